@@ -1,0 +1,28 @@
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/DumpCommand.h"
+#include "cli/Usage.h"
+
+namespace ratedesk::cli {
+
+int usageError(const std::string& message) {
+    std::cerr << "ratedesk: " << message << "\n"
+              << "usage: ratedesk                 start the desktop program\n"
+              << "       ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n";
+    return 2;
+}
+
+}  // namespace ratedesk::cli
+
+int main(int argc, char** argv) {
+    using namespace ratedesk::cli;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) return usageError("the desktop program is not built yet");
+    const std::string_view command = args.front();
+    const std::span<const std::string_view> rest(args.begin() + 1, args.end());
+    if (command == "dump") return dumpCommand(rest);
+    return usageError("unknown command " + std::string(command));
+}

@@ -1,0 +1,33 @@
+# ratedesk_library(NAME DIR [LIBS ...]): one static library from DIR/*.cpp.
+function(ratedesk_library name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# ratedesk_tests(NAME DIR [LIBS ...]): one GoogleTest program from DIR/*.cpp,
+# its cases registered with CTest.
+function(ratedesk_tests name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ratedesk_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    RATEDESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    RATEDESK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    RATEDESK_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    RATEDESK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

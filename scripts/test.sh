@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds ratedesk twice (plain, and with ASan +
+# UBSan) and runs every test in both builds under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+for variant in release sanitize; do
+  dir=build-$variant
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [[ $variant == sanitize ]] && flags+=(-DRATEDESK_SANITIZE=ON)
+  cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+done
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for variant in release sanitize; do
+  echo "== tests: $variant build"
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" --timeout 600
+done

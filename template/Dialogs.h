@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ratedesk {
+
+struct FileFilter {
+    std::string label;    // "excel files"
+    std::string pattern;  // "*.xls"
+};
+
+// A single-file open dialog; the first filter is selected when it opens.
+struct FileRequest {
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::string startFolder;
+};
+
+enum class BoxKind { Information, Warning, Error };
+
+// The hidden top-level window that owns one tool run's dialog and boxes.
+class OwnerWindow {
+public:
+    virtual ~OwnerWindow() = default;
+    // The chosen path, or empty text when the dialog is cancelled.
+    virtual std::string askOpenFile(const FileRequest& request) = 0;
+    // A modal box with an OK button; returns when it is closed.
+    virtual void showBox(BoxKind kind, std::string_view title, std::string_view text) = 0;
+};
+
+enum class OwnerPlacement { Centred, NotCentred };
+
+// How tools reach the user. The Qt GUI, the command line and the tests each
+// implement it; conversions never see which one they talk to.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Makes the owner window with its icon; throws when the icon cannot be loaded.
+    virtual std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) = 0;
+    // A box of the job run itself, not owned by a tool's window.
+    virtual void showBox(BoxKind kind, std::string_view title, std::string_view text) = 0;
+};
+
+}  // namespace ratedesk

@@ -1,0 +1,45 @@
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
+#include "workbook/xls/XlsReader.h"
+#include "workbook/xlsx/XlsxReader.h"
+
+namespace ratedesk::workbook {
+
+namespace {
+
+constexpr std::string_view kCompoundFileSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+constexpr std::string_view kZipSignature("PK\x03\x04", 4);
+constexpr std::string_view kEmptyZipSignature("PK\x05\x06", 4);
+
+// BIFF2 to BIFF8 BOF record ids, for bare streams without a compound file.
+bool startsWithBiffBof(std::string_view bytes) {
+    if (bytes.size() < 4) return false;
+    const auto lo = static_cast<unsigned char>(bytes[0]);
+    const auto hi = static_cast<unsigned char>(bytes[1]);
+    return lo == 0x09 && (hi == 0x00 || hi == 0x02 || hi == 0x04 || hi == 0x08);
+}
+
+}  // namespace
+
+Workbook openWorkbookFromMemory(std::string_view bytes) {
+    if (bytes.starts_with(kCompoundFileSignature) || startsWithBiffBof(bytes))
+        return xls::readXls(bytes);
+    if (bytes.starts_with(kZipSignature) || bytes.starts_with(kEmptyZipSignature))
+        return xlsx::readXlsx(bytes);
+    throw NotAWorkbook(bytes.empty() ? "the file is empty" : "");
+}
+
+Workbook openWorkbook(const std::filesystem::path& path) {
+    if (path.empty()) throw WorkbookError("no file was chosen");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw WorkbookError("cannot open " + path.string() + ": " + std::strerror(errno));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw WorkbookError("cannot read " + path.string());
+    return openWorkbookFromMemory(bytes);
+}
+
+}  // namespace ratedesk::workbook

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/DateSerial.h"
+#include "workbook/Sheet.h"
+
+namespace ratedesk::workbook {
+
+// A workbook read whole into memory, sheets in workbook order.
+class Workbook {
+public:
+    Workbook() = default;
+    Workbook(std::vector<Sheet> sheets, DateSystem dateSystem,
+             std::vector<std::vector<std::string>> mergedRanges);
+
+    std::size_t sheetCount() const { return sheets_.size(); }
+    std::vector<std::string> sheetNames() const;
+    // Throws NoSuchSheet.
+    const Sheet& sheet(std::size_t index) const;
+    const Sheet& sheet(std::string_view name) const;
+    DateSystem dateSystem() const { return dateSystem_; }
+
+    // Merged ranges of a sheet as "B20:B25" texts, in document order.
+    // Throws NoSuchSheet.
+    const std::vector<std::string>& mergedRanges(std::string_view sheetName) const;
+    const std::vector<std::string>& mergedRanges(std::size_t sheetIndex) const;
+
+private:
+    std::size_t indexOf(std::string_view name) const;
+
+    std::vector<Sheet> sheets_;
+    DateSystem dateSystem_ = DateSystem::Excel1900;
+    std::vector<std::vector<std::string>> merged_;  // one list per sheet
+};
+
+// Opens an .xls (compound file) or OOXML (zip) workbook, telling them apart by
+// content, never by extension. Throws WorkbookError (NotAWorkbook,
+// DamagedWorkbook, EncryptedWorkbook) or std::system_error-like WorkbookError
+// when the file cannot be read.
+Workbook openWorkbook(const std::filesystem::path& path);
+Workbook openWorkbookFromMemory(std::string_view bytes);
+
+}  // namespace ratedesk::workbook
