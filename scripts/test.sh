@@ -17,6 +17,7 @@ done
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
 for variant in release sanitize; do
   echo "== tests: $variant build"
   xvfb-run -a -s "-screen 0 1920x1080x24" \
