@@ -1,0 +1,83 @@
+#include "tests/support/ScriptedDialogs.h"
+
+#include <stdexcept>
+
+namespace ratedesk::test {
+
+std::string_view boxKindName(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::Information:
+            return "information";
+        case BoxKind::Warning:
+            return "warning";
+        case BoxKind::Error:
+            return "error";
+    }
+    return "unknown";
+}
+
+// Lives no longer than the ScriptedDialogs that made it.
+class ScriptedDialogs::Owner : public OwnerWindow {
+  public:
+    explicit Owner(ScriptedDialogs& dialogs) : dialogs_(dialogs) {}
+    std::string askOpenFile(const FileRequest& request) override {
+        return dialogs_.nextAnswer(request);
+    }
+    void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
+        dialogs_.record({kind, std::string(title), std::string(text), true});
+    }
+
+  private:
+    ScriptedDialogs& dialogs_;
+};
+
+ScriptedDialogs::ScriptedDialogs(std::vector<std::string> fileAnswers)
+    : answers_(fileAnswers.begin(), fileAnswers.end()) {}
+
+ScriptedDialogs& ScriptedDialogs::answerFile(std::string path) {
+    answers_.push_back(std::move(path));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::iconMissing(bool missing) {
+    iconMissing_ = missing;
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::onBox(std::function<void(const RecordedBox&)> callback) {
+    onBox_ = std::move(callback);
+    return *this;
+}
+
+std::unique_ptr<OwnerWindow> ScriptedDialogs::makeOwnerWindow(OwnerPlacement placement) {
+    if (iconMissing_) {
+        transcript_.push_back("owner failed");
+        throw std::runtime_error("cannot load the icon Ondrel.ico");
+    }
+    ownerWindows_.push_back(placement);
+    transcript_.push_back(placement == OwnerPlacement::Centred ? "owner centred"
+                                                               : "owner not centred");
+    return std::make_unique<Owner>(*this);
+}
+
+void ScriptedDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {
+    record({kind, std::string(title), std::string(text), false});
+}
+
+std::string ScriptedDialogs::nextAnswer(const FileRequest& request) {
+    requests_.push_back(request);
+    transcript_.push_back("ask " + request.title);
+    if (answers_.empty()) return {};
+    std::string answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::record(RecordedBox box) {
+    transcript_.push_back(std::string(box.fromOwnerWindow ? "box " : "job box ") +
+                          std::string(boxKindName(box.kind)) + " " + box.title + ": " + box.text);
+    boxes_.push_back(std::move(box));
+    if (onBox_) onBox_(boxes_.back());
+}
+
+}  // namespace ratedesk::test

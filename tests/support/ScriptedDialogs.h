@@ -1,0 +1,66 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "template/Dialogs.h"
+
+namespace ratedesk::test {
+
+struct RecordedBox {
+    BoxKind kind = BoxKind::Information;
+    std::string title;
+    std::string text;
+    bool fromOwnerWindow = false;  // false: a box of the job run itself
+};
+
+// Dialogs for tests: file dialogs answer from a queue (empty text, or an
+// empty queue, is a cancelled dialog), and everything asked or shown is
+// recorded in order.
+class ScriptedDialogs : public Dialogs {
+  public:
+    ScriptedDialogs() = default;
+    explicit ScriptedDialogs(std::vector<std::string> fileAnswers);
+
+    // The next file dialog returns path; "" cancels it.
+    ScriptedDialogs& answerFile(std::string path);
+    // makeOwnerWindow throws, as it does when Ondrel.ico cannot be loaded.
+    ScriptedDialogs& iconMissing(bool missing = true);
+    // Called while a box is open, e.g. to look at the disk at that moment.
+    ScriptedDialogs& onBox(std::function<void(const RecordedBox&)> callback);
+
+    std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override;
+    void showBox(BoxKind kind, std::string_view title, std::string_view text) override;
+
+    const std::vector<FileRequest>& requests() const { return requests_; }
+    const std::vector<RecordedBox>& boxes() const { return boxes_; }
+    const std::vector<OwnerPlacement>& ownerWindows() const { return ownerWindows_; }
+    std::size_t unusedAnswers() const { return answers_.size(); }
+
+    // One line per event, in order:
+    //   "owner centred" / "owner not centred" / "owner failed"
+    //   "ask <title>"
+    //   "box <information|warning|error> <title>: <text>"  ("job box ..." for job-run boxes)
+    const std::vector<std::string>& transcript() const { return transcript_; }
+
+  private:
+    class Owner;
+    std::string nextAnswer(const FileRequest& request);
+    void record(RecordedBox box);
+
+    std::deque<std::string> answers_;
+    bool iconMissing_ = false;
+    std::function<void(const RecordedBox&)> onBox_;
+    std::vector<FileRequest> requests_;
+    std::vector<RecordedBox> boxes_;
+    std::vector<OwnerPlacement> ownerWindows_;
+    std::vector<std::string> transcript_;
+};
+
+std::string_view boxKindName(BoxKind kind);
+
+}  // namespace ratedesk::test
