@@ -23,7 +23,7 @@ enum class BoxKind { Information, Warning, Error };
 
 // The hidden top-level window that owns one tool run's dialog and boxes.
 class OwnerWindow {
-public:
+  public:
     virtual ~OwnerWindow() = default;
     // The chosen path, or empty text when the dialog is cancelled.
     virtual std::string askOpenFile(const FileRequest& request) = 0;
@@ -36,7 +36,7 @@ enum class OwnerPlacement { Centred, NotCentred };
 // How tools reach the user. The Qt GUI, the command line and the tests each
 // implement it; conversions never see which one they talk to.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // Makes the owner window with its icon; throws when the icon cannot be loaded.
     virtual std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) = 0;

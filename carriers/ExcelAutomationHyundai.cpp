@@ -1,0 +1,249 @@
+#include "carriers/ExcelAutomationHyundai.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "template/ConversionError.h"
+#include "template/LabelScan.h"
+#include "template/RateTemplate.h"
+#include "workbook/NumberText.h"
+#include "workbook/WorkbookError.h"
+
+namespace ratedesk {
+
+namespace {
+
+using workbook::CellPosition;
+using workbook::CellValue;
+using workbook::CellView;
+using workbook::Sheet;
+
+namespace col {
+constexpr std::size_t B = 1, C = 2, D = 3, E = 4, F = 5, K = 10, L = 11, M = 12, N = 13, P = 15,
+                      Q = 16;
+}  // namespace col
+
+constexpr std::size_t kFirstEndMarkerRow = 16;
+
+struct ContainerLine {
+    std::string_view filledType;
+    std::string_view cubicType;
+    std::size_t rateColumn;
+};
+constexpr std::array<ContainerLine, 3> kContainerLines{{
+    {"20Gp", "20Gp", col::D},
+    {"40Gp", "40Gp", col::E},
+    {"40Hc", "40HC", col::F},
+}};
+
+std::string describe(const CellView& value) {
+    if (const auto* number = std::get_if<double>(&value))
+        return "the number " + workbook::numberText(*number);
+    const auto text = std::get<std::string_view>(value);
+    if (text.empty()) return "an empty cell";
+    return "the text \"" + std::string(text) + "\"";
+}
+
+bool isEmpty(const CellView& value) {
+    const auto* text = std::get_if<std::string_view>(&value);
+    return text != nullptr && text->empty();
+}
+
+// Python's str.split() whitespace, so a no-break space between words splits too.
+std::size_t whitespaceLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    };
+    const unsigned c0 = byte(at);
+    if (c0 == ' ' || (c0 >= 0x09 && c0 <= 0x0D) || (c0 >= 0x1C && c0 <= 0x1F)) return 1;
+    const unsigned c1 = byte(at + 1), c2 = byte(at + 2);
+    if (c0 == 0xC2 && (c1 == 0x85 || c1 == 0xA0)) return 2;
+    if (c0 == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;  // U+1680
+    if (c0 == 0xE2 && c1 == 0x80 &&
+        ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
+        return 3;                                          // U+2000..U+200A, U+2028/9, U+202F
+    if (c0 == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
+    if (c0 == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;  // U+3000
+    return 0;
+}
+
+std::string_view lastWord(std::string_view text) {
+    std::string_view word;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (const std::size_t space = whitespaceLength(text, i)) {
+            i += space;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && whitespaceLength(text, i) == 0) ++i;
+        word = text.substr(start, i - start);
+    }
+    return word;
+}
+
+class HyundaiSheet {
+  public:
+    HyundaiSheet(const Sheet& sheet, workbook::DateSystem dates, HyundaiVariant variant)
+        : sheet_(sheet), dates_(dates), variant_(variant) {}
+
+    HyundaiConversion convert() {
+        HyundaiConversion out;
+        out.filled = makeFilledWorkbook();
+        scanAnchors();
+        if (!startRow_)
+            throw ConversionError(sheet_.name(),
+                                  "no cell holds \"POL\", so the rate rows cannot be found");
+        out.startRow = *startRow_;
+        out.endBound = findEndBound();
+        out.lineCount =
+            3 * (static_cast<long long>(out.endBound) - static_cast<long long>(out.startRow) - 1);
+        for (std::size_t row = out.startRow; row < out.endBound; ++row) {
+            if (isEmpty(sheet_.view(row, col::C)) || isEmpty(sheet_.view(row, col::D))) continue;
+            convertRow(row, out.convertedRows, out);
+            ++out.convertedRows;
+        }
+        return out;
+    }
+
+  private:
+    // One pass: the last "S/C NO." met gives the contract number, the last
+    // "POL" the start row; cells right of a row's first "POL" are not visited.
+    void scanAnchors() {
+        for (std::size_t row = 0; row < sheet_.rows(); ++row) {
+            for (std::size_t c = 0; c < sheet_.cols(); ++c) {
+                if (holdsLabel(sheet_, row, c, "S/C NO.")) {
+                    if (c + 1 >= sheet_.cols())
+                        throw ConversionError(sheet_.name(), {row, c},
+                                              "\"S/C NO.\" stands in the last column, with no "
+                                              "cell to its right for the contract number");
+                    contractNumber_ = sheet_.cell(row, c + 1);
+                }
+                if (holdsLabel(sheet_, row, c, "POL")) {
+                    startRow_ = row + 2;
+                    break;
+                }
+            }
+        }
+    }
+
+    std::size_t findEndBound() const {
+        if (sheet_.cols() <= 2)
+            throw ConversionError(sheet_.name(),
+                                  "the sheet has " + std::to_string(sheet_.cols()) +
+                                      " columns; the end marker needs columns B and C");
+        for (std::size_t row = kFirstEndMarkerRow; row < sheet_.rows(); ++row)
+            if (!isEmpty(sheet_.view(row, col::B)) && isEmpty(sheet_.view(row, col::C)))
+                return row - 1;
+        throw ConversionError(sheet_.name(),
+                              "no end marker (a row from row 17 on with column B filled and "
+                              "column C empty)");
+    }
+
+    void convertRow(std::size_t row, std::size_t k, HyundaiConversion& out) const {
+        if (!contractNumber_)
+            throw ConversionError(sheet_.name(), {row, col::C},
+                                  "a rate row, but no cell holds \"S/C NO.\" for its contract "
+                                  "number");
+        const std::string via = viaOf(row);
+        const std::string start = dateOf(row, col::P, "start");
+        const std::string expiry = dateOf(row, col::Q, "expiry");
+        const CellValue port = sheet_.cell(row, col::C);
+        const bool converter = variant_ == HyundaiVariant::Converter;
+        const CellValue origin = converter ? originOf(port) : port;
+        const CellValue transit = converter ? transitTimeOf(row) : CellValue{std::string()};
+
+        for (std::size_t j = 0; j < kContainerLines.size(); ++j) {
+            const ContainerLine& line = kContainerLines[j];
+            const std::size_t f = 3 * k + 2 + j;
+            out.filled.set(f, filled::kOrigin, origin);
+            out.filled.setText(f, filled::kDest, "AUEC");
+            out.filled.setText(f, filled::kVia, via);
+            writeConstantCells(out.filled, f);
+            out.filled.setText(f, filled::kContainer, line.filledType);
+            out.filled.set(f, filled::kTransitTime, transit);
+            out.filled.setText(f, filled::kStartDate, start);
+            out.filled.setText(f, filled::kExpiryDate, expiry);
+            out.filled.set(f, filled::kContractNumber, *contractNumber_);
+
+            const std::size_t cv = 3 * k + 1 + j;
+            out.cubicValues.set(cv, 1, sheet_.cell(row, line.rateColumn));
+            out.cubicValues.set(cv, 2, port);
+            out.cubicValues.setText(cv, 3, line.cubicType);
+            if (converter) {
+                out.cubicValues.setText(cv, 4, start);
+                out.cubicValues.setText(cv, 5, expiry);
+            }
+        }
+    }
+
+    std::string viaOf(std::size_t row) const {
+        const CellView routing = sheet_.view(row, col::K);
+        const auto* text = std::get_if<std::string_view>(&routing);
+        const std::string_view word = text ? lastWord(*text) : std::string_view{};
+        if (word.empty())
+            throw ConversionError(sheet_.name(), {row, col::K},
+                                  "expected routing text whose last word is the Via location, "
+                                  "found " +
+                                      describe(routing));
+        return std::string(word);
+    }
+
+    std::string dateOf(std::size_t row, std::size_t column, std::string_view which) const {
+        const CellView value = sheet_.view(row, column);
+        const auto* serial = std::get_if<double>(&value);
+        const std::string expected =
+            "expected the " + std::string(which) + " date as a date serial";
+        if (serial == nullptr || !(*serial > 0))
+            throw ConversionError(sheet_.name(), {row, column},
+                                  expected + ", found " + describe(value));
+        try {
+            return workbook::isoDate(workbook::dateFromSerial(*serial, dates_));
+        } catch (const workbook::WorkbookError& e) {
+            throw ConversionError(sheet_.name(), {row, column}, expected + ", found " + e.what());
+        }
+    }
+
+    static CellValue originOf(const CellValue& port) {
+        if (const auto* code = std::get_if<std::string>(&port))
+            for (const auto& [sheetCode, cargoWiseCode] : kHyundaiLocationCodes)
+                if (*code == sheetCode) return std::string(cargoWiseCode);
+        return port;
+    }
+
+    // The greatest of L, M and N: all numbers, or all texts by character
+    // codes (empty text least); an empty cell is empty text.
+    CellValue transitTimeOf(std::size_t row) const {
+        const std::array<CellView, 3> times{sheet_.view(row, col::L), sheet_.view(row, col::M),
+                                            sheet_.view(row, col::N)};
+        const bool numbers = std::holds_alternative<double>(times[0]);
+        for (const CellView& t : times)
+            if (std::holds_alternative<double>(t) != numbers)
+                throw ConversionError(sheet_.name(), {row, col::L},
+                                      "expected three transit times in L" +
+                                          std::to_string(row + 1) + ":N" + std::to_string(row + 1) +
+                                          " that are all numbers or all texts, found " +
+                                          describe(times[0]) + ", " + describe(times[1]) + " and " +
+                                          describe(times[2]));
+        CellView greatest = times[0];
+        for (const CellView& t : times)
+            if (greatest < t) greatest = t;  // same alternative: compares values
+        return workbook::toValue(greatest);
+    }
+
+    const Sheet& sheet_;
+    workbook::DateSystem dates_;
+    HyundaiVariant variant_;
+    std::optional<CellValue> contractNumber_;
+    std::optional<std::size_t> startRow_;
+};
+
+}  // namespace
+
+HyundaiConversion convertHyundai(const workbook::Sheet& sheet, workbook::DateSystem dates,
+                                 HyundaiVariant variant) {
+    return HyundaiSheet(sheet, dates, variant).convert();
+}
+
+}  // namespace ratedesk

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "workbook/DateSerial.h"
+#include "workbook/Sheet.h"
+#include "workbook/writer/NewWorkbook.h"
+
+namespace ratedesk {
+
+// Sheet codes of the Hyundai sheets and the CargoWise codes that replace
+// them in the Filled Origin column.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kHyundaiLocationCodes{
+    {
+        {"CNSHA", "CNSGH"},
+        {"CNTAO", "CNQDG"},
+        {"CNDLC", "CNDAL"},
+        {"CNFOC", "CNFZG"},
+        {"CNNAH", "CNSHG"},
+        {"CNSWA", "CNSTG"},
+        {"CNXMN", "CNXAM"},
+        {"CNCGO", "CNZGZ"},
+    }};
+
+// The converter writes every column; the rate difference finder's variant
+// keeps the sheet's origin, leaves T/Time empty without reading columns L to
+// N, and writes only CubicValues columns A to C.
+enum class HyundaiVariant { Converter, Comparison };
+
+struct HyundaiConversion {
+    workbook::NewWorkbook filled;       // headings in row 1; source row k in rows 3k+2..3k+4
+    workbook::NewWorkbook cubicValues;  // source row k in rows 3k+1..3k+3
+    std::size_t startRow = 0;           // 0-based: two rows below the last "POL"
+    std::size_t endBound = 0;           // 0-based: one above the end marker; not converted
+    std::size_t convertedRows = 0;      // source rows that passed the row filter
+    long long lineCount = 0;  // 3 × (end bound − start row − 1), from the bounds alone
+};
+
+// Converts a Hyundai rate sheet in memory. Throws ConversionError naming the
+// sheet, the cell and what was expected, or workbook::CellOutOfRange for a
+// read outside the sheet.
+HyundaiConversion convertHyundai(const workbook::Sheet& sheet, workbook::DateSystem dates,
+                                 HyundaiVariant variant = HyundaiVariant::Converter);
+
+}  // namespace ratedesk

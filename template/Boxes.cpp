@@ -1,0 +1,27 @@
+#include "template/Boxes.h"
+
+namespace ratedesk {
+
+void showCompletionBox(OwnerWindow& owner) {
+    owner.showBox(BoxKind::Information, kStatusBoxTitle, kCompletedText);
+}
+
+std::optional<std::string> mismatchWarningText(long long podMismatches, long long polMismatches) {
+    const std::string pod = std::to_string(podMismatches) + " POD mismatches";
+    const std::string pol = std::to_string(polMismatches) + " POL mismatches";
+    if (podMismatches > 0 && polMismatches > 0) return pod + " and " + pol + " found";
+    if (podMismatches > 0) return pod + " found";
+    if (polMismatches > 0) return pol + " found";
+    return std::nullopt;
+}
+
+void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long polMismatches) {
+    if (const auto text = mismatchWarningText(podMismatches, polMismatches))
+        owner.showBox(BoxKind::Warning, kWarningTitle, *text);
+}
+
+void showMscFailureBox(OwnerWindow& owner) {
+    owner.showBox(BoxKind::Information, kStatusBoxTitle, kMscFailureText);
+}
+
+}  // namespace ratedesk

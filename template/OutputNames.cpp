@@ -1,0 +1,75 @@
+#include "template/OutputNames.h"
+
+#include "template/ConversionError.h"
+
+namespace ratedesk {
+
+namespace {
+
+std::size_t fileNameStart(std::string_view path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::filesystem::path fileSystemPath(std::string_view utf8Path) {
+    const std::u8string text(utf8Path.begin(), utf8Path.end());
+    return std::filesystem::path(text);
+}
+
+std::string_view lastPathComponent(std::string_view path) {
+    return path.substr(fileNameStart(path));
+}
+
+std::string_view cutAtFirstDot(std::string_view name) { return name.substr(0, name.find('.')); }
+
+std::string outputBase(std::string_view sourcePath) {
+    const std::size_t start = fileNameStart(sourcePath);
+    return std::string(sourcePath.substr(0, start)) +
+           std::string(cutAtFirstDot(sourcePath.substr(start)));
+}
+
+std::string converterFileName(std::string_view sourcePath) {
+    return std::string(cutAtFirstDot(lastPathComponent(sourcePath)));
+}
+
+OutputNames converterOutputNames(std::string_view sourcePath) {
+    const std::string base = outputBase(sourcePath);
+    return {base + "_Filled.xls", base + "_CubicValues.xls"};
+}
+
+std::string comparisonExtension(std::string_view sourcePath) {
+    const std::string_view name = lastPathComponent(sourcePath);
+    const std::size_t first = name.find('.');
+    if (first == std::string_view::npos)
+        throw OutputNameError("the file name \"" + std::string(name) +
+                              "\" has no extension to name the updated workbooks by");
+    const std::string_view rest = name.substr(first + 1);
+    return std::string(rest.substr(0, rest.find('.')));
+}
+
+OutputNames comparisonOutputNames(std::string_view sourcePath) {
+    const std::string extension = comparisonExtension(sourcePath);
+    const std::string base = outputBase(sourcePath);
+    return {base + "_Filled_updated." + extension, base + "_CubicValues_updated." + extension};
+}
+
+std::string mscBase(std::string_view sourcePath) {
+    // Characters, not bytes: a non-ASCII name must not be cut inside a letter.
+    std::size_t end = sourcePath.size();
+    for (int removed = 0; removed < 5 && end > 0; ++removed) {
+        --end;
+        while (end > 0 && isUtf8Continuation(sourcePath[end])) --end;
+    }
+    return std::string(sourcePath.substr(0, end));
+}
+
+OutputNames mscOutputNames(std::string_view sourcePath) {
+    const std::string base = mscBase(sourcePath);
+    return {base + "_Filled.xlsx", base + "_Cubicval.xlsx"};
+}
+
+}  // namespace ratedesk

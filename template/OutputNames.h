@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ratedesk {
+
+struct OutputNames {
+    std::string filled;
+    std::string cubicValues;
+};
+
+// Paths travel as UTF-8 text; this makes the file-system path of one, so a
+// non-ASCII name survives on Windows too.
+std::filesystem::path fileSystemPath(std::string_view utf8Path);
+
+// The last component of a path; '/' and '\\' both separate folders.
+std::string_view lastPathComponent(std::string_view path);
+
+// The text before the first "."; a text without "." whole.
+std::string_view cutAtFirstDot(std::string_view name);
+
+// The chosen path with its folders unchanged and its file name cut at the
+// file name's first ".": C:/Rates/2021.03/HMM.March.xls -> C:/Rates/2021.03/HMM.
+std::string outputBase(std::string_view sourcePath);
+
+// A converter's file name: the last component cut at its first ".".
+std::string converterFileName(std::string_view sourcePath);
+
+// base + "_Filled.xls" and base + "_CubicValues.xls" (Hyundai, OOCL, HSUD, HAPAG).
+OutputNames converterOutputNames(std::string_view sourcePath);
+
+// The rate difference finder's extension: the file name's text after its
+// first "." up to its second "." or its end. Throws OutputNameError when the
+// file name holds no ".".
+std::string comparisonExtension(std::string_view sourcePath);
+
+// base + "_Filled_updated." + extension and base + "_CubicValues_updated." + extension.
+OutputNames comparisonOutputNames(std::string_view sourcePath);
+
+// The path less its last five characters, whatever they are (HMM.xls -> HM).
+std::string mscBase(std::string_view sourcePath);
+
+// MSC base + "_Filled.xlsx" and MSC base + "_Cubicval.xlsx".
+OutputNames mscOutputNames(std::string_view sourcePath);
+
+}  // namespace ratedesk

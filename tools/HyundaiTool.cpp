@@ -1,0 +1,31 @@
+#include "tools/HyundaiTool.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "carriers/ExcelAutomationHyundai.h"
+#include "template/Boxes.h"
+#include "template/OutputNames.h"
+#include "template/Saving.h"
+#include "template/SourceDialogs.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+
+HyundaiResult Excel_Hyunday(Dialogs& dialogs) {
+    // The Filled and CubicValues workbooks are made by the conversion itself.
+    const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    const std::string path = askSourcePath(*owner, SourceDialog::Hyundai);
+    const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+    const workbook::Sheet& sheet = book.sheet(0);
+
+    const auto started = std::chrono::steady_clock::now();
+    const HyundaiConversion conversion = convertHyundai(sheet, book.dateSystem());
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+
+    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
+    showCompletionBox(*owner);
+    return {std::round(elapsed.count() * 1e5) / 1e5, outputBase(path), conversion.lineCount};
+}
+
+}  // namespace ratedesk
