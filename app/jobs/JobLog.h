@@ -1,44 +1,65 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/jobs/Settings.h"
 
 namespace ratedesk {
 
-// Sends one record to the database: PUT of body to url. Throws on a network
-// failure or a reply that is not 2xx.
+// Sends one record to the database: PUT of body to url, with the credential
+// (when not empty) as the "auth" query parameter. Throws on a network failure
+// or a reply that is not 2xx; the message names url but never the credential.
 class RecordTransport {
-public:
+  public:
     virtual ~RecordTransport() = default;
-    virtual void put(const std::string& url, const std::string& body) = 0;
+    virtual void put(const std::string& url, std::string_view auth, const std::string& body) = 0;
 };
+
+enum class DeliveryState {
+    Pending,    // journaled, not yet taken by the database
+    Delivered,  // the database took it
+    Local,      // no database address configured: the journal is the log
+};
+
+// "pending", "delivered", "local".
+std::string_view deliveryStateName(DeliveryState state);
 
 struct JournalEntry {
     std::int64_t id = 0;
     std::string path;  // record path, ending in "/"
     std::string key;   // push id, the record's child key
     nlohmann::json record;
-    bool delivered = false;
+    std::string created;  // timestamp text of journaling
+    DeliveryState state = DeliveryState::Pending;
+    std::string lastError;  // why the last delivery failed
 };
 
 struct PushOutcome {
     std::string key;
-    bool delivered = false;  // false: queued for a later delivery
+    bool delivered = false;  // false: queued for a later delivery, or local only
+    DeliveryState state = DeliveryState::Pending;
 };
 
+// database address + path + key + ".json", with exactly one '/' between the
+// address and the path.
+std::string recordUrl(std::string_view databaseUrl, std::string_view path, std::string_view key);
+// url + "?auth=" + the percent-encoded credential; url alone when it is empty.
+std::string withAuthParameter(std::string_view url, std::string_view auth);
+
 // The job log: every record is journaled durably (SQLite) under a new push
-// id, then delivered with a PUT to database address + path + key + ".json".
-// A record the database did not take stays queued and is delivered, oldest
+// id, then delivered with a PUT to database address + path + key + ".json",
+// so a retry rewrites the same child and a record lands exactly once. A
+// record the database did not take stays queued and is delivered, oldest
 // first, before the next push. Without a database address the journal is the
 // log.
 class JobLog {
-public:
+  public:
     struct Options {
         std::filesystem::path journalFile;
         std::string databaseUrl;   // empty: journal only
@@ -51,12 +72,13 @@ public:
 
     // Throws only when the journal cannot be written.
     PushOutcome push(const std::string& path, const nlohmann::json& record);
-    // Delivers queued records, oldest first; stops at the first refusal.
-    // Returns how many were delivered.
+    // Delivers queued records, oldest first; stops at the first failure.
+    // Returns how many were delivered. Never throws.
     std::size_t deliverPending();
+    // The latest count entries in the order they were journaled.
     std::vector<JournalEntry> latest(std::size_t count, bool pendingOnly) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -65,7 +87,9 @@ private:
 // total time-outs.
 std::unique_ptr<RecordTransport> makeCurlTransport();
 
-// The job log as configured by the settings.
-std::unique_ptr<JobLog> openJobLog(const Settings& settings);
+// The job log as configured by the settings, its journal in the data folder.
+// With deliverQueued, records left queued by an earlier run are delivered
+// now (start-up).
+std::unique_ptr<JobLog> openJobLog(const Settings& settings, bool deliverQueued = true);
 
 }  // namespace ratedesk

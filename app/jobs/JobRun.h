@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
 #include "template/Dialogs.h"
 #include "tools/ToolResult.h"
@@ -18,6 +18,8 @@ enum class Job { Hyundai, OOCL, HSUD, HAPAG, RateDifference, RateFeeding };
 // "Job_Details/Excel_Automation/Hyundai/" and so on.
 std::string jobPathPrefix(Job job);
 
+struct Settings;
+
 struct JobEnvironment {
     JobLog& log;
     Dialogs& dialogs;
@@ -25,16 +27,29 @@ struct JobEnvironment {
     std::function<std::chrono::system_clock::time_point()> now;
 };
 
+// The environment of the GUI and the command line: machineId(settings) and
+// the system clock.
+JobEnvironment makeJobEnvironment(JobLog& log, Dialogs& dialogs, const Settings& settings);
+
 struct JobOutcome {
     bool succeeded = false;
-    std::string path;        // record path, prefix + machine id + "/"
-    nlohmann::json record;   // the record pushed
-    std::string cause;       // why the job failed; empty on success
+    std::string path;       // record path, prefix + machine id + "/"
+    nlohmann::json record;  // the record pushed
+    std::string cause;      // why the job failed; empty on success
 };
+
+// The success record of a tool result; throws when the result is not the
+// job's own.
+nlohmann::json successRecord(Job job, std::string_view start, std::string_view end,
+                             const ToolResult& result);
+// The failure record of the job.
+nlohmann::json failureRecord(Job job, std::string_view end);
 
 // One job run: machine id and path, start time, the tool, end time, the
 // success record pushed; on any failure the failure record pushed and the
-// error box "Error" / "Invalid Excel File" shown.
+// error box "Error" / "Invalid Excel File" shown. A success record the
+// database does not take stays queued and the job still succeeds. Nothing
+// escapes.
 JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool);
 
 }  // namespace ratedesk

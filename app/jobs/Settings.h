@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace ratedesk {
@@ -9,12 +11,19 @@ namespace ratedesk {
 // configuration folder), each overridden by its environment variable.
 // There are no built-in values.
 struct Settings {
-    std::string databaseUrl;   // [joblog] database_url, RATEDESK_DATABASE_URL
-    std::string databaseAuth;  // [joblog] database_auth, RATEDESK_DATABASE_AUTH; a secret
-    std::string authBaseUrl;   // [auth] base_url, RATEDESK_AUTH_URL
+    std::string databaseUrl;        // [joblog] database_url, RATEDESK_DATABASE_URL
+    std::string databaseAuth;       // [joblog] database_auth, RATEDESK_DATABASE_AUTH; a secret
+    std::string authBaseUrl;        // [auth] base_url, RATEDESK_AUTH_URL
     std::filesystem::path dataDir;  // RATEDESK_DATA_DIR, else the user's data folder
 
     static Settings load();
+
+    // What load() reads, made explicit: the INI file (if any), the
+    // environment lookup and the data folder to use when none is set.
+    using Environment = std::function<std::optional<std::string>(const char* name)>;
+    static Settings fromSources(const std::optional<std::filesystem::path>& iniFile,
+                                const Environment& environment,
+                                const std::filesystem::path& defaultDataDir);
 };
 
 }  // namespace ratedesk

@@ -1,0 +1,114 @@
+#include "app/jobs/JobRun.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/jobs/JobLog.h"
+#include "app/jobs/JobRecords.h"
+#include "app/jobs/MachineId.h"
+#include "app/jobs/Settings.h"
+#include "app/jobs/Timestamp.h"
+
+namespace ratedesk {
+
+std::string jobPathPrefix(Job job) {
+    switch (job) {
+        case Job::Hyundai:
+            return "Job_Details/Excel_Automation/Hyundai/";
+        case Job::OOCL:
+            return "Job_Details/Excel_Automation/OOCL/";
+        case Job::HSUD:
+            return "Job_Details/Excel_Automation/HSUD/";
+        case Job::HAPAG:
+            return "Job_Details/Excel_Automation/HAPAG/";
+        case Job::RateDifference:
+            return "Job_Details/Ratesheet_Updates/";
+        case Job::RateFeeding:
+            return "Job_Details/CargoWise_Automation/";
+    }
+    throw std::logic_error("unknown job");
+}
+
+JobEnvironment makeJobEnvironment(JobLog& log, Dialogs& dialogs, const Settings& settings) {
+    return JobEnvironment{log, dialogs, [settings] { return machineId(settings); },
+                          [] { return std::chrono::system_clock::now(); }};
+}
+
+namespace {
+
+struct SuccessRecordBuilder {
+    Job job;
+    std::string_view start;
+    std::string_view end;
+
+    nlohmann::json operator()(const HyundaiResult& result) const {
+        expect(Job::Hyundai, "Hyundai");
+        return hyundaiSuccessRecord(start, end, result.elapsedSeconds, result.outputBase,
+                                    result.lineCount);
+    }
+
+    void expect(Job own, const char* name) const {
+        if (job != own)
+            throw std::logic_error(std::string("the tool returned a ") + name +
+                                   " result for the job " + jobPathPrefix(job));
+    }
+};
+
+}  // namespace
+
+nlohmann::json successRecord(Job job, std::string_view start, std::string_view end,
+                             const ToolResult& result) {
+    return std::visit(SuccessRecordBuilder{job, start, end}, result);
+}
+
+nlohmann::json failureRecord(Job job, std::string_view end) {
+    return job == Job::RateFeeding ? rateFeedingFailureRecord(end) : converterFailureRecord(end);
+}
+
+namespace {
+
+std::string currentCause() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+}  // namespace
+
+JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool) {
+    JobOutcome outcome;
+    try {
+        outcome.path = recordPath(jobPathPrefix(job), env.machineId());
+        const std::string start = timestampText(env.now());
+        const ToolResult result = tool();
+        const std::string end = timestampText(env.now());
+        outcome.record = successRecord(job, start, end, result);
+        // Undelivered is fine: the journal keeps the record queued.
+        env.log.push(outcome.path, outcome.record);
+        outcome.succeeded = true;
+        return outcome;
+    } catch (...) {
+        outcome.cause = currentCause();
+    }
+    outcome.succeeded = false;
+    try {
+        outcome.record = failureRecord(job, timestampText(env.now()));
+        if (outcome.path.empty()) outcome.path = recordPath(jobPathPrefix(job), env.machineId());
+        env.log.push(outcome.path, outcome.record);
+    } catch (...) {
+        // The box below is all the user can still be told.
+        outcome.cause += "; the failure record was not journaled: " + currentCause();
+    }
+    try {
+        env.dialogs.showBox(BoxKind::Error, "Error", "Invalid Excel File");
+    } catch (...) {
+        outcome.cause += "; the error box could not be shown: " + currentCause();
+    }
+    return outcome;
+}
+
+}  // namespace ratedesk

@@ -1,0 +1,185 @@
+#include "app/jobs/Journal.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string_view>
+
+namespace ratedesk {
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+std::string_view stateColumn(DeliveryState state) { return deliveryStateName(state); }
+
+DeliveryState stateFromColumn(std::string_view text) {
+    if (text == "delivered") return DeliveryState::Delivered;
+    if (text == "local") return DeliveryState::Local;
+    return DeliveryState::Pending;
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = sqlite3_column_text(statement, column);
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+}  // namespace
+
+class JournalAccess {
+  public:
+    JournalAccess(sqlite3* db, const std::filesystem::path& file) : db_(db), file_(file) {}
+
+    [[noreturn]] void fail(std::string_view what) const {
+        throw JournalError("job journal " + file_.string() + ": " + std::string(what) + ": " +
+                           sqlite3_errmsg(db_));
+    }
+    void exec(const char* sql) const {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
+    }
+    Statement prepare(const char* sql) const {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK) fail("prepare");
+        return Statement(raw);
+    }
+    void bind(sqlite3_stmt* s, int index, std::string_view text) const {
+        if (sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK)
+            fail("bind");
+    }
+    void bind(sqlite3_stmt* s, int index, std::int64_t value) const {
+        if (sqlite3_bind_int64(s, index, value) != SQLITE_OK) fail("bind");
+    }
+    void done(sqlite3_stmt* s) const {
+        if (sqlite3_step(s) != SQLITE_DONE) fail("write");
+    }
+    std::vector<JournalEntry> entries(sqlite3_stmt* s) const {
+        std::vector<JournalEntry> result;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            JournalEntry entry;
+            entry.id = sqlite3_column_int64(s, 0);
+            entry.path = columnText(s, 1);
+            entry.key = columnText(s, 2);
+            entry.record = nlohmann::json::parse(columnText(s, 3), nullptr, false);
+            entry.created = columnText(s, 4);
+            entry.state = stateFromColumn(columnText(s, 5));
+            entry.lastError = columnText(s, 6);
+            result.push_back(std::move(entry));
+        }
+        if (rc != SQLITE_DONE) fail("read");
+        return result;
+    }
+
+  private:
+    sqlite3* db_;
+    const std::filesystem::path& file_;
+};
+
+Journal::Journal(const std::filesystem::path& file) : file_(file) {
+    if (file.has_parent_path()) {
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (error)
+            throw JournalError("job journal " + file.string() +
+                               ": cannot make its folder: " + error.message());
+    }
+    const std::u8string name = file.u8string();
+    if (sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw JournalError("job journal " + file.string() + ": cannot open: " + why);
+    }
+    try {
+        // The GUI and the command line may share the journal.
+        sqlite3_busy_timeout(db_, 5000);
+        const JournalAccess access(db_, file_);
+        access.exec("PRAGMA synchronous=FULL");
+        access.exec(
+            "CREATE TABLE IF NOT EXISTS journal ("
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " path TEXT NOT NULL,"
+            " key TEXT NOT NULL UNIQUE,"
+            " body TEXT NOT NULL,"
+            " created TEXT NOT NULL,"
+            " state TEXT NOT NULL,"
+            " attempts INTEGER NOT NULL DEFAULT 0,"
+            " last_error TEXT NOT NULL DEFAULT '')");
+        access.exec("CREATE INDEX IF NOT EXISTS journal_state ON journal(state, id)");
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+Journal::~Journal() { sqlite3_close(db_); }
+
+std::int64_t Journal::append(const std::string& path, const std::string& key,
+                             const std::string& body, const std::string& created,
+                             DeliveryState state) {
+    const JournalAccess access(db_, file_);
+    const Statement s = access.prepare(
+        "INSERT INTO journal (path, key, body, created, state) VALUES (?, ?, ?, ?, ?)");
+    access.bind(s.get(), 1, path);
+    access.bind(s.get(), 2, key);
+    access.bind(s.get(), 3, body);
+    access.bind(s.get(), 4, created);
+    access.bind(s.get(), 5, stateColumn(state));
+    access.done(s.get());
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<JournalEntry> Journal::pending() const {
+    const JournalAccess access(db_, file_);
+    const Statement s = access.prepare(
+        "SELECT id, path, key, body, created, state, last_error FROM journal"
+        " WHERE state = 'pending' ORDER BY id");
+    return access.entries(s.get());
+}
+
+std::optional<DeliveryState> Journal::stateOf(std::int64_t id) const {
+    const JournalAccess access(db_, file_);
+    const Statement s = access.prepare(
+        "SELECT id, path, key, body, created, state, last_error FROM journal WHERE id = ?");
+    access.bind(s.get(), 1, id);
+    const auto found = access.entries(s.get());
+    if (found.empty()) return std::nullopt;
+    return found.front().state;
+}
+
+void Journal::markDelivered(std::int64_t id) {
+    const JournalAccess access(db_, file_);
+    const Statement s = access.prepare(
+        "UPDATE journal SET state = 'delivered', attempts = attempts + 1, last_error = ''"
+        " WHERE id = ?");
+    access.bind(s.get(), 1, id);
+    access.done(s.get());
+}
+
+void Journal::markFailed(std::int64_t id, const std::string& error) {
+    const JournalAccess access(db_, file_);
+    const Statement s =
+        access.prepare("UPDATE journal SET attempts = attempts + 1, last_error = ? WHERE id = ?");
+    access.bind(s.get(), 1, error);
+    access.bind(s.get(), 2, id);
+    access.done(s.get());
+}
+
+std::vector<JournalEntry> Journal::latest(std::size_t count, bool pendingOnly) const {
+    const JournalAccess access(db_, file_);
+    const Statement s = access.prepare(
+        pendingOnly ? "SELECT * FROM (SELECT id, path, key, body, created, state, last_error"
+                      " FROM journal WHERE state = 'pending' ORDER BY id DESC LIMIT ?)"
+                      " ORDER BY id"
+                    : "SELECT * FROM (SELECT id, path, key, body, created, state, last_error"
+                      " FROM journal ORDER BY id DESC LIMIT ?) ORDER BY id");
+    access.bind(s.get(), 1, static_cast<std::int64_t>(count));
+    return access.entries(s.get());
+}
+
+}  // namespace ratedesk

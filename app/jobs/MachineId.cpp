@@ -1,0 +1,99 @@
+#include "app/jobs/MachineId.h"
+
+#include <QNetworkInterface>
+#include <QSettings>
+#include <QString>
+#include <algorithm>
+#include <charconv>
+#include <random>
+#include <system_error>
+#include <vector>
+
+namespace ratedesk {
+
+std::string formatMachineId(std::uint64_t address) {
+    char digits[17];
+    const auto end = std::to_chars(digits, digits + sizeof digits, address, 16).ptr;
+    return "0x" + std::string(digits, end);
+}
+
+std::optional<std::uint64_t> parseHardwareAddress(std::string_view text) {
+    std::uint64_t address = 0;
+    int octets = 0;
+    std::size_t pos = 0;
+    while (true) {
+        if (pos + 2 > text.size()) return std::nullopt;
+        unsigned octet = 0;
+        const auto [end, error] =
+            std::from_chars(text.data() + pos, text.data() + pos + 2, octet, 16);
+        if (error != std::errc() || end != text.data() + pos + 2) return std::nullopt;
+        address = (address << 8) | octet;
+        ++octets;
+        pos += 2;
+        if (pos == text.size()) break;
+        if (text[pos] != ':' && text[pos] != '-') return std::nullopt;
+        ++pos;
+    }
+    if (octets != 6) return std::nullopt;
+    return address;
+}
+
+std::optional<std::uint64_t> pickHardwareAddress(std::span<const InterfaceAddress> interfaces) {
+    std::vector<const InterfaceAddress*> byName;
+    for (const InterfaceAddress& candidate : interfaces) byName.push_back(&candidate);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const auto* a, const auto* b) { return a->name < b->name; });
+    for (const InterfaceAddress* candidate : byName) {
+        if (candidate->loopback) continue;
+        const auto address = parseHardwareAddress(candidate->hardwareAddress);
+        if (address && *address != 0) return address;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::vector<InterfaceAddress> systemInterfaces() {
+    std::vector<InterfaceAddress> result;
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
+        result.push_back({nic.name().toStdString(), nic.hardwareAddress().toStdString(),
+                          nic.flags().testFlag(QNetworkInterface::IsLoopBack) ||
+                              nic.type() == QNetworkInterface::Loopback});
+    }
+    return result;
+}
+
+// The multicast bit (low bit of the first octet) marks a number that no
+// network card can carry.
+std::uint64_t randomStandIn() {
+    std::random_device device;
+    std::mt19937_64 random(device());
+    const std::uint64_t value = random() & 0xffffffffffffULL;
+    return value | (1ULL << 40);
+}
+
+std::uint64_t keptStandIn(const Settings& settings) {
+    if (settings.dataDir.empty()) return randomStandIn();
+    std::error_code ignored;
+    std::filesystem::create_directories(settings.dataDir, ignored);
+    const auto file = settings.dataDir / "machine.ini";
+    QSettings kept(QString::fromStdU16String(file.u16string()), QSettings::IniFormat);
+    const QString stored = kept.value(QStringLiteral("machine/stand_in_id")).toString();
+    bool ok = false;
+    const std::uint64_t value = stored.toULongLong(&ok, 16);
+    if (ok && value != 0) return value;
+    const std::uint64_t fresh = randomStandIn();
+    kept.setValue(QStringLiteral("machine/stand_in_id"), QString::number(fresh, 16));
+    kept.sync();
+    return fresh;
+}
+
+}  // namespace
+
+std::string machineId(const Settings& settings) {
+    const auto interfaces = systemInterfaces();
+    if (const auto address = pickHardwareAddress(interfaces)) return formatMachineId(*address);
+    return formatMachineId(keptStandIn(settings));
+}
+
+}  // namespace ratedesk
