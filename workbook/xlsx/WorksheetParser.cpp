@@ -1,0 +1,342 @@
+#include "workbook/xlsx/WorksheetParser.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "workbook/CellRef.h"
+#include "workbook/WorkbookError.h"
+#include "workbook/xlsx/SharedStrings.h"
+#include "workbook/xlsx/XmlStream.h"
+
+namespace ratedesk::workbook::xlsx {
+
+namespace {
+
+enum class CellType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
+
+std::optional<CellType> cellTypeOf(std::string_view t) {
+    if (t.empty() || t == "n") return CellType::Number;
+    if (t == "s") return CellType::Shared;
+    if (t == "inlineStr") return CellType::Inline;
+    if (t == "str") return CellType::FormulaText;
+    if (t == "b") return CellType::Boolean;
+    if (t == "e") return CellType::Error;
+    if (t == "d") return CellType::Date;
+    return std::nullopt;
+}
+
+// 1-based row number of at most 7 digits; 0 when malformed.
+std::size_t parseRowNumber(std::string_view text) {
+    if (text.empty() || text.size() > 7) return 0;
+    std::size_t row = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        row = row * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return row;
+}
+
+struct ParsedRef {
+    std::size_t row;  // 0-based
+    std::size_t col;
+};
+
+// "B7" or "b7". Limits beyond the grid are left to SheetBuilder so that its
+// message names them; only what cannot be a reference at all is refused here.
+std::optional<ParsedRef> parseReference(std::string_view text) {
+    std::size_t i = 0;
+    std::size_t col = 0;
+    while (i < text.size() && i < 4) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') break;
+        col = col * 26 + static_cast<std::size_t>(c - 'A' + 1);
+        ++i;
+    }
+    if (i == 0) return std::nullopt;
+    const std::size_t row = parseRowNumber(text.substr(i));
+    if (row == 0) return std::nullopt;
+    return ParsedRef{row - 1, col - 1};
+}
+
+int digits(std::string_view text, std::size_t& pos, std::size_t count) {
+    if (pos + count > text.size()) return -1;
+    int value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = text[pos + i];
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    pos += count;
+    return value;
+}
+
+bool expect(std::string_view text, std::size_t& pos, char c) {
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+// "HH:MM[:SS[.fff]]" as a day fraction; pos moves past it.
+std::optional<double> parseTime(std::string_view text, std::size_t& pos) {
+    const int hour = digits(text, pos, 2);
+    if (hour < 0 || !expect(text, pos, ':')) return std::nullopt;
+    const int minute = digits(text, pos, 2);
+    if (minute < 0) return std::nullopt;
+    double seconds = 0;
+    if (pos < text.size() && text[pos] == ':') {
+        ++pos;
+        const std::size_t start = pos;
+        while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.'))
+            ++pos;
+        const auto [end, ec] = std::from_chars(text.data() + start, text.data() + pos, seconds);
+        if (ec != std::errc() || end != text.data() + pos || pos - start < 2) return std::nullopt;
+    }
+    if (hour > 24 || minute > 59 || seconds >= 61) return std::nullopt;
+    return (hour * 3600.0 + minute * 60.0 + seconds) / 86400.0;
+}
+
+// "Z" or "+hh:mm"/"-hh:mm": Excel has no time zones, so the wall time stands.
+bool skipZone(std::string_view text, std::size_t& pos) {
+    if (pos == text.size()) return true;
+    if (text[pos] == 'Z') return ++pos == text.size();
+    if (text[pos] != '+' && text[pos] != '-') return false;
+    ++pos;
+    if (digits(text, pos, 2) < 0) return false;
+    if (pos < text.size() && text[pos] == ':') ++pos;
+    return digits(text, pos, 2) >= 0 && pos == text.size();
+}
+
+class WorksheetHandler : public XmlHandler {
+  public:
+    WorksheetHandler(const std::string& sheetName, const WorksheetContext& context)
+        : name_(sheetName), context_(context), builder_(sheetName, context.pool) {}
+
+    void startElement(std::string_view name, const XmlAttributes& attributes) override {
+        if (inInline_) {
+            inlineText_.start(name);
+            return;
+        }
+        if (inCell_) {
+            if (name == "v") {
+                inValue_ = true;
+                hasValue_ = true;
+            } else if (name == "is") {
+                inInline_ = true;
+                hasInline_ = true;
+                inlineText_.clear();
+            }
+            return;
+        }
+        if (name == "c") {
+            if (inSheetData_) startCell(attributes);
+        } else if (name == "row") {
+            if (inSheetData_) startRow(attributes);
+        } else if (name == "sheetData") {
+            inSheetData_ = true;
+        } else if (name == "mergeCell") {
+            if (const char* ref = attributes.find("ref"); ref != nullptr && *ref != '\0')
+                merged_.emplace_back(ref);
+        }
+    }
+
+    void endElement(std::string_view name) override {
+        if (inInline_) {
+            if (name == "is")
+                inInline_ = false;
+            else
+                inlineText_.end(name);
+            return;
+        }
+        if (inCell_) {
+            if (name == "v") {
+                inValue_ = false;
+            } else if (name == "c") {
+                inCell_ = false;
+                finishCell();
+            }
+            return;
+        }
+        if (name == "sheetData") inSheetData_ = false;
+    }
+
+    void characters(std::string_view text) override {
+        if (inValue_)
+            value_.append(text);
+        else if (inInline_)
+            inlineText_.characters(text);
+    }
+
+    ParsedSheet finish() { return {std::move(builder_).build(), std::move(merged_)}; }
+
+  private:
+    [[noreturn]] void cellFault(const std::string& what) const {
+        throw DamagedWorkbook("sheet \"" + name_ + "\": cell " + cellName(row_, col_) + " " + what);
+    }
+
+    void startRow(const XmlAttributes& attributes) {
+        if (const char* r = attributes.find("r")) {
+            const std::size_t number = parseRowNumber(r);
+            if (number == 0)
+                throw DamagedWorkbook("sheet \"" + name_ + "\": row number \"" + r +
+                                      "\" is not a row of a sheet");
+            row_ = number - 1;
+        } else {
+            row_ = rowsSeen_ == 0 ? 0 : row_ + 1;
+        }
+        ++rowsSeen_;
+        nextCol_ = 0;
+    }
+
+    void startCell(const XmlAttributes& attributes) {
+        inCell_ = true;
+        hasValue_ = false;
+        hasInline_ = false;
+        value_.clear();
+        type_ = CellType::Number;
+        const char* ref = nullptr;
+        attributes.forEach([&](std::string_view attr, const char* value) {
+            if (attr == "r") {
+                ref = value;
+            } else if (attr == "t") {
+                const auto type = cellTypeOf(value);
+                if (!type)
+                    throw DamagedWorkbook("sheet \"" + name_ +
+                                          "\": a cell has the unknown type \"" + value + "\"");
+                type_ = *type;
+            }
+        });
+        if (ref != nullptr) {
+            const auto parsed = parseReference(ref);
+            if (!parsed)
+                throw DamagedWorkbook("sheet \"" + name_ + "\": \"" + std::string(ref) +
+                                      "\" is not a cell reference");
+            row_ = parsed->row;
+            col_ = parsed->col;
+        } else {
+            col_ = nextCol_;
+        }
+        nextCol_ = col_ + 1;
+    }
+
+    void finishCell() {
+        switch (type_) {
+            case CellType::Inline:
+                // An inline string with no text is an empty text cell, not a blank.
+                if (hasInline_)
+                    builder_.setText(row_, col_, inlineText_.finish());
+                else
+                    builder_.setText(row_, col_, value_);
+                return;
+            case CellType::FormulaText:
+                builder_.setText(row_, col_, value_);
+                return;
+            default:
+                break;
+        }
+        // A styled <c> without a value carries formatting only.
+        if (!hasValue_ || value_.empty()) return;
+        switch (type_) {
+            case CellType::Number:
+                builder_.setNumber(row_, col_, number());
+                break;
+            case CellType::Shared: {
+                std::uint32_t index = 0;
+                const auto [end, ec] =
+                    std::from_chars(value_.data(), value_.data() + value_.size(), index);
+                if (ec != std::errc() || end != value_.data() + value_.size())
+                    cellFault("names shared string \"" + value_ + "\", which is not an index");
+                if (index >= context_.sharedStrings.size())
+                    cellFault("names shared string " + value_ + " of " +
+                              std::to_string(context_.sharedStrings.size()));
+                builder_.setPooledText(row_, col_, context_.sharedStrings[index]);
+                break;
+            }
+            case CellType::Boolean:
+                if (value_ == "1" || value_ == "true")
+                    builder_.setNumber(row_, col_, 1);
+                else if (value_ == "0" || value_ == "false")
+                    builder_.setNumber(row_, col_, 0);
+                else
+                    cellFault("holds \"" + value_ + "\", which is not a boolean");
+                break;
+            case CellType::Error:
+                builder_.setText(row_, col_, value_);
+                break;
+            case CellType::Date: {
+                const auto serial = serialFromIsoText(value_, context_.dateSystem);
+                if (!serial) cellFault("holds \"" + value_ + "\", which is not an ISO 8601 date");
+                builder_.setNumber(row_, col_, *serial);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    double number() const {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), value);
+        if (ec != std::errc() || end != value_.data() + value_.size() || !std::isfinite(value))
+            cellFault("holds \"" + value_.substr(0, 40) + "\", which is not a number");
+        return value;
+    }
+
+    const std::string& name_;
+    const WorksheetContext& context_;
+    SheetBuilder builder_;
+    std::vector<std::string> merged_;
+
+    bool inSheetData_ = false;
+    bool inCell_ = false;
+    bool inValue_ = false;
+    bool inInline_ = false;
+    bool hasValue_ = false;
+    bool hasInline_ = false;
+    CellType type_ = CellType::Number;
+    std::size_t row_ = 0;
+    std::size_t col_ = 0;
+    std::size_t nextCol_ = 0;
+    std::size_t rowsSeen_ = 0;
+    std::string value_;  // reused for every cell
+    StringItemText inlineText_;
+};
+
+}  // namespace
+
+std::optional<double> serialFromIsoText(std::string_view text, DateSystem system) {
+    std::size_t pos = 0;
+    if (text.size() >= 3 && text[2] == ':') {
+        const auto fraction = parseTime(text, pos);
+        if (!fraction || !skipZone(text, pos)) return std::nullopt;
+        return *fraction;
+    }
+    const int year = digits(text, pos, 4);
+    if (year < 0 || !expect(text, pos, '-')) return std::nullopt;
+    const int month = digits(text, pos, 2);
+    if (month < 0 || !expect(text, pos, '-')) return std::nullopt;
+    const int day = digits(text, pos, 2);
+    if (day < 0) return std::nullopt;
+    double fraction = 0;
+    if (pos < text.size() && (text[pos] == 'T' || text[pos] == ' ')) {
+        ++pos;
+        const auto time = parseTime(text, pos);
+        if (!time) return std::nullopt;
+        fraction = *time;
+    }
+    if (!skipZone(text, pos)) return std::nullopt;
+    try {
+        return serialFromDate(CalendarDate{year, month, day}, fraction, system);
+    } catch (const WorkbookError&) {
+        return std::nullopt;
+    }
+}
+
+ParsedSheet readWorksheet(ZipArchive& archive, std::uint64_t entry, const std::string& partName,
+                          const std::string& sheetName, const WorksheetContext& context) {
+    WorksheetHandler handler(sheetName, context);
+    parseXml(archive, entry, partName, handler);
+    return handler.finish();
+}
+
+}  // namespace ratedesk::workbook::xlsx
