@@ -20,9 +20,10 @@ struct SolidFill {
 };
 
 // A new workbook with one sheet, built in memory and written as OOXML.
-// Rows and columns are 1-based.
+// Rows and columns are 1-based (1 to 1048576 and 1 to 16384; others throw
+// WorkbookError).
 class NewWorkbook {
-public:
+  public:
     // Empty text leaves (or makes) the cell empty; its fill stays.
     void set(std::size_t row, std::size_t col, const CellValue& value);
     void setText(std::size_t row, std::size_t col, std::string_view text);
@@ -38,10 +39,14 @@ public:
     // Writes an OOXML package to path, whatever its extension, replacing an
     // existing file. The package is written beside the target and renamed
     // over it, so a failed save leaves no half-written file. Throws
-    // WorkbookError naming the path.
+    // WorkbookError naming the path. Numbers must be finite and texts UTF-8
+    // of at most 32767 characters.
     void save(const std::filesystem::path& path) const;
 
-private:
+  private:
+    void checkCells() const;
+    void writePackage(const std::filesystem::path& file) const;
+
     struct Cell {
         std::optional<CellValue> value;
         std::optional<SolidFill> fill;
