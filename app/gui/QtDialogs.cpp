@@ -1,0 +1,98 @@
+#include "app/gui/QtDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+#include <algorithm>
+#include <stdexcept>
+
+namespace ratedesk {
+
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// Every size the icon file holds; throws when it holds none Qt can read.
+QIcon loadOwnerIcon() {
+    const QString file = QString::fromLatin1(ownerIconFile);
+    QImageReader reader(file);
+    QIcon icon;
+    for (int i = 0; i < std::max(reader.imageCount(), 1); ++i) {
+        if (i > 0 && !reader.jumpToImage(i)) break;
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (icon.isNull()) {
+        throw std::runtime_error("Cannot load the icon " + file.toStdString() + " (in " +
+                                 QDir::currentPath().toStdString() +
+                                 "): " + reader.errorString().toStdString());
+    }
+    return icon;
+}
+
+class QtOwnerWindow : public OwnerWindow {
+  public:
+    QtOwnerWindow(const QIcon& icon, OwnerPlacement placement) {
+        window_.setWindowIcon(icon);
+        if (placement == OwnerPlacement::Centred) {
+            if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                window_.move(screen->availableGeometry().center() - window_.rect().center());
+            }
+        }
+        window_.hide();
+    }
+
+    std::string askOpenFile(const FileRequest& request) override {
+        QStringList filters;
+        for (const FileFilter& filter : request.filters) {
+            filters << qt(filter.label) + QStringLiteral(" (") + qt(filter.pattern) +
+                           QStringLiteral(")");
+        }
+        QString selected = filters.isEmpty() ? QString() : filters.front();
+        const QString path =
+            QFileDialog::getOpenFileName(&window_, qt(request.title), qt(request.startFolder),
+                                         filters.join(QStringLiteral(";;")), &selected);
+        return path.toStdString();
+    }
+
+    void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
+        showQtBox(&window_, kind, title, text);
+    }
+
+  private:
+    QWidget window_;
+};
+
+}  // namespace
+
+void showQtBox(QWidget* parent, BoxKind kind, std::string_view title, std::string_view text) {
+    switch (kind) {
+        case BoxKind::Information:
+            QMessageBox::information(parent, qt(title), qt(text), QMessageBox::Ok);
+            break;
+        case BoxKind::Warning:
+            QMessageBox::warning(parent, qt(title), qt(text), QMessageBox::Ok);
+            break;
+        case BoxKind::Error:
+            QMessageBox::critical(parent, qt(title), qt(text), QMessageBox::Ok);
+            break;
+    }
+}
+
+std::unique_ptr<OwnerWindow> QtDialogs::makeOwnerWindow(OwnerPlacement placement) {
+    return std::make_unique<QtOwnerWindow>(loadOwnerIcon(), placement);
+}
+
+void QtDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {
+    showQtBox(boxParent_, kind, title, text);
+}
+
+}  // namespace ratedesk

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ratedesk {
+
+// Start-up: the login gate, then the main window when the login was
+// accepted. Returns the process exit code, 0 on every path.
+int auth(int& argc, char** argv);
+
+}  // namespace ratedesk

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "app/jobs/JobRun.h"
+
+class QFrame;
+
+namespace ratedesk {
+
+// The main window: a frameless tool panel built from UserInterface.ui in the
+// working directory. Every recorded tool runs through runJob on env.
+class Window : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    static constexpr const char* formFile = "UserInterface.ui";
+    static constexpr const char* styleSheetText =
+        "QToolTip{color: white; border: green solid 4px; font: 8pt}";
+
+    // Throws FormError when the form is missing or incomplete.
+    explicit Window(JobEnvironment& env);
+
+    // Runs the window on the running application object (or on one made
+    // from argc/argv) until it closes. A window that cannot be built is
+    // reported on stderr and in a critical box.
+    static void execute(JobEnvironment& env, int& argc, char** argv);
+
+    bool homeToggle() const { return val; }
+
+  private slots:
+    void Bshow();
+    void Bhome_click();
+    void Bclose_click();
+    void Bmin_click();
+    void Bxcel_click();
+    void Bxcel_oocl();
+    void Bexcel_hsud();
+    void Bexcel_hapag();
+    void Bexcel_msc();
+    void notify_click();
+    void cargoWise();
+    void xyz_click();
+
+  private:
+    void initUI(QWidget& form);
+
+    JobEnvironment& env_;
+    QFrame* frame_2 = nullptr;
+    QFrame* excelFrame = nullptr;
+    bool val = true;  // home toggle: true while frame_2 is hidden
+};
+
+}  // namespace ratedesk

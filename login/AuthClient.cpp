@@ -1,0 +1,158 @@
+#include "login/AuthClient.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+
+#include "login/LoginReply.h"
+
+namespace ratedesk {
+
+namespace {
+
+constexpr std::string_view requestPath = "/api/v1/users/test";
+
+// Overwrites bytes the optimiser would otherwise treat as dead.
+void wipe(char* data, std::size_t size) {
+    volatile char* p = data;
+    for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+void wipe(std::string& text) {
+    wipe(text.data(), text.size());
+    text.clear();
+    text.shrink_to_fit();
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// Escapes one form field; the escaped copy is wiped before curl frees it.
+void appendEscaped(CURL* curl, std::string& body, std::string_view value) {
+    if (value.empty()) return;
+    char* escaped = curl_easy_escape(curl, value.data(), static_cast<int>(value.size()));
+    if (escaped == nullptr) throw std::bad_alloc();
+    const std::string_view text(escaped);
+    body.append(text);
+    wipe(escaped, text.size());
+    curl_free(escaped);
+}
+
+bool isLoopbackHost(std::string_view host) {
+    return host == "127.0.0.1" || host == "[::1]" || host == "::1" || host == "localhost";
+}
+
+struct AddressParts {
+    std::string scheme;
+    std::string host;
+};
+
+std::optional<AddressParts> addressParts(std::string_view baseUrl) {
+    const std::unique_ptr<CURLU, CurlDeleter> url(curl_url());
+    if (!url) return std::nullopt;
+    const std::string text(baseUrl);
+    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    AddressParts parts;
+    for (auto [part, target] :
+         {std::pair{CURLUPART_SCHEME, &parts.scheme}, std::pair{CURLUPART_HOST, &parts.host}}) {
+        char* value = nullptr;
+        if (curl_url_get(url.get(), part, &value, 0) != CURLUE_OK) return std::nullopt;
+        *target = value;
+        curl_free(value);
+    }
+    return parts;
+}
+
+std::size_t collectReply(char* data, std::size_t size, std::size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+SignInResult problem(SignInState state, std::string text) { return {state, std::move(text)}; }
+
+SignInResult transferProblem(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return problem(SignInState::TimedOut, "The sign-in service did not answer\nin time");
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CONNECT_ERROR:
+            return problem(SignInState::Unreachable,
+                           "Cannot reach the sign-in service:\nits certificate did not verify");
+        default:
+            return problem(SignInState::Unreachable, "Cannot reach the sign-in service");
+    }
+}
+
+}  // namespace
+
+bool isSafeSignInAddress(std::string_view baseUrl) {
+    const auto parts = addressParts(baseUrl);
+    if (!parts) return false;
+    return parts->scheme == "https" || (parts->scheme == "http" && isLoopbackHost(parts->host));
+}
+
+SignInResult signIn(std::string_view baseUrl, std::string_view email, std::string_view password,
+                    const SignInOptions& options) {
+    if (baseUrl.empty()) {
+        return problem(SignInState::NotConfigured,
+                       "No sign-in service is configured.\nSet [auth] base_url in ratedesk.ini\n"
+                       "or RATEDESK_AUTH_URL.");
+    }
+    if (!isSafeSignInAddress(baseUrl)) {
+        return problem(SignInState::NotSecure,
+                       "The sign-in address is not secure:\nit must start with https://");
+    }
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) return problem(SignInState::Unreachable, "Cannot reach the sign-in service");
+
+    while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.remove_suffix(1);
+    const std::string url = std::string(baseUrl) + std::string(requestPath);
+
+    std::string body;
+    body.reserve(16 + 3 * (email.size() + password.size()));  // no reallocation, no stray copies
+    body += "email=";
+    appendEscaped(curl.get(), body, email);
+    body += "&password=";
+    appendEscaped(curl.get(), body, password);
+
+    std::string reply;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A plain request to this computer must not detour through a proxy.
+    if (addressParts(baseUrl)->scheme == "http") curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // POSTFIELDS, not COPYPOSTFIELDS: the only copy of the body stays ours to wipe.
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectReply);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+
+    const CURLcode code = curl_easy_perform(c);
+    wipe(body);
+    if (code != CURLE_OK) return transferProblem(code);
+
+    long httpStatus = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &httpStatus);
+    if (httpStatus < 200 || httpStatus > 299) {
+        return problem(SignInState::ServiceError,
+                       "The sign-in service failed\n(HTTP " + std::to_string(httpStatus) + ")");
+    }
+    const std::optional<bool> status = loginStatus(reply);
+    if (!status) {
+        return problem(SignInState::UnreadableReply,
+                       "The sign-in service gave an answer\nthat cannot be read");
+    }
+    return {*status ? SignInState::Accepted : SignInState::Rejected, {}};
+}
+
+}  // namespace ratedesk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <stdexcept>
+#include <string>
+
+namespace ratedesk {
+
+// A form that is missing, unreadable or lacks a widget the window needs.
+class FormError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Loads the Qt Designer form fileName from the working directory as a child
+// of parent and returns its root widget (owned by parent).
+QWidget& loadForm(const QString& fileName, QWidget& parent);
+
+// Throws FormError naming the form file and the missing widget.
+[[noreturn]] void throwMissingWidget(const QString& fileName, const char* kind, const char* name);
+
+// The widget of the form named name, of kind T.
+template <class T>
+T& formWidget(QWidget& root, const QString& fileName, const char* name) {
+    T* widget = root.findChild<T*>(QString::fromLatin1(name));
+    if (widget == nullptr) throwMissingWidget(fileName, T::staticMetaObject.className(), name);
+    return *widget;
+}
+
+// Tells the user why a window could not be built: on stderr and in a
+// critical box.
+void reportStartupProblem(const std::string& message);
+
+}  // namespace ratedesk

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "login/AuthClient.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace ratedesk {
+
+class JobLog;
+
+// What the login gate needs from the rest of the program.
+struct LoginEnvironment {
+    std::string authBaseUrl;  // [auth] base_url / RATEDESK_AUTH_URL
+    JobLog& log;
+    std::function<std::string()> machineId;
+    std::function<std::string()> timestampNow;  // timestamp text of this moment
+    SignInOptions signInOptions = {};
+};
+
+// The login gate, built from loginWindow.ui in the working directory.
+class UI : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    static constexpr const char* formFile = "loginWindow.ui";
+    static constexpr const char* invalidLoginText = "Invalid username or password";
+
+    // Throws FormError when the form is missing or incomplete.
+    explicit UI(LoginEnvironment& environment);
+
+    // Runs the gate on the running application object (or on one made from
+    // argc/argv) until it closes; true when a login was accepted. A gate
+    // that cannot be built is reported and counts as not accepted.
+    static bool execute(LoginEnvironment& environment, int& argc, char** argv);
+
+    bool loginAccepted() const { return auth; }
+    const QLabel& messageLabel() const { return message_; }
+
+  private slots:
+    void Btnclose();
+    void clickedBtn();
+    void button_clicked();
+
+  private:
+    void initUI();
+    void recordLogin(const std::string& user);
+
+    LoginEnvironment& environment_;
+    QLineEdit* password_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QPushButton* pushButton_ = nullptr;
+    QLabel message_;    // the window's own child, not part of the form
+    bool auth = false;  // the login result flag
+    // Why the last attempt could not be decided; empty after a plain answer.
+    QString problem_;
+};
+
+}  // namespace ratedesk
