@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/gui/Startup.h"
 #include "cli/DumpCommand.h"
 #include "cli/Usage.h"
 
@@ -20,7 +21,7 @@ int usageError(const std::string& message) {
 int main(int argc, char** argv) {
     using namespace ratedesk::cli;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.empty()) return usageError("the desktop program is not built yet");
+    if (args.empty()) return ratedesk::auth(argc, argv);
     const std::string_view command = args.front();
     const std::span<const std::string_view> rest(args.begin() + 1, args.end());
     if (command == "dump") return dumpCommand(rest);
