@@ -1,0 +1,241 @@
+// The job run with scripted dialogs over a journal-only job log.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/jobs/JobLog.h"
+#include "app/jobs/JobRecords.h"
+#include "app/jobs/JobRun.h"
+#include "app/jobs/Timestamp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tools/HyundaiTool.h"
+
+namespace ratedesk {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+std::filesystem::path freshDir(const std::string& name) {
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("jobs-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::chrono::system_clock::time_point localTime(int hour, int minute, int second) {
+    std::tm fields{};
+    fields.tm_year = 2021 - 1900;
+    fields.tm_mon = 2;
+    fields.tm_mday = 4;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&fields));
+}
+
+class JobRunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        log = std::make_unique<JobLog>(JobLog::Options{dir / "journal.sqlite", "", ""}, nullptr);
+    }
+
+    JobEnvironment environment() {
+        // Start, end and failure times: one clock reading each.
+        return JobEnvironment{*log, dialogs, [] { return std::string("0xabcd"); },
+                              [this] { return times.at(reads++); }};
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<JobLog> log;
+    test::ScriptedDialogs dialogs;
+    std::vector<std::chrono::system_clock::time_point> times{
+        localTime(9, 15, 2) + 120us, localTime(9, 15, 7), localTime(9, 15, 8) + 5us};
+    std::size_t reads = 0;
+};
+
+TEST_F(JobRunTest, HyundaiSuccessPushesTheRecordUnderTheMachinePath) {
+    JobEnvironment env = environment();
+    const JobOutcome outcome = runJob(Job::Hyundai, env, [] {
+        return ToolResult{HyundaiResult{1.23457, "/data/in.v2/HMM", 42}};
+    });
+
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(outcome.cause, "");
+    EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/Hyundai/0xabcd/");
+    const json expected = json::parse(R"({"HMM": {
+        "Status": "Success",
+        "Process Started at": "2021-03-04 09:15:02.000120",
+        "Process Ended at": "2021-03-04 09:15:07",
+        "Execution Time ": 1.23457,
+        "Number Of Lines": 42}})");
+    EXPECT_EQ(outcome.record, expected);
+    EXPECT_TRUE(outcome.record["HMM"]["Number Of Lines"].is_number_integer());
+    EXPECT_TRUE(outcome.record["HMM"]["Execution Time "].is_number_float());
+    EXPECT_TRUE(dialogs.boxes().empty());
+
+    const auto journaled = log->latest(10, false);
+    ASSERT_EQ(journaled.size(), 1u);
+    EXPECT_EQ(journaled[0].path, outcome.path);
+    EXPECT_EQ(journaled[0].record, expected);
+    EXPECT_EQ(journaled[0].state, DeliveryState::Local);
+    EXPECT_EQ(journaled[0].key.size(), 20u);
+}
+
+TEST_F(JobRunTest, FailingToolPushesTheFailureRecordThenShowsTheErrorBox) {
+    struct Case {
+        Job job;
+        const char* path;
+        json record;
+    };
+    const Case cases[] = {
+        {Job::Hyundai,
+         "Job_Details/Excel_Automation/Hyundai/0xabcd/",
+         {{"Status", "Fail"},
+          {"Process Ended at", "2021-03-04 09:15:02.000120"},
+          {"Error", "Couldnt find the correct excel file "}}},
+        {Job::HSUD,
+         "Job_Details/Excel_Automation/HSUD/0xabcd/",
+         {{"Status", "Fail"},
+          {"Process Ended at", "2021-03-04 09:15:02.000120"},
+          {"Error", "Couldnt find the correct excel file "}}},
+        {Job::RateDifference,
+         "Job_Details/Ratesheet_Updates/0xabcd/",
+         {{"Status", "Fail"},
+          {"Process Ended at", "2021-03-04 09:15:02.000120"},
+          {"Error", "Couldnt find the correct excel file "}}},
+        {Job::RateFeeding,
+         "Job_Details/CargoWise_Automation/0xabcd/",
+         {{"Status", "Fail"}, {"End", "2021-03-04 09:15:02.000120"}}},
+    };
+    for (const Case& c : cases) {
+        times = {localTime(9, 0, 0), localTime(9, 15, 2) + 120us};
+        reads = 0;
+        JobEnvironment env = environment();
+        const std::size_t boxesBefore = dialogs.boxes().size();
+        const JobOutcome outcome = runJob(c.job, env, []() -> ToolResult {
+            throw std::runtime_error("sheet 1, cell C5: expected a port code");
+        });
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.path, c.path);
+        EXPECT_EQ(outcome.record, c.record);
+        EXPECT_EQ(outcome.cause, "sheet 1, cell C5: expected a port code");
+        ASSERT_EQ(dialogs.boxes().size(), boxesBefore + 1);
+        EXPECT_EQ(dialogs.boxes().back().kind, BoxKind::Error);
+        EXPECT_EQ(dialogs.boxes().back().title, "Error");
+        EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
+        EXPECT_FALSE(dialogs.boxes().back().fromOwnerWindow);
+        const auto last = log->latest(1, false);
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(last[0].path, c.path);
+        EXPECT_EQ(last[0].record, c.record);
+    }
+}
+
+TEST_F(JobRunTest, CancelledDialogOfTheRealToolIsAFailure) {
+    dialogs.answerFile("");
+    JobEnvironment env = environment();
+    const JobOutcome outcome =
+        runJob(Job::Hyundai, env, [this] { return ToolResult{Excel_Hyunday(dialogs)}; });
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/Hyundai/0xabcd/");
+    EXPECT_EQ(outcome.record["Status"], "Fail");
+    EXPECT_EQ(outcome.record["Process Ended at"], "2021-03-04 09:15:07");
+    EXPECT_FALSE(outcome.cause.empty());
+    ASSERT_FALSE(dialogs.transcript().empty());
+    EXPECT_EQ(dialogs.transcript().back(), "job box error Error: Invalid Excel File");
+    EXPECT_EQ(log->latest(10, false).size(), 1u);
+}
+
+TEST_F(JobRunTest, AResultOfAnotherToolIsAFailure) {
+    JobEnvironment env = environment();
+    const JobOutcome outcome = runJob(Job::OOCL, env, [] {
+        return ToolResult{HyundaiResult{1, "x", 1}};
+    });
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/OOCL/0xabcd/");
+    EXPECT_EQ(outcome.record["Status"], "Fail");
+    EXPECT_EQ(dialogs.boxes().size(), 1u);
+}
+
+TEST_F(JobRunTest, AJournalThatCannotBeWrittenStillEndsInTheBox) {
+    // Another hand drops the journal's table: every write now fails.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "journal.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "DROP TABLE journal", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    JobEnvironment env = environment();
+    JobOutcome outcome;
+    EXPECT_NO_THROW(outcome = runJob(Job::Hyundai, env, [] {
+                        return ToolResult{HyundaiResult{1, "HMM", 1}};
+                    }));
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.record["Status"], "Fail");
+    EXPECT_NE(outcome.cause.find("journal"), std::string::npos) << outcome.cause;
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
+}
+
+TEST(JobRecords, EveryLayoutHasItsExactFieldsAndTypes) {
+    using workbook::CellValue;
+    struct Case {
+        const char* what;
+        json record;
+        const char* expected;
+    };
+    const std::vector<RateDifferenceEntry> differences{
+        {CellValue("CNSHA"), CellValue("AUEC"), CellValue("40Gp"), CellValue(1000.0),
+         CellValue(1100.0)},
+        {CellValue("KRPUS"), CellValue("AUEC"), CellValue("20Gp"), CellValue("TBA"),
+         CellValue(950.5)},
+    };
+    const Case cases[] = {
+        {"login", loginRecord("2021-03-04 09:15:02", "desk@example.com "),
+         R"({"login_time": "2021-03-04 09:15:02", "User": "desk@example.com "})"},
+        {"OOCL/HSUD", mismatchSuccessRecord("S", "E", "OOCL rates", 120, 3, 0),
+         R"({"Status": "Success", "Process Started at": "S", "Process Ended at": "E",
+             "File Name ": "OOCL rates", "Number Of Lines Processed": 120,
+             "Location mismatches": {"Port Of Loading": 3, "Port Of Destination": 0}})"},
+        {"HAPAG", hapagSuccessRecord("S", "E", "hapag", 7),
+         R"({"Status": "Success", "Process Started at": "S", "Process Ended at": "E",
+             "File Name ": "hapag", "Number Of Lines Processed": 7})"},
+        {"rate difference",
+         rateDifferenceSuccessRecord("S", "E", "old rates.final.xls", differences),
+         R"({"old rates": {"Start": "S", "End": "E", "Status": "Successfull", "Updates": {
+             "1": {"Origin": "CNSHA", "Destination": "AUEC", "Cubic_Value": "40Gp",
+                   "Old_Rate": 1000.0, "New_Rate": 1100.0},
+             "2": {"Origin": "KRPUS", "Destination": "AUEC", "Cubic_Value": "20Gp",
+                   "Old_Rate": "TBA", "New_Rate": 950.5}}}})"},
+        {"rate difference, nothing changed", rateDifferenceSuccessRecord("S", "E", "old.xls", {}),
+         R"({"old": {"Start": "S", "End": "E", "Status": "Successfull", "Updates": {}}})"},
+        {"rate feeding", rateFeedingSuccessRecord("S", "E", 10),
+         R"({"Status": "Successfull", "Start": "S", "End": "E", "Lines processed": 13})"},
+        {"Hyundai keyed by the last component",
+         hyundaiSuccessRecord("S", "E", 2.5, "C:\\in.d\\HMM", 9),
+         R"({"HMM": {"Status": "Success", "Process Started at": "S", "Process Ended at": "E",
+             "Execution Time ": 2.5, "Number Of Lines": 9}})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.record, json::parse(c.expected)) << c.what;
+
+    // Counts are integers; a whole elapsed time is still a number.
+    EXPECT_TRUE(
+        mismatchSuccessRecord("S", "E", "f", 1, 2, 3)["Location mismatches"]["Port Of Loading"]
+            .is_number_integer());
+    EXPECT_TRUE(rateFeedingSuccessRecord("S", "E", 0)["Lines processed"].is_number_integer());
+    EXPECT_EQ(hyundaiSuccessRecord("S", "E", 3.0, "x", 1)["x"]["Execution Time "].dump(), "3.0");
+    EXPECT_TRUE(
+        rateDifferenceSuccessRecord("S", "E", "o", differences)["o"]["Updates"]["2"]["Old_Rate"]
+            .is_string());
+}
+
+}  // namespace
+}  // namespace ratedesk

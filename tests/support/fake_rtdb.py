@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""A stand-in for the Realtime Database REST interface, on 127.0.0.1.
+
+PUT /a/b/key.json stores the body at that key; POST /a/b.json stores it
+under a new key and answers {"name": key}; GET /a/b.json returns the subtree
+or null. Control, outside the data tree:
+  PUT /.control.json {"mode": "normal" | "refuse" | "drop-after-store", "status": 500}
+  GET /.requests.json  every data request seen: [{"method", "path", "auth"}]
+Options: --port N (default 0, any free port), --require-auth SECRET
+(requests without ?auth=SECRET are answered 401). The chosen port is the
+first line on stdout.
+"""
+
+import argparse
+import itertools
+import json
+import socket
+import sys
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, unquote, urlsplit
+
+
+class Database:
+    def __init__(self, required_auth):
+        self.lock = threading.Lock()
+        self.root = {}
+        self.mode = "normal"
+        self.refuse_status = 500
+        self.requests = []
+        self.required_auth = required_auth
+        self.counter = itertools.count(1)
+
+    def node(self, parts, create):
+        node = self.root
+        for part in parts:
+            if not isinstance(node, dict):
+                return None
+            if part not in node:
+                if not create:
+                    return None
+                node[part] = {}
+            node = node[part]
+        return node
+
+    def put(self, parts, value):
+        parent = self.node(parts[:-1], True)
+        parent[parts[-1]] = value
+
+    def get(self, parts):
+        return self.node(parts, False)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, value):
+        body = json.dumps(value).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def body(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        return self.rfile.read(length) if length else b""
+
+    def target(self):
+        url = urlsplit(self.path)
+        path = unquote(url.path)
+        auth = parse_qs(url.query).get("auth", [None])[0]
+        if not path.endswith(".json"):
+            return None, auth
+        parts = [p for p in path[: -len(".json")].split("/") if p]
+        return parts, auth
+
+    def handle_data(self, method):
+        db = self.server.db
+        parts, auth = self.target()
+        raw = self.body() if method in ("PUT", "POST") else b""
+        with db.lock:
+            db.requests.append({"method": method, "path": self.path.split("?")[0], "auth": auth})
+            mode, refuse_status = db.mode, db.refuse_status
+        if parts is None:
+            return self.reply(400, {"error": "path must end in .json"})
+        if db.required_auth is not None and auth != db.required_auth:
+            return self.reply(401, {"error": "Permission denied"})
+        if mode == "refuse" and method != "GET":
+            return self.reply(refuse_status, {"error": "refused"})
+        try:
+            value = json.loads(raw) if raw else None
+        except ValueError:
+            return self.reply(400, {"error": "Invalid data; couldn't parse JSON object"})
+        with db.lock:
+            if method == "GET":
+                answer = db.get(parts)
+            elif method == "PUT":
+                if not parts:
+                    return self.reply(400, {"error": "no root writes here"})
+                db.put(parts, value)
+                answer = value
+            else:
+                key = "-post%06d" % next(db.counter)
+                db.put(parts + [key], value)
+                answer = {"name": key}
+        if mode == "drop-after-store" and method != "GET":
+            # Stored, but the reply is lost.
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return None
+        return self.reply(200, answer)
+
+    def do_GET(self):
+        if self.path.startswith("/.requests.json"):
+            with self.server.db.lock:
+                return self.reply(200, list(self.server.db.requests))
+        return self.handle_data("GET")
+
+    def do_PUT(self):
+        if self.path.startswith("/.control.json"):
+            control = json.loads(self.body() or b"{}")
+            with self.server.db.lock:
+                self.server.db.mode = control.get("mode", "normal")
+                self.server.db.refuse_status = int(control.get("status", 500))
+            return self.reply(200, control)
+        return self.handle_data("PUT")
+
+    def do_POST(self):
+        return self.handle_data("POST")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--require-auth", default=None)
+    args = parser.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.db = Database(args.require_auth)
+    print(server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
