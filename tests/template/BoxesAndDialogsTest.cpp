@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "template/Boxes.h"
+#include "template/RateTemplate.h"
+#include "template/SourceDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace ratedesk {
+namespace {
+
+TEST(MismatchWarning, TextFollowsTheCountsAboveZero) {
+    EXPECT_EQ(mismatchWarningText(3, 2), "3 POD mismatches and 2 POL mismatches found");
+    EXPECT_EQ(mismatchWarningText(3, 0), "3 POD mismatches found");
+    EXPECT_EQ(mismatchWarningText(0, 12), "12 POL mismatches found");
+    EXPECT_EQ(mismatchWarningText(0, 0), std::nullopt);
+}
+
+TEST(MismatchWarning, IsShownOnlyWhenSomethingStayedUnresolved) {
+    test::ScriptedDialogs dialogs;
+    const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    showMismatchWarning(*owner, 0, 0);
+    showMismatchWarning(*owner, 1, 0);
+    showCompletionBox(*owner);
+    showMscFailureBox(*owner);
+    EXPECT_EQ(
+        dialogs.transcript(),
+        (std::vector<std::string>{"owner centred", "box warning Warning: 1 POD mismatches found",
+                                  "box information Process Status: Process Completed",
+                                  "box information Process Status: Error File Type"}));
+}
+
+TEST(SourceDialogs, TitlesFiltersAndStartFolders) {
+    const auto hyundai = sourceFileRequest(SourceDialog::Hyundai);
+    EXPECT_EQ(hyundai.title, "Select Hyundai Excel Sheet");
+    ASSERT_EQ(hyundai.filters.size(), 2u);
+    EXPECT_EQ(hyundai.filters[0].label, "excel files");
+    EXPECT_EQ(hyundai.filters[0].pattern, "*.xls");
+    EXPECT_EQ(hyundai.filters[1].label, "all files");
+    EXPECT_EQ(hyundai.filters[1].pattern, "*.*");
+    EXPECT_EQ(hyundai.startFolder, "/");
+
+    const auto hapag = sourceFileRequest(SourceDialog::HAPAG);
+    ASSERT_EQ(hapag.filters.size(), 3u);
+    EXPECT_EQ(hapag.filters[1].pattern, "*.xlsx");
+    EXPECT_EQ(hapag.filters[1].label, "excel files");
+    EXPECT_EQ(sourceFileRequest(SourceDialog::RateFeeding).startFolder, "C:/");
+
+    const std::pair<SourceDialog, const char*> titles[] = {
+        {SourceDialog::OOCL, "Select OOCL excel file"},
+        {SourceDialog::HSUD, "Select HSUD Excel Sheet"},
+        {SourceDialog::HAPAG, "Select HAPAG Excel Sheet"},
+        {SourceDialog::MSC, "Select MSC's Excel Sheet"},
+        {SourceDialog::OldRates, "Select Old Excel File"},
+        {SourceDialog::NewRates, "Select New Excel File"},
+        {SourceDialog::RateFeeding, "Select excel file"},
+    };
+    for (const auto& [dialog, title] : titles) EXPECT_EQ(sourceFileRequest(dialog).title, title);
+}
+
+TEST(RateTemplate, FilledWorkbookHoldsTheHeadingsInRowOne) {
+    const std::vector<std::string> headings{"Origin",     "Dest.",       "Via",
+                                            "Mode",       "Curr.",       "Carrier Organisation",
+                                            "Cont/ULD",   "Cont.Class",  "Srv.Lvl.",
+                                            "Car.Lvl.",   "Comm.Code",   "Ctrl.Cus.",
+                                            "Consignor",  "Consignee",   "Units",
+                                            "T/Time",     "Freq.",       "Freq.Unit",
+                                            "Start Date", "Expiry Date", "Contract Number",
+                                            "Dest.P/C",   "Cross-Trade", "Is Pub.",
+                                            "Origin P/C"};
+    const auto filled = makeFilledWorkbook();
+    for (std::size_t col = 1; col <= 26; ++col) {
+        const auto expected = col <= headings.size()
+                                  ? std::optional<workbook::CellValue>(headings[col - 1])
+                                  : std::nullopt;
+        EXPECT_EQ(filled.value(1, col), expected) << col;
+        EXPECT_EQ(filled.fill(1, col), std::nullopt);
+    }
+    EXPECT_EQ(filled.lastRow(), 1u);
+}
+
+}  // namespace
+}  // namespace ratedesk
