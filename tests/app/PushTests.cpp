@@ -1,0 +1,268 @@
+// Delivery of journaled records to a loopback stand-in of the database.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "app/jobs/JobLog.h"
+#include "app/jobs/JobRun.h"
+#include "app/jobs/Settings.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace ratedesk {
+namespace {
+
+using nlohmann::json;
+using test::LoopbackServer;
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// A plain request to the stand-in, to look at or steer it.
+json request(const std::string& method, const std::string& url, const std::string& body = "") {
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                   curl_easy_cleanup);
+    std::string reply;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (!body.empty()) curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
+    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("request to " + url);
+    return json::parse(reply);
+}
+
+void setMode(const LoopbackServer& server, const std::string& mode, int status = 500) {
+    request("PUT", server.baseUrl() + "/.control.json",
+            json{{"mode", mode}, {"status", status}}.dump());
+}
+
+json tree(const LoopbackServer& server, const std::string& path = "") {
+    return request("GET", server.baseUrl() + "/" + path + ".json");
+}
+
+json putRequests(const LoopbackServer& server) {
+    json puts = json::array();
+    for (const json& r : request("GET", server.baseUrl() + "/.requests.json"))
+        if (r["method"] == "PUT") puts.push_back(r);
+    return puts;
+}
+
+std::filesystem::path freshDir(const std::string& name) {
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("push-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PushTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    std::unique_ptr<JobLog> openLog(const std::string& url, const std::string& auth = "") {
+        return std::make_unique<JobLog>(JobLog::Options{dir / "journal.sqlite", url, auth},
+                                        makeCurlTransport());
+    }
+    std::filesystem::path dir;
+};
+
+const std::string hyundaiPath = "Job_Details/Excel_Automation/Hyundai/0xabcd/";
+const std::string loginPath = "Login_Details/0xabcd/";
+
+TEST_F(PushTest, RecordsArriveUnderTheirPathsWithTheirBodies) {
+    LoopbackServer server("fake_rtdb.py");
+    // A trailing slash on the address must not double the slash.
+    const auto log = openLog(server.baseUrl() + "/");
+    const json login = {{"login_time", "2021-03-04 09:15:02"}, {"User", "desk@example.com"}};
+    const json job = {
+        {"HMM", {{"Status", "Success"}, {"Execution Time ", 1.5}, {"Number Of Lines", 3}}}};
+
+    const PushOutcome first = log->push(loginPath, login);
+    const PushOutcome second = log->push(hyundaiPath, job);
+    EXPECT_TRUE(first.delivered);
+    EXPECT_EQ(second.state, DeliveryState::Delivered);
+
+    EXPECT_EQ(tree(server, "Login_Details/0xabcd"), (json{{first.key, login}}));
+    EXPECT_EQ(tree(server, "Job_Details/Excel_Automation/Hyundai/0xabcd"),
+              (json{{second.key, job}}));
+    const json puts = putRequests(server);
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[0]["path"], "/" + loginPath + first.key + ".json");
+    EXPECT_TRUE(puts[0]["auth"].is_null());
+    EXPECT_TRUE(log->latest(10, true).empty());
+}
+
+// Server states in which a record does not get through, and how each ends.
+struct Outage {
+    const char* name;
+    const char* mode;
+    int status;
+};
+
+class OutageTest : public PushTest, public testing::WithParamInterface<Outage> {};
+
+TEST_P(OutageTest, RecordStaysQueuedAndLandsExactlyOnceWhenTheServerIsBack) {
+    LoopbackServer server("fake_rtdb.py");
+    const auto log = openLog(server.baseUrl());
+    setMode(server, GetParam().mode, GetParam().status);
+
+    const json record = {{"Status", "Fail"}, {"End", "2021-03-04 09:15:02"}};
+    const PushOutcome outcome = log->push(hyundaiPath, record);
+    EXPECT_FALSE(outcome.delivered);
+    const auto queued = log->latest(10, true);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].key, outcome.key);
+    EXPECT_NE(
+        queued[0].lastError.find(server.baseUrl() + "/" + hyundaiPath + outcome.key + ".json"),
+        std::string::npos)
+        << queued[0].lastError;
+
+    setMode(server, "normal");
+    EXPECT_EQ(log->deliverPending(), 1u);
+    EXPECT_EQ(tree(server, "Job_Details/Excel_Automation/Hyundai/0xabcd"),
+              (json{{outcome.key, record}}));
+    EXPECT_TRUE(log->latest(10, true).empty());
+    EXPECT_EQ(log->deliverPending(), 0u);
+    EXPECT_EQ(putRequests(server).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outages, OutageTest,
+                         testing::Values(Outage{"ServerError", "refuse", 500},
+                                         Outage{"Unauthorized", "refuse", 401},
+                                         Outage{"ReplyLostAfterStoring", "drop-after-store", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PushTest, ServerDownThenBackOnTheSamePort) {
+    int port = 0;
+    {
+        LoopbackServer probe("fake_rtdb.py");
+        port = probe.port();
+    }
+    const auto log = openLog("http://127.0.0.1:" + std::to_string(port));
+    const PushOutcome outcome = log->push(loginPath, json{{"User", "a@b.c"}});
+    EXPECT_FALSE(outcome.delivered);
+    EXPECT_EQ(outcome.state, DeliveryState::Pending);
+
+    LoopbackServer server("fake_rtdb.py", {"--port", std::to_string(port)});
+    EXPECT_EQ(log->deliverPending(), 1u);
+    EXPECT_EQ(tree(server, "Login_Details/0xabcd"), (json{{outcome.key, {{"User", "a@b.c"}}}}));
+}
+
+TEST_F(PushTest, AnUndeliveredSuccessRecordStillCountsAsDone) {
+    LoopbackServer server("fake_rtdb.py");
+    const auto log = openLog(server.baseUrl());
+    setMode(server, "refuse");
+    test::ScriptedDialogs dialogs;
+    JobEnvironment env{*log, dialogs, [] { return std::string("0x1"); },
+                       [] { return std::chrono::system_clock::now(); }};
+    const JobOutcome outcome = runJob(Job::Hyundai, env, [] {
+        return ToolResult{HyundaiResult{0.5, "HMM", 4}};
+    });
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_TRUE(dialogs.boxes().empty());
+    const auto queued = log->latest(10, true);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].path, "Job_Details/Excel_Automation/Hyundai/0x1/");
+    EXPECT_EQ(queued[0].record, outcome.record);
+
+    setMode(server, "normal");
+    EXPECT_EQ(log->deliverPending(), 1u);
+    EXPECT_EQ(tree(server, "Job_Details/Excel_Automation/Hyundai/0x1")[queued[0].key],
+              outcome.record);
+}
+
+TEST_F(PushTest, QueuedRecordsSurviveReopeningAndGoOldestFirst) {
+    LoopbackServer server("fake_rtdb.py");
+    std::vector<std::string> keys;
+    {
+        const auto log = openLog(server.baseUrl());
+        setMode(server, "refuse");
+        for (int i = 0; i < 3; ++i) keys.push_back(log->push(hyundaiPath, json{{"n", i}}).key);
+    }
+    setMode(server, "normal");
+    Settings settings;
+    settings.dataDir = dir;
+    settings.databaseUrl = server.baseUrl();
+    // Start-up delivers what an earlier run left queued.
+    const auto reopened = openJobLog(settings);
+    EXPECT_TRUE(reopened->latest(10, true).empty());
+
+    const json puts = putRequests(server);
+    ASSERT_EQ(puts.size(), 6u);  // three refused, then three delivered
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(puts[3 + i]["path"], "/" + hyundaiPath + keys[i] + ".json");
+    const json stored = tree(server, "Job_Details/Excel_Automation/Hyundai/0xabcd");
+    ASSERT_EQ(stored.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(stored[keys[i]], (json{{"n", i}}));
+}
+
+TEST_F(PushTest, AQueuedRecordGoesBeforeTheNextOne) {
+    LoopbackServer server("fake_rtdb.py");
+    const auto log = openLog(server.baseUrl());
+    setMode(server, "refuse");
+    const std::string older = log->push(loginPath, json{{"n", 1}}).key;
+    setMode(server, "normal");
+    const PushOutcome newer = log->push(loginPath, json{{"n", 2}});
+    EXPECT_TRUE(newer.delivered);
+    const json puts = putRequests(server);
+    ASSERT_EQ(puts.size(), 3u);
+    EXPECT_EQ(puts[1]["path"], "/" + loginPath + older + ".json");
+    EXPECT_EQ(puts[2]["path"], "/" + loginPath + newer.key + ".json");
+}
+
+TEST_F(PushTest, TheCredentialGoesAsTheAuthParameterAndNowhereElse) {
+    const std::string secret = "s3cr3t/with space&more";
+    LoopbackServer server("fake_rtdb.py", {"--require-auth", secret});
+    {
+        const auto wrong = openLog(server.baseUrl(), "not-the-" + secret);
+        const PushOutcome refused = wrong->push(loginPath, json{{"User", "a@b.c"}});
+        EXPECT_FALSE(refused.delivered);
+        const auto queued = wrong->latest(1, true);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_NE(queued[0].lastError.find("401"), std::string::npos) << queued[0].lastError;
+        EXPECT_EQ(queued[0].lastError.find(secret), std::string::npos);
+    }
+    const auto log = openLog(server.baseUrl(), secret);
+    EXPECT_EQ(log->deliverPending(), 1u);
+    EXPECT_TRUE(log->push(loginPath, json{{"User", "d@e.f"}}).delivered);
+
+    const json puts = putRequests(server);
+    ASSERT_EQ(puts.size(), 3u);
+    EXPECT_EQ(puts[1]["auth"], secret);
+    EXPECT_EQ(puts[2]["auth"], secret);
+    for (const auto& file : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(fileBytes(file.path()).find("s3cr3t"), std::string::npos) << file.path();
+}
+
+TEST_F(PushTest, WithoutADatabaseTheJournalIsTheLog) {
+    Settings settings;
+    settings.dataDir = dir;
+    const auto log = openJobLog(settings);
+    const PushOutcome outcome = log->push(loginPath, json{{"User", "a@b.c"}});
+    EXPECT_EQ(outcome.state, DeliveryState::Local);
+    EXPECT_FALSE(outcome.delivered);
+    EXPECT_TRUE(log->latest(10, true).empty());
+    const auto all = log->latest(10, false);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].state, DeliveryState::Local);
+    EXPECT_EQ(deliveryStateName(all[0].state), "local");
+}
+
+}  // namespace
+}  // namespace ratedesk
