@@ -5,6 +5,7 @@
 
 #include "app/gui/Startup.h"
 #include "cli/DumpCommand.h"
+#include "cli/LogCommand.h"
 #include "cli/Usage.h"
 
 namespace ratedesk::cli {
@@ -12,7 +13,8 @@ namespace ratedesk::cli {
 int usageError(const std::string& message) {
     std::cerr << "ratedesk: " << message << "\n"
               << "usage: ratedesk                 start the desktop program\n"
-              << "       ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n";
+              << "       ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
+              << "       ratedesk log [--pending]  latest job-log records, one JSON object a line\n";
     return 2;
 }
 
@@ -25,5 +27,6 @@ int main(int argc, char** argv) {
     const std::string_view command = args.front();
     const std::span<const std::string_view> rest(args.begin() + 1, args.end());
     if (command == "dump") return dumpCommand(rest);
+    if (command == "log") return logCommand(rest);
     return usageError("unknown command " + std::string(command));
 }
