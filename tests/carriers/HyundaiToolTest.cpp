@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/carriers/TempFolder.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tools/HyundaiTool.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScriptedDialogs;
+using test::TempFolder;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hyundai";
+
+fs::path copyFixture(const char* fixture, const fs::path& folder, const std::string& name) {
+    const fs::path target = folder / name;
+    fs::copy_file(kFixtures / fixture, target);
+    return target;
+}
+
+TEST(HyundaiTool, ConvertsTheChosenFileAndSavesBesideIt) {
+    TempFolder folder("rates.2021");
+    const fs::path source = copyFixture("hyundai_rates.xls", folder.path(), "HMM.March.xls");
+    ScriptedDialogs dialogs;
+    dialogs.answerFile(source.string());
+    Lines onDiskAtCompletion;
+    dialogs.onBox([&](const test::RecordedBox&) { onDiskAtCompletion = folder.fileNames(); });
+
+    const HyundaiResult result = Excel_Hyunday(dialogs);
+
+    EXPECT_EQ(result.outputBase, (folder.path() / "HMM").string());
+    EXPECT_EQ(result.lineCount, 21);
+    EXPECT_GE(result.elapsedSeconds, 0.0);
+    EXPECT_DOUBLE_EQ(result.elapsedSeconds, std::round(result.elapsedSeconds * 1e5) / 1e5);
+
+    const Lines expectedFiles{"HMM.March.xls", "HMM_CubicValues.xls", "HMM_Filled.xls"};
+    EXPECT_EQ(folder.fileNames(), expectedFiles);
+    EXPECT_EQ(onDiskAtCompletion, expectedFiles) << "the completion box came before the save";
+    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select Hyundai Excel Sheet",
+                                           "box information Process Status: Process Completed"}));
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    const FileRequest& request = dialogs.requests()[0];
+    EXPECT_EQ(request.startFolder, "/");
+    ASSERT_EQ(request.filters.size(), 2u);
+    EXPECT_EQ(request.filters[0].pattern, "*.xls");
+    EXPECT_EQ(request.filters[1].pattern, "*.*");
+
+    const auto filled = workbook::openWorkbook(folder.path() / "HMM_Filled.xls");
+    EXPECT_EQ(filled.sheet(0).cell(1, 0), workbook::CellValue(std::string("CNSGH")));
+    const auto cubic = workbook::openWorkbook(folder.path() / "HMM_CubicValues.xls");
+    EXPECT_EQ(cubic.sheet(0).cell(0, 1), workbook::CellValue(std::string("CNSHA")));
+}
+
+TEST(HyundaiTool, SourceNameWithoutDotIsUsedWhole) {
+    TempFolder folder("j.doe");
+    const fs::path source = copyFixture("hyundai_rates.xlsx", folder.path(), "HMM");
+    ScriptedDialogs dialogs({source.string()});
+    EXPECT_EQ(Excel_Hyunday(dialogs).outputBase, source.string());
+    EXPECT_EQ(folder.fileNames(), (Lines{"HMM", "HMM_CubicValues.xls", "HMM_Filled.xls"}));
+}
+
+TEST(HyundaiTool, RunningTwiceReplacesBothOutputs) {
+    TempFolder folder;
+    const fs::path source = copyFixture("hyundai_rates.xlsx", folder.path(), "HMM.xlsx");
+    std::ofstream(folder.path() / "HMM_Filled.xls") << "stale";
+    ScriptedDialogs dialogs({source.string(), source.string()});
+    Excel_Hyunday(dialogs);
+    Excel_Hyunday(dialogs);
+    EXPECT_EQ(workbook::openWorkbook(folder.path() / "HMM_Filled.xls").sheet(0).rows(), 16u);
+}
+
+TEST(HyundaiTool, CancelledDialogFailsAndWritesNothing) {
+    TempFolder folder;
+    copyFixture("hyundai_rates.xlsx", folder.path(), "HMM.xlsx");
+    ScriptedDialogs dialogs({""});
+    EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
+    EXPECT_EQ(folder.fileNames(), Lines{"HMM.xlsx"});
+    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select Hyundai Excel Sheet"}));
+}
+
+TEST(HyundaiTool, MissingIconFailsBeforeTheDialog) {
+    ScriptedDialogs dialogs({"/nowhere/HMM.xls"});
+    dialogs.iconMissing();
+    EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.unusedAnswers(), 1u);
+}
+
+TEST(HyundaiTool, BadSheetFailsWithItsCauseAndWritesNothing) {
+    TempFolder folder;
+    const fs::path source = copyFixture("hyundai_bad_routing.xlsx", folder.path(), "HMM.xlsx");
+    ScriptedDialogs dialogs({source.string()});
+    try {
+        Excel_Hyunday(dialogs);
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("K10"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(folder.fileNames(), Lines{"HMM.xlsx"});
+    EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+TEST(HyundaiTool, NotAWorkbookFails) {
+    TempFolder folder;
+    std::ofstream(folder.path() / "notes.xls") << "just text";
+    ScriptedDialogs dialogs({(folder.path() / "notes.xls").string()});
+    EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
+    EXPECT_EQ(folder.fileNames(), Lines{"notes.xls"});
+}
+
+// Filled is saved first; a CubicValues save that fails leaves it on disk.
+TEST(HyundaiTool, FailedCubicValuesSaveLeavesFilledWritten) {
+    TempFolder folder;
+    const fs::path source = copyFixture("hyundai_rates.xlsx", folder.path(), "HMM.xlsx");
+    fs::create_directory(folder.path() / "HMM_CubicValues.xls");  // cannot be replaced by a file
+    fs::create_directory(folder.path() / "HMM_CubicValues.xls" / "occupied");
+    ScriptedDialogs dialogs({source.string()});
+    EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
+    EXPECT_EQ(workbook::openWorkbook(folder.path() / "HMM_Filled.xls").sheet(0).rows(), 16u);
+    EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+}  // namespace
+}  // namespace ratedesk
