@@ -78,6 +78,8 @@ double serialFromDate(const CalendarDate& date, double dayFraction, DateSystem s
     const long long day = daysFromCivil(date.year, static_cast<unsigned>(date.month),
                                         static_cast<unsigned>(date.day));
     if (civilFromDays(day) != date) throw WorkbookError("no such date " + isoDate(date));
+    if (day > kLastDay)
+        throw WorkbookError("the date " + isoDate(date) + " is after the year 9999");
     double serial;
     if (system == DateSystem::Excel1904) {
         serial = static_cast<double>(day - kEpoch1904_01_01);
@@ -86,6 +88,10 @@ double serialFromDate(const CalendarDate& date, double dayFraction, DateSystem s
         // Dates before 1900-03-01 sit one lower: Excel counts a 29 February 1900.
         serial = static_cast<double>(fromEpoch < 61 ? fromEpoch - 1 : fromEpoch);
     }
+    // Serial 0 stays: it carries times of day without a date.
+    if (serial < 0)
+        throw WorkbookError("the date " + isoDate(date) + " lies before the first day of the " +
+                            std::to_string(static_cast<int>(system)) + " date system");
     return serial + dayFraction;
 }
 
