@@ -1,0 +1,228 @@
+// Differential test of the .xls reader against the xlrd 1.2 dumps of the
+// shared corpus (ref/NAME.json), its refusals (ref/NAME.error.txt with
+// refusals.tsv) and its merged ranges (ref/NAME.xlrd-merged.json).
+// Every .xls-format file is found by content: a compound-file signature or a
+// bare BIFF BOF record; files named .xls that are neither must be refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "workbook/CellRef.h"
+#include "workbook/Dump.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
+
+namespace ratedesk::workbook {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kCorpus = fs::path(RATEDESK_CORPUS_DIR);
+
+// Where our answer differs from xlrd's on purpose. "places" lists what may
+// differ: "sheets", "date_system", "Sheet!dims", "Sheet!A1"; an empty list
+// lets the whole file differ. rejectOk: refusing the file is also accepted.
+struct Exception {
+    const char* file;
+    std::vector<std::string> places;
+    const char* reason;
+};
+
+const std::vector<Exception>& exceptions() {
+    static const std::vector<Exception> table = {
+    };
+    return table;
+}
+
+const Exception* exceptionFor(const std::string& file) {
+    for (const Exception& e : exceptions())
+        if (file == e.file) return &e;
+    return nullptr;
+}
+
+bool allowed(const Exception* exception, const std::string& place) {
+    if (exception == nullptr) return false;
+    if (exception->places.empty()) return true;
+    return std::find(exception->places.begin(), exception->places.end(), place) !=
+           exception->places.end();
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+json loadJson(const fs::path& path) {
+    std::ifstream in(path);
+    return json::parse(in);
+}
+
+bool isXlsContent(const std::string& head) {
+    if (head.starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))) return true;
+    return head.size() >= 4 && head[0] == 0x09 &&
+           (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04 || head[1] == 0x08);
+}
+
+bool isZipContent(const std::string& head) { return head.starts_with("PK"); }
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::vector<std::string> xlsCorpusFiles() {
+    std::vector<std::string> names;
+    if (!fs::is_directory(kCorpus / "files")) return {"corpus_absent"};
+    for (const auto& entry : fs::directory_iterator(kCorpus / "files")) {
+        const std::string name = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        head.resize(static_cast<std::size_t>(in.gcount()));
+        const bool xlsName = lower(name).ends_with(".xls");
+        if (isXlsContent(head) || (xlsName && !isZipContent(head))) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, std::string> refusalClasses() {
+    std::map<std::string, std::string> classes;
+    std::ifstream in(kCorpus / "refusals.tsv");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const auto tab2 = line.find('\t', tab + 1);
+        classes[line.substr(0, tab)] = line.substr(tab + 1, tab2 - tab - 1);
+    }
+    return classes;
+}
+
+json ourDump(const Workbook& book) {
+    json out = dumpHeader(book);
+    json sheets = json::array();
+    for (std::size_t i = 0; i < book.sheetCount(); ++i) {
+        json sheet = dumpSheet(book, i, true);
+        sheet.erase("merged");
+        sheets.push_back(std::move(sheet));
+    }
+    out["sheet_dumps"] = std::move(sheets);
+    return out;
+}
+
+// Differences between our dump and xlrd's, except the allowed ones; at most
+// a few cells per sheet are named so one fault does not flood the log.
+std::vector<std::string> differences(const json& ours, const json& ref, const Exception* exception) {
+    std::vector<std::string> found;
+    if (ours["sheets"] != ref["sheets"] && !allowed(exception, "sheets"))
+        found.push_back("sheets: ours " + ours["sheets"].dump() + ", xlrd " + ref["sheets"].dump());
+    if (ours["date_system"] != ref["date_system"] && !allowed(exception, "date_system"))
+        found.push_back("date_system: ours " + ours["date_system"].dump() + ", xlrd " +
+                        ref["date_system"].dump());
+    for (const json& theirs : ref["sheet_dumps"]) {
+        const std::string name = theirs["name"];
+        const auto& list = ours["sheet_dumps"];
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const json& s) { return s["name"] == name; });
+        if (it == list.end()) continue;  // already reported under "sheets"
+        const json& mine = *it;
+        if ((mine["rows"] != theirs["rows"] || mine["cols"] != theirs["cols"]) &&
+            !allowed(exception, name + "!dims"))
+            found.push_back(name + ": ours " + mine["rows"].dump() + "x" + mine["cols"].dump() +
+                            ", xlrd " + theirs["rows"].dump() + "x" + theirs["cols"].dump());
+        const std::size_t rows = std::min(mine["cells"].size(), theirs["cells"].size());
+        int shown = 0;
+        for (std::size_t r = 0; r < rows; ++r) {
+            const json& a = mine["cells"][r];
+            const json& b = theirs["cells"][r];
+            for (std::size_t c = 0; c < std::min(a.size(), b.size()); ++c) {
+                if (a[c] == b[c]) continue;
+                const std::string place = name + "!" + cellName(r, c);
+                if (allowed(exception, place)) continue;
+                if (shown++ < 5)
+                    found.push_back(place + ": ours " + a[c].dump() + ", xlrd " + b[c].dump());
+            }
+        }
+        if (shown > 5) found.push_back(name + ": " + std::to_string(shown - 5) + " more cells differ");
+    }
+    return found;
+}
+
+class CorpusXls : public testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusXls, MatchesReference) {
+    const std::string file = GetParam();
+    if (file == "corpus_absent") GTEST_SKIP() << "no corpus at " << kCorpus;
+    const fs::path ref = kCorpus / "ref";
+    const std::string bytes = readFile(kCorpus / "files" / file);
+    const Exception* exception = exceptionFor(file);
+
+    if (fs::exists(ref / (file + ".error.txt"))) {
+        const std::string refusal = refusalClasses()[file];
+        try {
+            (void)openWorkbookFromMemory(bytes);
+            EXPECT_EQ(refusal, "reader-limitation") << file << " was read; xlrd's refusal is "
+                                                    << refusal;
+        } catch (const EncryptedWorkbook&) {
+            EXPECT_NE(refusal, "corrupt") << "corrupt file reported as encrypted";
+        } catch (const WorkbookError& error) {
+            EXPECT_NE(refusal, "encrypted") << "encrypted file refused as: " << error.what();
+        }
+        return;
+    }
+    if (!fs::exists(ref / (file + ".json"))) {
+        // Named .xls but neither a compound file nor BIFF: nobody reads it.
+        EXPECT_THROW((void)openWorkbookFromMemory(bytes), WorkbookError);
+        return;
+    }
+
+    Workbook book;
+    try {
+        book = openWorkbookFromMemory(bytes);
+    } catch (const WorkbookError& error) {
+        FAIL() << file << ": " << error.what();
+    }
+    for (const std::string& difference : differences(ourDump(book), loadJson(ref / (file + ".json")),
+                                                      exception))
+        ADD_FAILURE() << difference;
+
+    // Merged ranges, as xlrd reads them with formatting_info=True.
+    const fs::path mergedRef = ref / (file + ".xlrd-merged.json");
+    if (!fs::exists(mergedRef)) return;
+    // {"sheets": [names], "merged": [[ranges of sheet 0], ...]}
+    const json merged = loadJson(mergedRef);
+    if (merged["sheets"] != json(book.sheetNames())) return;  // reported above
+    for (std::size_t i = 0; i < book.sheetCount(); ++i) {
+        const std::string name = book.sheetNames()[i];
+        if (allowed(exception, name + "!merged")) continue;
+        const std::vector<std::string> expected = merged["merged"][i];
+        EXPECT_EQ(book.mergedRanges(i), expected) << "merged ranges of " << name;
+    }
+}
+
+std::string testName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CorpusXls, testing::ValuesIn(xlsCorpusFiles()), testName);
+
+}  // namespace
+}  // namespace ratedesk::workbook

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ratedesk::workbook::xls {
+
+// A read-only view of an OLE2 compound file (CFB). Every sector chain is
+// checked against the file: chains that loop, leave the file or run short
+// throw DamagedWorkbook; nothing is allocated from a size the file cannot back.
+class CompoundFile {
+public:
+    struct Entry {
+        std::string name;  // UTF-8
+        std::uint8_t type = 0;  // 1 storage, 2 stream, 5 root
+        std::uint32_t left = 0, right = 0, child = 0;
+        std::uint32_t start = 0;
+        std::uint64_t size = 0;
+    };
+
+    static bool hasSignature(std::string_view bytes);
+
+    // Throws DamagedWorkbook when the header, FAT or directory is unusable.
+    explicit CompoundFile(std::string_view bytes);
+
+    // The entries directly below the root storage (found without recursion),
+    // in directory order.
+    const std::vector<std::uint32_t>& rootChildren() const { return rootChildren_; }
+    const Entry& entry(std::uint32_t index) const { return entries_.at(index); }
+
+    // Index of the first stream directly below the root whose name matches
+    // (ASCII case-insensitive).
+    std::optional<std::uint32_t> findRootStream(std::string_view name) const;
+
+    // The whole stream, assembled once. Throws DamagedWorkbook.
+    std::string readStream(std::uint32_t index);
+
+private:
+    // Follows a chain for at most maxLength links, refusing loops and links
+    // outside the table.
+    std::vector<std::uint32_t> chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
+                                     std::size_t maxLength, std::string_view what) const;
+    std::string readChain(std::uint32_t start, std::uint64_t size, std::string_view what) const;
+    std::span<const char> sector(std::uint32_t id) const;
+    void readFat();
+    void readDirectory();
+    void readMiniStream();
+    void findRootChildren();
+
+    std::string_view bytes_;
+    unsigned sectorShift_ = 9;
+    std::size_t sectorSize_ = 512;
+    std::uint32_t sectorCount_ = 0;  // sectors the file holds, a partial last one included
+    std::uint32_t firstDirectorySector_ = 0;
+    std::uint32_t firstMiniFatSector_ = 0;
+    std::uint32_t miniFatSectorCount_ = 0;
+    bool version3_ = true;
+    std::vector<std::uint32_t> fat_;
+    std::vector<std::uint32_t> miniFat_;
+    std::string miniStream_;
+    bool miniStreamRead_ = false;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> rootChildren_;
+};
+
+}  // namespace ratedesk::workbook::xls
