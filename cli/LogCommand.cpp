@@ -35,7 +35,8 @@ int logCommand(std::span<const std::string_view> args) {
                                          {"state", deliveryStateName(entry.state)},
                                          {"error", entry.lastError},
                                          {"record", entry.record}};
-            std::cout << line.dump() << "\n";
+            std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << "\n";
         }
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";

@@ -55,6 +55,16 @@ std::string withAuthParameter(std::string_view url, std::string_view auth) {
     return result;
 }
 
+namespace {
+
+// A text that is not UTF-8 (a file name in a legacy code page) must not
+// make a record unwritable.
+std::string recordBody(const nlohmann::json& record) {
+    return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
 struct JobLog::Impl {
     Options options;
     std::unique_ptr<RecordTransport> transport;
@@ -70,7 +80,7 @@ struct JobLog::Impl {
     bool deliver(const JournalEntry& entry) {
         const std::string url = recordUrl(options.databaseUrl, entry.path, entry.key);
         try {
-            transport->put(url, options.databaseAuth, entry.record.dump());
+            transport->put(url, options.databaseAuth, recordBody(entry.record));
         } catch (const std::exception& e) {
             journal.markFailed(entry.id, e.what());
             return false;
@@ -90,7 +100,7 @@ PushOutcome JobLog::push(const std::string& path, const nlohmann::json& record) 
     outcome.key = impl_->pushIds.next();
     outcome.state = impl_->hasDatabase() ? DeliveryState::Pending : DeliveryState::Local;
     const std::int64_t id =
-        impl_->journal.append(path, outcome.key, record.dump(),
+        impl_->journal.append(path, outcome.key, recordBody(record),
                               timestampText(std::chrono::system_clock::now()), outcome.state);
     if (outcome.state == DeliveryState::Local) return outcome;
     deliverPending();

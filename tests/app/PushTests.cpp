@@ -148,6 +148,14 @@ INSTANTIATE_TEST_SUITE_P(Outages, OutageTest,
                                          Outage{"ReplyLostAfterStoring", "drop-after-store", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PushTest, TextThatIsNotUtf8IsStillJournaledAndDelivered) {
+    LoopbackServer server("fake_rtdb.py");
+    const auto log = openLog(server.baseUrl());
+    const PushOutcome outcome = log->push(loginPath, json{{"User", "caf\xe9"}});
+    EXPECT_TRUE(outcome.delivered);
+    EXPECT_EQ(tree(server, "Login_Details/0xabcd")[outcome.key]["User"], "caf\xef\xbf\xbd");
+}
+
 TEST_F(PushTest, ServerDownThenBackOnTheSamePort) {
     int port = 0;
     {
