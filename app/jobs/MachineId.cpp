@@ -72,11 +72,13 @@ std::uint64_t randomStandIn() {
     return value | (1ULL << 40);
 }
 
-std::uint64_t keptStandIn(const Settings& settings) {
-    if (settings.dataDir.empty()) return randomStandIn();
+}  // namespace
+
+std::uint64_t standInAddress(const std::filesystem::path& dataDir) {
+    if (dataDir.empty()) return randomStandIn();
     std::error_code ignored;
-    std::filesystem::create_directories(settings.dataDir, ignored);
-    const auto file = settings.dataDir / "machine.ini";
+    std::filesystem::create_directories(dataDir, ignored);
+    const auto file = dataDir / "machine.ini";
     QSettings kept(QString::fromStdU16String(file.u16string()), QSettings::IniFormat);
     const QString stored = kept.value(QStringLiteral("machine/stand_in_id")).toString();
     bool ok = false;
@@ -88,12 +90,10 @@ std::uint64_t keptStandIn(const Settings& settings) {
     return fresh;
 }
 
-}  // namespace
-
 std::string machineId(const Settings& settings) {
     const auto interfaces = systemInterfaces();
     if (const auto address = pickHardwareAddress(interfaces)) return formatMachineId(*address);
-    return formatMachineId(keptStandIn(settings));
+    return formatMachineId(standInAddress(settings.dataDir));
 }
 
 }  // namespace ratedesk

@@ -26,6 +26,11 @@ std::optional<std::uint64_t> parseHardwareAddress(std::string_view text);
 // The first non-loopback interface, by name, with a non-zero 48-bit address.
 std::optional<std::uint64_t> pickHardwareAddress(std::span<const InterfaceAddress> interfaces);
 
+// The stand-in for a machine without a hardware address: a random 48-bit
+// number with the multicast bit (low bit of the first octet) set, kept in
+// dataDir/machine.ini; without a folder a fresh one each time.
+std::uint64_t standInAddress(const std::filesystem::path& dataDir);
+
 // The machine id of every record, computed afresh on each call. Where no
 // hardware address can be read, a random 48-bit number with the multicast
 // bit set stands in; it is kept in the data folder so it stays the same.

@@ -100,6 +100,19 @@ TEST(MachineId, IsAlwaysAFormattedNumberAndStable) {
     EXPECT_EQ(machineId(settings), first);
 }
 
+TEST(MachineId, StandInIsAMulticastNumberKeptInTheDataFolder) {
+    const auto dataDir = std::filesystem::path(testing::TempDir()) / "machine-id-stand-in";
+    std::filesystem::remove_all(dataDir);
+    const std::uint64_t first = standInAddress(dataDir);
+    EXPECT_EQ(first >> 48, 0u);
+    EXPECT_NE(first & (1ULL << 40), 0u);  // low bit of the first octet
+    EXPECT_EQ(standInAddress(dataDir), first);
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "machine.ini"));
+    std::filesystem::remove_all(dataDir);
+    // Another machine, another number (a 2^-47 chance of a false alarm).
+    EXPECT_NE(standInAddress(dataDir), first);
+}
+
 TEST(PushId, HasTheDatabaseFormat) {
     PushIdGenerator generator;
     const std::int64_t millis = 1'614'849'302'123;
