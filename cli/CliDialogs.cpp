@@ -1,0 +1,33 @@
+#include "cli/CliDialogs.h"
+
+namespace ratedesk::cli {
+
+class CliDialogs::Owner : public OwnerWindow {
+  public:
+    explicit Owner(CliDialogs& dialogs) : dialogs_(dialogs) {}
+    std::string askOpenFile(const FileRequest&) override {
+        if (dialogs_.files_.empty()) return {};
+        std::string file = std::move(dialogs_.files_.front());
+        dialogs_.files_.pop_front();
+        return file;
+    }
+    void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
+        dialogs_.showBox(kind, title, text);
+    }
+
+  private:
+    CliDialogs& dialogs_;
+};
+
+CliDialogs::CliDialogs(std::vector<std::string> files, std::ostream& boxes)
+    : files_(files.begin(), files.end()), boxes_(boxes) {}
+
+std::unique_ptr<OwnerWindow> CliDialogs::makeOwnerWindow(OwnerPlacement) {
+    return std::make_unique<Owner>(*this);
+}
+
+void CliDialogs::showBox(BoxKind, std::string_view title, std::string_view text) {
+    boxes_ << title << ": " << text << '\n' << std::flush;
+}
+
+}  // namespace ratedesk::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "template/Dialogs.h"
+
+namespace ratedesk::cli {
+
+// Dialogs of the command line: file dialogs answer with the files named on
+// the command line, in order (then as cancelled), and every box is one line
+// "<Title>: <Text>" on the box stream. No icon is needed.
+class CliDialogs : public Dialogs {
+  public:
+    explicit CliDialogs(std::vector<std::string> files, std::ostream& boxes);
+
+    std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override;
+    void showBox(BoxKind kind, std::string_view title, std::string_view text) override;
+
+  private:
+    class Owner;
+    std::deque<std::string> files_;
+    std::ostream& boxes_;
+};
+
+}  // namespace ratedesk::cli
