@@ -13,6 +13,8 @@ bool statusAccepts(const nlohmann::json& status) {
         case nlohmann::json::value_t::number_float:
             return status.get<double>() != 0.0;
         case nlohmann::json::value_t::string:
+            // json::empty() is false for every string, "" included.
+            return !status.get_ref<const std::string&>().empty();
         case nlohmann::json::value_t::array:
         case nlohmann::json::value_t::object:
             return !status.empty();

@@ -1,0 +1,151 @@
+#pragma once
+
+// Helpers shared by the login and main-window tests: the fake sign-in
+// service, a working folder holding the real forms, and a watcher that
+// answers modal boxes.
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/jobs/JobLog.h"
+#include "tests/support/LoopbackServer.h"
+
+namespace ratedesk::test {
+
+inline std::size_t collectInto(char* data, std::size_t size, std::size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// GET url, or POST body to it; throws when the server does not answer.
+inline std::string httpCall(const std::string& url, const std::string* postBody = nullptr) {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    std::string reply;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collectInto);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
+    if (postBody != nullptr) curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, postBody->c_str());
+    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("no answer: " + url);
+    return reply;
+}
+
+// tests/support/fake_auth.py on loopback.
+class FakeAuth {
+  public:
+    explicit FakeAuth(std::vector<std::string> args = {})
+        : server_("fake_auth.py", std::move(args)) {}
+
+    std::string baseUrl() const { return server_.baseUrl(); }
+
+    // The bodies of the sign-in requests received so far.
+    std::vector<std::string> requests() const {
+        return nlohmann::json::parse(httpCall(baseUrl() + "/__requests"))
+            .get<std::vector<std::string>>();
+    }
+
+    void reply(int status, const std::string& body) {
+        const std::string setting = nlohmann::json{{"status", status}, {"body", body}}.dump();
+        httpCall(baseUrl() + "/__reply", &setting);
+    }
+
+    void stop() { server_.stop(); }
+
+  private:
+    LoopbackServer server_;
+};
+
+// A fresh temporary folder holding copies of the real forms and icon; the
+// working directory while it lives.
+class WorkingFolder {
+  public:
+    WorkingFolder() {
+        namespace fs = std::filesystem;
+        path_ = fs::temp_directory_path() /
+                ("ratedesk-gui-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        for (const char* name : {"UserInterface.ui", "loginWindow.ui", "Ondrel.ico"}) {
+            fs::copy_file(fs::path(RATEDESK_SOURCE_DIR) / "forms" / name, path_ / name);
+        }
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(path_.string()));
+    }
+    ~WorkingFolder() {
+        QDir::setCurrent(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path file(const std::string& name) const { return path_ / name; }
+
+    // Replaces every occurrence of from by to in one of the copied files.
+    void edit(const std::string& name, const std::string& from, const std::string& to) const {
+        std::stringstream content;
+        content << std::ifstream(file(name)).rdbuf();
+        std::string text = content.str();
+        if (text.find(from) == std::string::npos)
+            throw std::runtime_error(from + " not in " + name);
+        for (auto at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        std::ofstream(file(name), std::ios::trunc) << text;
+    }
+
+    // A job log that only journals, in this folder.
+    std::unique_ptr<JobLog> journalOnlyLog(const std::string& databaseUrl = {}) const {
+        return std::make_unique<JobLog>(JobLog::Options{.journalFile = path_ / "journal.sqlite",
+                                                        .databaseUrl = databaseUrl,
+                                                        .databaseAuth = {}},
+                                        makeCurlTransport());
+    }
+
+  private:
+    static int& counter() {
+        static int value = 0;
+        return value;
+    }
+    std::filesystem::path path_;
+    QString previous_;
+};
+
+// Calls answer on each modal widget that appears (a box, a file dialog)
+// while it lives; answer must close it.
+class ModalWatcher {
+  public:
+    explicit ModalWatcher(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++seen_;
+                answer_(*modal);
+            }
+        });
+        timer_.start(20);
+    }
+    int seen() const { return seen_; }
+
+  private:
+    std::function<void(QWidget&)> answer_;
+    QTimer timer_;
+    int seen_ = 0;
+};
+
+}  // namespace ratedesk::test

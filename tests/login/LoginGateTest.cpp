@@ -1,0 +1,239 @@
+// The login gate built from the real loginWindow.ui, driven through its
+// widgets against the fake sign-in service.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/jobs/JobLog.h"
+#include "login/FormLoader.h"
+#include "login/UI.h"
+#include "tests/login/GuiTestSupport.h"
+
+namespace ratedesk {
+namespace {
+
+using test::FakeAuth;
+using test::ModalWatcher;
+using test::WorkingFolder;
+
+constexpr const char* machine = "0xabcd";
+constexpr const char* loginTime = "2021-03-04 09:15:02.000120";
+
+class LoginGate : public testing::Test {
+  protected:
+    LoginEnvironment environment(const std::string& baseUrl) {
+        return {.authBaseUrl = baseUrl,
+                .log = *log,
+                .machineId = [] { return std::string(machine); },
+                .timestampNow = [] { return std::string(loginTime); }};
+    }
+
+    static void type(UI& gate, const char* name, const QString& text) {
+        QLineEdit* field = gate.findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    static void press(UI& gate, const char* name) {
+        QAbstractButton* button = gate.findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Runs execute; act is called on the gate once its event loop runs.
+    static bool executeWith(LoginEnvironment& env, std::function<void(UI&)> act) {
+        QTimer::singleShot(0, [act] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* gate = qobject_cast<UI*>(top); gate != nullptr && gate->isVisible()) {
+                    act(*gate);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no login gate shown";
+            QApplication::quit();
+        });
+        int argc = 0;
+        return UI::execute(env, argc, nullptr);
+    }
+
+    std::vector<JournalEntry> records() const { return log->latest(100, false); }
+
+    WorkingFolder folder;
+    std::unique_ptr<JobLog> log = folder.journalOnlyLog();
+};
+
+TEST_F(LoginGate, IsBuiltAsTheFormAndWindowRulesSay) {
+    FakeAuth service;
+    LoginEnvironment env = environment(service.baseUrl());
+    UI gate(env);
+    EXPECT_EQ(gate.geometry(), QRect(1020, 100, 341, 501));
+    EXPECT_EQ(gate.windowFlags() & ~Qt::WindowType_Mask, Qt::FramelessWindowHint);
+    EXPECT_TRUE(gate.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(gate.findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
+    const QSizePolicy policy = gate.findChild<QPushButton*>("pushButton")->sizePolicy();
+    EXPECT_EQ(policy.horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(policy.verticalPolicy(), QSizePolicy::Expanding);
+    // The message label is the window's own child, empty, at the top left.
+    const QLabel& message = gate.messageLabel();
+    EXPECT_EQ(message.parent(), &gate);
+    EXPECT_TRUE(message.text().isEmpty());
+    EXPECT_EQ(message.pos(), QPoint(0, 0));
+}
+
+TEST_F(LoginGate, RejectedAttemptShowsTheRedMessageAndAnotherPressTriesAgain) {
+    FakeAuth service({"--body", R"({"data": {"status": false}})"});
+    LoginEnvironment env = environment(service.baseUrl());
+    UI gate(env);
+    gate.show();
+    type(gate, "email", "ann@example.com");
+    type(gate, "password", "wrong");
+    press(gate, "pushButton");
+
+    const QLabel& message = gate.messageLabel();
+    EXPECT_EQ(message.text(), "Invalid username or password");
+    EXPECT_EQ(message.pos(), QPoint(65, 264));
+    EXPECT_EQ(message.styleSheet(), "color: red");
+    EXPECT_EQ(message.font().family(), "Raleway-Medium.ttf");
+    EXPECT_EQ(message.font().pointSize(), 9);
+    EXPECT_EQ(message.size(), message.sizeHint());
+    EXPECT_TRUE(message.isVisible());
+    EXPECT_TRUE(gate.isVisible());
+    EXPECT_FALSE(gate.loginAccepted());
+
+    type(gate, "password", "still wrong");
+    press(gate, "pushButton");
+    EXPECT_EQ(service.requests(),
+              (std::vector<std::string>{"email=ann%40example.com&password=wrong",
+                                        "email=ann%40example.com&password=still%20wrong"}));
+    EXPECT_TRUE(gate.isVisible());
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(LoginGate, AcceptedAttemptRecordsOneLoginAndEndsTheGateWithTrue) {
+    FakeAuth service({"--body", R"({"data": {"status": 1}})"});
+    LoginEnvironment env = environment(service.baseUrl());
+    const bool accepted = executeWith(env, [](UI& gate) {
+        type(gate, "email", "ann@example.com ");
+        type(gate, "password", "right");
+        press(gate, "pushButton");
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(service.requests(),
+              std::vector<std::string>{"email=ann%40example.com%20&password=right"});
+    const std::vector<JournalEntry> logins = records();
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].path, "Login_Details/0xabcd/");
+    EXPECT_EQ(logins[0].record,
+              (nlohmann::json{{"login_time", loginTime}, {"User", "ann@example.com "}}));
+}
+
+TEST_F(LoginGate, AcceptedLoginOpensEvenWhenTheDatabaseCannotTakeTheRecord) {
+    FakeAuth service;
+    FakeAuth deadDatabase;
+    const std::string databaseUrl = deadDatabase.baseUrl();
+    deadDatabase.stop();
+    log = folder.journalOnlyLog(databaseUrl);
+    LoginEnvironment env = environment(service.baseUrl());
+    const bool accepted = executeWith(env, [](UI& gate) {
+        type(gate, "email", "ann@example.com");
+        press(gate, "pushButton");
+    });
+    EXPECT_TRUE(accepted);
+    const std::vector<JournalEntry> queued = log->latest(10, true);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DeliveryState::Pending);
+    EXPECT_EQ(queued[0].record["User"], "ann@example.com");
+}
+
+TEST_F(LoginGate, ClsBeforeAnyAttemptSendsNothingAndEndsWithFalse) {
+    FakeAuth service;
+    LoginEnvironment env = environment(service.baseUrl());
+    EXPECT_FALSE(executeWith(env, [](UI& gate) { press(gate, "cls"); }));
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(LoginGate, UndecidedAttemptsSayWhyAndKeepTheGateUsable) {
+    FakeAuth service;
+    FakeAuth stopped;
+    const std::string stoppedUrl = stopped.baseUrl();
+    stopped.stop();
+    const std::pair<std::string, std::string> cases[] = {
+        {stoppedUrl, "Cannot reach the sign-in service"},
+        {"",
+         "No sign-in service is configured.\nSet [auth] base_url in ratedesk.ini\n"
+         "or RATEDESK_AUTH_URL."},
+        {"http://auth.example.com",
+         "The sign-in address is not secure:\nit must start with https://"},
+    };
+    for (const auto& [address, why] : cases) {
+        SCOPED_TRACE(address);
+        LoginEnvironment env = environment(address);
+        UI gate(env);
+        gate.show();
+        type(gate, "email", "ann@example.com");
+        press(gate, "pushButton");
+        EXPECT_EQ(gate.messageLabel().text().toStdString(), why);
+        EXPECT_EQ(gate.messageLabel().pos(), QPoint(65, 264));
+        EXPECT_TRUE(gate.isVisible());
+        EXPECT_FALSE(gate.loginAccepted());
+    }
+    // After the service comes back, the same gate signs in.
+    LoginEnvironment env = environment(service.baseUrl());
+    UI gate(env);
+    gate.show();
+    type(gate, "email", "ann@example.com");
+    press(gate, "pushButton");
+    EXPECT_TRUE(gate.loginAccepted());
+    EXPECT_FALSE(gate.isVisible());
+    EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(LoginGate, IncompleteFormNamesTheFileAndTheWidget) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"name=\"cls\"", "named \"cls\""},
+        {"name=\"password\"", "named \"password\""},
+        {"class=\"QLineEdit\" name=\"email\"", "QLineEdit named \"email\""},
+    };
+    for (const auto& [edit, expected] : cases) {
+        SCOPED_TRACE(edit);
+        WorkingFolder own;
+        own.edit("loginWindow.ui", edit,
+                 std::string(edit) == "class=\"QLineEdit\" name=\"email\""
+                     ? "class=\"QLabel\" name=\"email\""
+                     : std::string(edit).insert(6, "x"));
+        LoginEnvironment env = environment("https://auth.example.com");
+        try {
+            UI gate(env);
+            ADD_FAILURE() << "built from an incomplete form";
+        } catch (const FormError& e) {
+            EXPECT_NE(std::string(e.what()).find("loginWindow.ui"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(LoginGate, MissingFormIsReportedInABoxAndCountsAsNotAccepted) {
+    std::filesystem::remove(folder.file("loginWindow.ui"));
+    LoginEnvironment env = environment("https://auth.example.com");
+    QString boxText;
+    ModalWatcher watcher([&boxText](QWidget& modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            boxText = box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        }
+        modal.close();
+    });
+    int argc = 0;
+    EXPECT_FALSE(UI::execute(env, argc, nullptr));
+    EXPECT_TRUE(boxText.contains("loginWindow.ui")) << boxText.toStdString();
+}
+
+}  // namespace
+}  // namespace ratedesk

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""A stand-in for the sign-in service, on 127.0.0.1.
+
+Prints its port as the first line on stdout. POST /api/v1/users/test is
+answered with the configured reply; every request body it gets is kept.
+
+    fake_auth.py [--status CODE] [--body TEXT] [--delay SECONDS]
+
+Control endpoints:
+    GET  /__requests  the bodies received so far, as a JSON list of strings
+                      (decoded as UTF-8; non-UTF-8 bytes as \\uFFFD)
+    POST /__reply     body {"status": CODE, "body": TEXT} sets the reply
+"""
+
+import argparse
+import json
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--status", type=int, default=200)
+    parser.add_argument("--body", default='{"data": {"status": true}}')
+    parser.add_argument("--delay", type=float, default=0.0)
+    options = parser.parse_args()
+
+    lock = threading.Lock()
+    state = {"status": options.status, "body": options.body, "requests": []}
+
+    class Handler(BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def reply(self, code, body, content_type="application/json"):
+            data = body.encode("utf-8")
+            self.send_response(code)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+        def read_body(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            return self.rfile.read(length)
+
+        def do_GET(self):
+            if self.path == "/__requests":
+                with lock:
+                    self.reply(200, json.dumps(state["requests"]))
+            else:
+                self.reply(404, "{}")
+
+        def do_POST(self):
+            body = self.read_body()
+            if self.path == "/__reply":
+                setting = json.loads(body)
+                with lock:
+                    state["status"] = setting["status"]
+                    state["body"] = setting["body"]
+                self.reply(200, "{}")
+                return
+            # endswith: a request sent through this server as a proxy
+            # carries the whole address as its path.
+            if not self.path.endswith("/api/v1/users/test"):
+                self.reply(404, "{}")
+                return
+            with lock:
+                state["requests"].append(body.decode("utf-8", errors="replace"))
+                status, text = state["status"], state["body"]
+            if options.delay:
+                time.sleep(options.delay)
+            self.reply(status, text)
+
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
