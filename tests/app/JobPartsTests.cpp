@@ -1,6 +1,7 @@
 // Pure parts of the job log: timestamp text, machine id, push ids, URLs,
 // member names and settings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -91,17 +92,20 @@ TEST(MachineId, PicksTheFirstUsableInterfaceByName) {
 
 TEST(MachineId, IsAlwaysAFormattedNumberAndStable) {
     Settings settings;
-    settings.dataDir = std::filesystem::path(testing::TempDir()) / "machine-id-stable";
+    settings.dataDir = std::filesystem::path(testing::TempDir()) /
+                       ("machine-id-stable-" + std::to_string(getpid()));
     const std::string first = machineId(settings);
     ASSERT_GE(first.size(), 3u);
     EXPECT_EQ(first.substr(0, 2), "0x");
     EXPECT_EQ(first.find_first_not_of("0123456789abcdef", 2), std::string::npos);
     EXPECT_NE(first[2], '0');
     EXPECT_EQ(machineId(settings), first);
+    std::filesystem::remove_all(settings.dataDir);
 }
 
 TEST(MachineId, StandInIsAMulticastNumberKeptInTheDataFolder) {
-    const auto dataDir = std::filesystem::path(testing::TempDir()) / "machine-id-stand-in";
+    const auto dataDir = std::filesystem::path(testing::TempDir()) /
+                         ("machine-id-stand-in-" + std::to_string(getpid()));
     std::filesystem::remove_all(dataDir);
     const std::uint64_t first = standInAddress(dataDir);
     EXPECT_EQ(first >> 48, 0u);
@@ -111,6 +115,7 @@ TEST(MachineId, StandInIsAMulticastNumberKeptInTheDataFolder) {
     std::filesystem::remove_all(dataDir);
     // Another machine, another number (a 2^-47 chance of a false alarm).
     EXPECT_NE(standInAddress(dataDir), first);
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST(PushId, HasTheDatabaseFormat) {

@@ -47,6 +47,10 @@ class JobRunTest : public testing::Test {
         dir = freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
         log = std::make_unique<JobLog>(JobLog::Options{dir / "journal.sqlite", "", ""}, nullptr);
     }
+    void TearDown() override {
+        log.reset();
+        std::filesystem::remove_all(dir);
+    }
 
     JobEnvironment environment() {
         // Start, end and failure times: one clock reading each.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,7 +58,8 @@ json putRequests(const LoopbackServer& server) {
     return puts;
 }
 
-std::filesystem::path freshDir(const std::string& name) {
+std::filesystem::path freshDir(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '_');
     const auto dir = std::filesystem::path(testing::TempDir()) /
                      ("push-" + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
@@ -75,6 +77,7 @@ class PushTest : public testing::Test {
     void SetUp() override {
         dir = freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     std::unique_ptr<JobLog> openLog(const std::string& url, const std::string& auth = "") {
         return std::make_unique<JobLog>(JobLog::Options{dir / "journal.sqlite", url, auth},
                                         makeCurlTransport());
