@@ -1,0 +1,185 @@
+// The main window built from the real UserInterface.ui.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QMessageBox>
+#include <QTest>
+
+#include "app/gui/Window.h"
+#include "app/jobs/JobLog.h"
+#include "login/FormLoader.h"
+#include "tests/login/GuiTestSupport.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace ratedesk {
+namespace {
+
+using test::ModalWatcher;
+using test::WorkingFolder;
+
+class MainWindow : public testing::Test {
+  protected:
+    static QFrame& frame(Window& window, const char* name) {
+        QFrame* frame = window.findChild<QFrame*>(name);
+        if (frame == nullptr) throw std::runtime_error(std::string("no frame ") + name);
+        return *frame;
+    }
+    static void press(Window& window, const char* name) {
+        QAbstractButton* button = window.findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    WorkingFolder folder;
+    std::unique_ptr<JobLog> log = folder.journalOnlyLog();
+    test::ScriptedDialogs dialogs;
+    JobEnvironment env{.log = *log,
+                       .dialogs = dialogs,
+                       .machineId = [] { return std::string("0x1"); },
+                       .now = [] { return std::chrono::system_clock::now(); }};
+};
+
+TEST_F(MainWindow, IsBuiltAsTheWindowRulesSay) {
+    Window window(env);
+    window.show();
+    EXPECT_EQ(window.geometry(), QRect(1020, 100, 341, 501));
+    EXPECT_EQ(window.windowFlags() & ~Qt::WindowType_Mask, Qt::FramelessWindowHint);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(frame(window, "frame_2").isVisible());
+    EXPECT_FALSE(frame(window, "excelFrame").isVisible());
+    EXPECT_TRUE(window.homeToggle());
+    EXPECT_EQ(window.styleSheet(), "QToolTip{color: white; border: green solid 4px; font: 8pt}");
+
+    const std::pair<const char*, const char*> tooltips[] = {
+        {"Bexcel", "Cargowise Excel Template RPA"},
+        {"pushButton", "Home"},
+        {"Bclose", "close"},
+        {"Bmin", "minimize"},
+        {"btnHyundai", "Excel automation for Hyundai"},
+        {"btnOOCL", "Excel automation for OOCL"},
+        {"btnHSUD", "Excel automation for HSUD"},
+        {"btnHAPAG", "Excel automation for HAPAG"},
+        {"btnMSC", "Excel automation for MSC"},
+        {"BNotify", "Rate Difference Finder RPA"},
+        {"Bcargo", "Cargowise Rate Feeding RPA"},
+        {"xyz", "Cargowise coordinate checker"},
+        {"Balarm", "Notifications"},
+    };
+    for (const auto& [name, tooltip] : tooltips) {
+        const QAbstractButton* button = window.findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->toolTip().toStdString(), tooltip) << name;
+    }
+    // The converters sit inside excelFrame, so they appear with it.
+    for (const char* name : {"btnHyundai", "btnOOCL", "btnHSUD", "btnHAPAG", "btnMSC"}) {
+        EXPECT_TRUE(frame(window, "excelFrame").isAncestorOf(window.findChild<QWidget*>(name)));
+    }
+}
+
+TEST_F(MainWindow, HomeTogglesTheAlgorithmsFrame) {
+    Window window(env);
+    window.show();
+    QFrame& algorithms = frame(window, "frame_2");
+    press(window, "pushButton");
+    EXPECT_TRUE(algorithms.isVisible());
+    EXPECT_FALSE(window.homeToggle());
+    press(window, "pushButton");
+    EXPECT_FALSE(algorithms.isVisible());
+    EXPECT_TRUE(window.homeToggle());
+    press(window, "pushButton");
+    EXPECT_TRUE(algorithms.isVisible());
+}
+
+TEST_F(MainWindow, ExcelFrameOnceShownStaysShown) {
+    Window window(env);
+    window.show();
+    press(window, "pushButton");
+    press(window, "Bexcel");
+    EXPECT_TRUE(frame(window, "excelFrame").isVisible());
+    press(window, "Bexcel");
+    EXPECT_TRUE(frame(window, "excelFrame").isVisible());
+    press(window, "pushButton");  // hiding the menu leaves the converters
+    EXPECT_TRUE(frame(window, "excelFrame").isVisible());
+}
+
+TEST_F(MainWindow, MinimiseKeepsTheWindowAndCloseEndsTheEventLoop) {
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
+                press(*window, "Bmin");
+                EXPECT_TRUE(window->isMinimized());
+                window->showNormal();
+                press(*window, "Bclose");
+                return;
+            }
+        }
+        ADD_FAILURE() << "no main window shown";
+        QApplication::quit();
+    });
+    int argc = 0;
+    Window::execute(env, argc, nullptr);  // returns once the window has closed
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<Window*>(top), nullptr);
+    }
+}
+
+TEST_F(MainWindow, HyundaiButtonRunsTheHyundaiJob) {
+    dialogs.answerFile("");  // cancelled: the job's failure path
+    Window window(env);
+    window.show();
+    press(window, "pushButton");
+    press(window, "Bexcel");
+    press(window, "btnHyundai");
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.requests()[0].title, "Select Hyundai Excel Sheet");
+    const std::vector<JournalEntry> records = log->latest(10, false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, "Job_Details/Excel_Automation/Hyundai/0x1/");
+    EXPECT_EQ(records[0].record["Status"], "Fail");
+    ASSERT_FALSE(dialogs.boxes().empty());
+    EXPECT_EQ(dialogs.boxes().back().title, "Error");
+    EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWindow, IncompleteFormNamesTheFileAndTheWidget) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"name=\"excelFrame\"", "QFrame named \"excelFrame\""},
+        {"name=\"frame_2\"", "QFrame named \"frame_2\""},
+        {"name=\"Balarm\"", "named \"Balarm\""},
+        {"name=\"btnHyundai\"", "named \"btnHyundai\""},
+    };
+    for (const auto& [element, expected] : cases) {
+        SCOPED_TRACE(element);
+        WorkingFolder own;
+        own.edit("UserInterface.ui", element, std::string(element).insert(6, "old_"));
+        try {
+            Window window(env);
+            ADD_FAILURE() << "built from an incomplete form";
+        } catch (const FormError& e) {
+            EXPECT_NE(std::string(e.what()).find("UserInterface.ui"), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(MainWindow, MissingFormIsReportedInACriticalBox) {
+    std::filesystem::remove(folder.file("UserInterface.ui"));
+    QString boxText;
+    ModalWatcher watcher([&boxText](QWidget& modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            boxText = box->text();
+        }
+        modal.close();
+    });
+    int argc = 0;
+    Window::execute(env, argc, nullptr);
+    EXPECT_EQ(watcher.seen(), 1);
+    EXPECT_TRUE(boxText.contains("UserInterface.ui")) << boxText.toStdString();
+}
+
+}  // namespace
+}  // namespace ratedesk
