@@ -1,0 +1,175 @@
+// ratedesk convert, run as a separate process in a folder of its own.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hyundai";
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ConvertCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ratedesk-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        work_ = root_ / "work";
+        fs::create_directories(work_);
+        fs::create_directories(root_ / "data");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Runs the program in the work folder with a clean environment: a data
+    // folder of its own and no database address.
+    ProgramRun ratedesk(std::vector<std::string> args) const {
+        std::vector<std::string> env{
+            "RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
+            "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"};
+        for (const char* pass : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(pass))
+                env.push_back(std::string(pass) + "=" + value);
+        args.insert(args.begin(), RATEDESK_PROGRAM);
+
+        const fs::path outFile = root_ / "stdout", errFile = root_ / "stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(work_.c_str()) != 0) _exit(126);
+            if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr))
+                _exit(126);
+            std::vector<char*> argv, envp;
+            for (std::string& a : args) argv.push_back(a.data());
+            for (std::string& e : env) envp.push_back(e.data());
+            argv.push_back(nullptr);
+            envp.push_back(nullptr);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outFile), readFile(errFile)};
+    }
+
+    fs::path copyIn(const char* fixture, const std::string& name) const {
+        fs::copy_file(kFixtures / fixture, work_ / name);
+        return work_ / name;
+    }
+
+    std::vector<std::string> workFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path root_;
+    fs::path work_;
+};
+
+const std::regex kHyundaiPath("Job_Details/Excel_Automation/Hyundai/0x[0-9a-f]+/");
+const std::regex kTimestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(\.\d{6})?)");
+
+TEST_F(ConvertCommand, HyundaiSuccessPrintsThePathAndTheRecord) {
+    copyIn("hyundai_rates.xls", "HMM.2021.xls");
+    const ProgramRun run = ratedesk({"convert", "hyundai", "HMM.2021.xls"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const json out = json::parse(run.out);
+    EXPECT_TRUE(std::regex_match(out.at("path").get<std::string>(), kHyundaiPath)) << out;
+    const json& record = out.at("record");
+    ASSERT_EQ(record.size(), 1u) << record;
+    const json& job = record.at("HMM");
+    EXPECT_EQ(job.at("Status"), "Success");
+    EXPECT_EQ(job.at("Number Of Lines"), 21);
+    EXPECT_TRUE(job.at("Number Of Lines").is_number_integer());
+    EXPECT_TRUE(job.at("Execution Time ").is_number());
+    EXPECT_TRUE(std::regex_match(job.at("Process Started at").get<std::string>(), kTimestamp));
+    EXPECT_TRUE(std::regex_match(job.at("Process Ended at").get<std::string>(), kTimestamp));
+    EXPECT_EQ(job.size(), 5u) << job;
+
+    EXPECT_EQ(workFiles(),
+              (std::vector<std::string>{"HMM.2021.xls", "HMM_CubicValues.xls", "HMM_Filled.xls"}));
+    EXPECT_EQ(run.err, "Process Status: Process Completed\n");
+
+    // The same record went into the job log, kept locally without a database.
+    const ProgramRun listed = ratedesk({"log"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const json entry = json::parse(listed.out);
+    EXPECT_EQ(entry.at("path"), out.at("path"));
+    EXPECT_EQ(entry.at("record"), record);
+}
+
+TEST_F(ConvertCommand, HyundaiFailurePrintsTheErrorBoxTheCauseAndTheFailureRecord) {
+    copyIn("hyundai_bad_routing.xlsx", "bad.xlsx");
+    const ProgramRun run = ratedesk({"convert", "hyundai", "bad.xlsx"});
+    EXPECT_EQ(run.exitCode, 1);
+
+    std::istringstream err(run.err);
+    std::string first, cause, rest;
+    std::getline(err, first);
+    std::getline(err, cause);
+    std::getline(err, rest, '\0');
+    EXPECT_EQ(first, "Error: Invalid Excel File");
+    EXPECT_NE(cause.find("K10"), std::string::npos) << cause;
+    EXPECT_NE(cause.find("HMM AUEC"), std::string::npos) << cause;
+    EXPECT_EQ(rest, "") << "printed more than the box and the cause";
+
+    const json out = json::parse(run.out);
+    EXPECT_TRUE(std::regex_match(out.at("path").get<std::string>(), kHyundaiPath)) << out;
+    const json& record = out.at("record");
+    EXPECT_EQ(record.at("Status"), "Fail");
+    EXPECT_EQ(record.at("Error"), "Couldnt find the correct excel file ");
+    EXPECT_TRUE(std::regex_match(record.at("Process Ended at").get<std::string>(), kTimestamp));
+    EXPECT_EQ(record.size(), 3u) << record;
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"bad.xlsx"});
+}
+
+TEST_F(ConvertCommand, MissingFileFailsAsAJob) {
+    const ProgramRun run = ratedesk({"convert", "hyundai", "nowhere.xls"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("Error: Invalid Excel File\n")) << run.err;
+    EXPECT_EQ(json::parse(run.out).at("record").at("Status"), "Fail");
+}
+
+TEST_F(ConvertCommand, UsageErrors) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"convert"},
+                                                 {"convert", "hyundai"},
+                                                 {"convert", "maersk", "x.xls"},
+                                                 {"convert", "hyundai", "a.xls", "b.xls"}}) {
+        const ProgramRun run = ratedesk(args);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage:"), std::string::npos);
+    }
+}
+
+}  // namespace
