@@ -35,9 +35,18 @@ Workbook openWorkbookFromMemory(std::string_view bytes) {
 
 Workbook openWorkbook(const std::filesystem::path& path) {
     if (path.empty()) throw WorkbookError("no file was chosen");
+    // A folder opens as a stream on some systems and fails only on reading.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw WorkbookError("cannot open " + path.string() + ": it is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw WorkbookError("cannot open " + path.string() + ": " + std::strerror(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        throw WorkbookError("cannot read " + path.string() + ": " + std::strerror(errno));
+    }
     if (in.bad()) throw WorkbookError("cannot read " + path.string());
     return openWorkbookFromMemory(bytes);
 }
