@@ -99,6 +99,9 @@ Workbook readXlsx(std::string_view bytes) {
     std::vector<Sheet> sheets;
     std::vector<std::vector<std::string>> merged;
     for (const SheetEntry& entry : workbookHandler.sheets) {
+        // An empty r:id says the sheet has no part (old Excel macro modules);
+        // it holds no cells and is not a tab, so it is left out.
+        if (entry.relationshipId.empty() && entry.hasRelationshipId) continue;
         const Relationship* rel = findById(workbookRels, entry.relationshipId);
         if (rel == nullptr || rel->external)
             throw DamagedWorkbook("sheet \"" + entry.name + "\" names relationship \"" +

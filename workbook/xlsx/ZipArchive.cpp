@@ -2,6 +2,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "workbook/WorkbookError.h"
 
 namespace ratedesk::workbook::xlsx {
@@ -13,6 +17,98 @@ std::string zipErrorText(zip_error_t* error) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+std::uint64_t le(std::string_view bytes, std::uint64_t pos, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value =
+            (value << 8) | static_cast<unsigned char>(bytes[pos + static_cast<std::uint64_t>(i)]);
+    return value;
+}
+
+[[noreturn]] void broken(const std::string& why) {
+    throw DamagedWorkbook("the zip container is broken: " + why);
+}
+
+// libzip trusts each central-directory entry on its own; members that share
+// or overlap their data (the overlapping zip bomb, 8 x 1 GiB from one deflate
+// stream) pass that. So the central directory is walked once more here:
+// every entry must point at a local header of its own name, and no member's
+// data may run into the next member.
+void checkMembersApart(std::string_view bytes) {
+    const std::uint64_t size = bytes.size();
+    if (size < 22) return;
+    std::uint64_t eocd = size - 22;
+    const std::uint64_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
+    while (bytes.compare(eocd, 4, "PK\x05\x06") != 0) {
+        if (eocd == lowest) return;  // libzip found none either, or knows better
+        --eocd;
+    }
+    std::uint64_t count = le(bytes, eocd + 10, 2);
+    std::uint64_t cdOffset = le(bytes, eocd + 16, 4);
+    if ((count == 0xFFFF || cdOffset == 0xFFFFFFFF) && eocd >= 20 &&
+        bytes.compare(eocd - 20, 4, "PK\x06\x07") == 0) {
+        const std::uint64_t zip64 = le(bytes, eocd - 20 + 8, 8);
+        if (zip64 > size || size - zip64 < 56 || bytes.compare(zip64, 4, "PK\x06\x06") != 0)
+            broken("the zip64 end record is missing");
+        count = le(bytes, zip64 + 32, 8);
+        cdOffset = le(bytes, zip64 + 48, 8);
+    }
+
+    struct Span {
+        std::uint64_t begin, end;
+        std::string name;
+    };
+    std::vector<Span> spans;
+    std::uint64_t pos = cdOffset;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (pos > size || size - pos < 46 || bytes.compare(pos, 4, "PK\x01\x02") != 0)
+            broken("central directory entry " + std::to_string(i) + " is cut off");
+        std::uint64_t compressed = le(bytes, pos + 20, 4);
+        std::uint64_t uncompressed = le(bytes, pos + 24, 4);
+        const std::uint64_t nameLength = le(bytes, pos + 28, 2);
+        const std::uint64_t extraLength = le(bytes, pos + 30, 2);
+        const std::uint64_t commentLength = le(bytes, pos + 32, 2);
+        std::uint64_t local = le(bytes, pos + 42, 4);
+        if (size - pos - 46 < nameLength + extraLength + commentLength)
+            broken("central directory entry " + std::to_string(i) + " is cut off");
+        const std::string_view name = bytes.substr(pos + 46, nameLength);
+        // Zip64 sizes and offset, each present only where the 32-bit field is full.
+        for (std::uint64_t x = pos + 46 + nameLength;
+             x + 4 <= pos + 46 + nameLength + extraLength;) {
+            const std::uint64_t id = le(bytes, x, 2);
+            const std::uint64_t length = le(bytes, x + 2, 2);
+            std::uint64_t field = x + 4;
+            const std::uint64_t fieldEnd =
+                std::min(field + length, pos + 46 + nameLength + extraLength);
+            if (id == 1) {
+                for (std::uint64_t* value : {&uncompressed, &compressed, &local}) {
+                    if (*value != 0xFFFFFFFF) continue;
+                    if (field + 8 > fieldEnd) break;
+                    *value = le(bytes, field, 8);
+                    field += 8;
+                }
+            }
+            x += 4 + length;
+        }
+        if (local > size || size - local < 30 || bytes.compare(local, 4, "PK\x03\x04") != 0)
+            broken("member " + std::string(name) + " has no local header");
+        const std::uint64_t localName = le(bytes, local + 26, 2);
+        const std::uint64_t localExtra = le(bytes, local + 28, 2);
+        if (bytes.substr(local + 30, localName) != name)
+            broken("the central directory names " + std::string(name) +
+                   " where the local header names " +
+                   std::string(bytes.substr(local + 30, std::min<std::uint64_t>(localName, 200))));
+        spans.push_back(
+            {local, local + 30 + localName + localExtra + compressed, std::string(name)});
+        pos += 46 + nameLength + extraLength + commentLength;
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].begin < spans[i - 1].end)
+            broken("members " + spans[i - 1].name + " and " + spans[i].name + " overlap");
 }
 
 }  // namespace
@@ -42,13 +138,13 @@ ZipArchive::ZipArchive(std::string_view bytes) : source_(std::make_unique<Source
     if (source == nullptr)
         throw DamagedWorkbook("the zip container cannot be opened: " +
                               zipErrorText(&source_->error));
-    // ZIP_CHECKCONS compares every local header with the central directory, which
-    // catches entries that point at another member's data (overlapping zip bombs).
-    archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &source_->error);
+    archive_ = zip_open_from_source(source, ZIP_RDONLY, &source_->error);
     if (archive_ == nullptr) {
         zip_source_free(source);
         throw DamagedWorkbook("the zip container is broken: " + zipErrorText(&source_->error));
     }
+
+    checkMembersApart(bytes);
 
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
