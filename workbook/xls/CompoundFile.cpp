@@ -69,6 +69,7 @@ CompoundFile::CompoundFile(std::string_view bytes) : bytes_(bytes) {
     sectorCount_ = static_cast<std::uint32_t>(
         std::min<std::size_t>((bytes.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_,
                               0xFFFFFFF0u));
+    owners_.assign(sectorCount_, Owner::None);
     firstDirectorySector_ = le32(header + 0x30);
     firstMiniFatSector_ = le32(header + 0x3C);
     miniFatSectorCount_ = le32(header + 0x40);
@@ -91,10 +92,14 @@ void CompoundFile::readFat() {
     const std::size_t wanted = std::min<std::size_t>(le32(header + 0x2C), sectorCount_);
     std::vector<std::uint32_t> fatSectors;
     fatSectors.reserve(std::min<std::size_t>(wanted, 109));
-    for (std::size_t i = 0; i < 109 && fatSectors.size() < wanted; ++i) {
+    for (std::size_t i = 0; i < 109; ++i) {
         const std::uint32_t id = le32(header + 0x4C + 4 * i);
-        if (id == kFreeSector || id == kEndOfChain) break;
-        fatSectors.push_back(id);
+        if (fatSectors.size() < wanted && id != kFreeSector && id != kEndOfChain)
+            fatSectors.push_back(id);
+        else if (id != kFreeSector)
+            // Unused slots are free; anything else means the header was overwritten.
+            throw damaged("header DIFAT slot " + std::to_string(i) + " holds " + std::to_string(id) +
+                          " past the FAT's " + std::to_string(fatSectors.size()) + " sectors");
     }
     std::uint32_t difat = le32(header + 0x44);
     std::vector<bool> seen(sectorCount_, false);
@@ -104,6 +109,7 @@ void CompoundFile::readFat() {
             throw damaged("DIFAT sector " + std::to_string(difat) + " lies beyond the end of the file");
         if (seen[difat]) throw damaged("the DIFAT chain loops");
         seen[difat] = true;
+        claim(difat, Owner::Difat);
         const auto data = sector(difat);
         if (data.size() < sectorSize_) throw damaged("the DIFAT ends past the end of the file");
         for (std::size_t i = 0; i < perSector && fatSectors.size() < wanted; ++i) {
@@ -117,6 +123,7 @@ void CompoundFile::readFat() {
 
     fat_.reserve(fatSectors.size() * (sectorSize_ / 4));
     for (const std::uint32_t id : fatSectors) {
+        claim(id, Owner::Fat);
         const auto data = sector(id);
         for (std::size_t i = 0; i + 4 <= sectorSize_; i += 4)
             fat_.push_back(i + 4 <= data.size() ? le32(data.data() + i) : kFreeSector);
@@ -138,11 +145,31 @@ std::vector<std::uint32_t> CompoundFile::chain(const std::vector<std::uint32_t>&
         links.push_back(id);
         id = table[id];
     }
+    // Sectors past the stream's size are not read, but a loop there still
+    // means the table is damaged; a tail that runs elsewhere is tolerated.
+    while (id < table.size()) {
+        if (seen[id]) throw damaged(std::string(what) + ": sector chain loops");
+        seen[id] = true;
+        id = table[id];
+    }
     return links;
 }
 
-std::string CompoundFile::readChain(std::uint32_t start, std::uint64_t size,
-                                    std::string_view what) const {
+void CompoundFile::claim(std::uint32_t sector, Owner owner) {
+    static constexpr const char* kNames[] = {"",          "FAT",         "DIFAT",  "directory",
+                                             "mini FAT", "mini stream", "stream"};
+    if (sector >= owners_.size())
+        throw damaged("sector " + std::to_string(sector) + " lies beyond the end of the file");
+    Owner& current = owners_[sector];
+    if (current != Owner::None && current != owner)
+        throw damaged("sector " + std::to_string(sector) + " belongs to both the " +
+                      kNames[static_cast<int>(current)] + " and the " +
+                      kNames[static_cast<int>(owner)]);
+    current = owner;
+}
+
+std::string CompoundFile::readChain(std::uint32_t start, std::uint64_t size, std::string_view what,
+                                    Owner owner) {
     // A stream cannot be larger than the file that holds it.
     if (size > bytes_.size())
         throw damaged(std::string(what) + " claims " + std::to_string(size) +
@@ -153,6 +180,7 @@ std::string CompoundFile::readChain(std::uint32_t start, std::uint64_t size,
     std::string out;
     out.reserve(static_cast<std::size_t>(size));
     for (const std::uint32_t id : links) {
+        claim(id, owner);
         const auto data = sector(id);
         const std::size_t take = std::min<std::size_t>(data.size(), size - out.size());
         if (take < std::min<std::size_t>(sectorSize_, size - out.size()))
@@ -168,6 +196,7 @@ void CompoundFile::readDirectory() {
     const std::size_t perSector = sectorSize_ / kDirectoryEntrySize;
     entries_.reserve(links.size() * perSector);
     for (const std::uint32_t id : links) {
+        claim(id, Owner::Directory);
         const auto data = sector(id);
         for (std::size_t i = 0; i < perSector; ++i) {
             Entry entry;
@@ -225,7 +254,7 @@ std::optional<std::uint32_t> CompoundFile::findRootStream(std::string_view name)
 void CompoundFile::readMiniStream() {
     if (miniStreamRead_) return;
     const Entry& root = entries_[0];
-    miniStream_ = readChain(root.start, root.size, "mini stream");
+    miniStream_ = readChain(root.start, root.size, "mini stream", Owner::MiniStream);
     // The mini FAT has no size of its own beyond its sector count; never read
     // more of it than the mini stream can use.
     const std::size_t miniSectors = miniStream_.size() / kMiniSectorSize + 1;
@@ -236,6 +265,7 @@ void CompoundFile::readMiniStream() {
     const auto links = chain(fat_, firstMiniFatSector_, maxSectors, "mini FAT");
     miniFat_.reserve(links.size() * perSector);
     for (const std::uint32_t id : links) {
+        claim(id, Owner::MiniFat);
         const auto data = sector(id);
         for (std::size_t i = 0; i + 4 <= sectorSize_; i += 4)
             miniFat_.push_back(i + 4 <= data.size() ? le32(data.data() + i) : kFreeSector);
@@ -247,7 +277,7 @@ std::string CompoundFile::readStream(std::uint32_t index) {
     const Entry& entry = entries_.at(index);
     const std::string what = "stream \"" + entry.name + "\"";
     if (entry.type != kTypeStream) throw damaged(what + " is not a stream");
-    if (entry.size >= kMiniStreamCutoff) return readChain(entry.start, entry.size, what);
+    if (entry.size >= kMiniStreamCutoff) return readChain(entry.start, entry.size, what, Owner::Stream);
 
     readMiniStream();
     const std::size_t size = static_cast<std::size_t>(entry.size);

@@ -44,7 +44,12 @@ private:
     // outside the table.
     std::vector<std::uint32_t> chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
                                      std::size_t maxLength, std::string_view what) const;
-    std::string readChain(std::uint32_t start, std::uint64_t size, std::string_view what) const;
+    enum class Owner : std::uint8_t { None, Fat, Difat, Directory, MiniFat, MiniStream, Stream };
+    // Marks a sector as part of one structure; a sector claimed by two
+    // structures means the file is damaged (its contents are ambiguous).
+    void claim(std::uint32_t sector, Owner owner);
+    std::string readChain(std::uint32_t start, std::uint64_t size, std::string_view what,
+                          Owner owner);
     std::span<const char> sector(std::uint32_t id) const;
     void readFat();
     void readDirectory();
@@ -65,6 +70,7 @@ private:
     bool miniStreamRead_ = false;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> rootChildren_;
+    std::vector<Owner> owners_;  // one per sector of the file
 };
 
 }  // namespace ratedesk::workbook::xls

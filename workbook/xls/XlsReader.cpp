@@ -36,14 +36,15 @@ int biffVersion(const Record& bof, int streamHint) {
         case record::kBofBiff4: return 4;
         default: break;
     }
-    if (bof.data.size() >= 2) {
-        switch (le16(bof.data.data())) {
-            case 0x0600: return 8;
-            case 0x0500: return 5;
-            default: break;
-        }
+    if (bof.data.size() < 2) return streamHint;
+    switch (const std::uint16_t version = le16(bof.data.data())) {
+        case 0x0600: return 8;
+        case 0x0500: return 5;
+        case 0x0000: return streamHint;  // left empty by some writers
+        default:
+            throw DamagedWorkbook("unknown BIFF version " + std::to_string(version) +
+                                  " in the first BOF record");
     }
-    return streamHint;
 }
 
 struct SheetEntry {

@@ -30,8 +30,8 @@ using nlohmann::json;
 const fs::path kCorpus = fs::path(RATEDESK_CORPUS_DIR);
 
 // Where our answer differs from xlrd's on purpose. "places" lists what may
-// differ: "sheets", "date_system", "Sheet!dims", "Sheet!A1"; an empty list
-// lets the whole file differ. rejectOk: refusing the file is also accepted.
+// differ: "sheets", "date_system", "Sheet!dims", "Sheet!merged", "Sheet!A1";
+// an empty list lets the whole file differ.
 struct Exception {
     const char* file;
     std::vector<std::string> places;
@@ -39,9 +39,35 @@ struct Exception {
 };
 
 const std::vector<Exception>& exceptions() {
-    static const std::vector<Exception> table = {
+    static const std::vector<Exception> table = {};
+    return table;
+}
+
+// Files xlrd refuses as corrupt that we read, because the bytes we need are
+// intact; rejecting them would be as good.
+struct ReadDespiteRefusal {
+    const char* file;
+    const char* reason;
+};
+
+const std::vector<ReadDespiteRefusal>& readDespiteRefusal() {
+    static const std::vector<ReadDespiteRefusal> table = {
+        {"poi__45290.xls",
+         "the Workbook chain runs one sector past the stream's size, into the directory "
+         "sector; the stream's own 43 sectors are intact and unshared (POI reads the file)"},
+        {"xlrd__corrupted_error.xls",
+         "the FAT links the 512-byte mini stream's only sector on into the Workbook chain; "
+         "past its size the chain is never followed, so no sector is read twice"},
+        {"sheetjs__phpexcel_bad_cfb_dir.xls",
+         "as above: PHPExcel links the 832-byte mini stream's chain on into the Workbook "
+         "chain; the sectors within each stream's size are intact (SheetJS reads it too)"},
     };
     return table;
+}
+
+bool mayBeRead(const std::string& file) {
+    return std::any_of(readDespiteRefusal().begin(), readDespiteRefusal().end(),
+                       [&](const ReadDespiteRefusal& entry) { return file == entry.file; });
 }
 
 const Exception* exceptionFor(const std::string& file) {
@@ -176,8 +202,10 @@ TEST_P(CorpusXls, MatchesReference) {
         const std::string refusal = refusalClasses()[file];
         try {
             (void)openWorkbookFromMemory(bytes);
-            EXPECT_EQ(refusal, "reader-limitation") << file << " was read; xlrd's refusal is "
-                                                    << refusal;
+            if (!mayBeRead(file)) {
+                EXPECT_EQ(refusal, "reader-limitation")
+                    << file << " was read; xlrd's refusal is " << refusal;
+            }
         } catch (const EncryptedWorkbook&) {
             EXPECT_NE(refusal, "corrupt") << "corrupt file reported as encrypted";
         } catch (const WorkbookError& error) {
