@@ -41,9 +41,16 @@ Workbook openWorkbook(const std::filesystem::path& path) {
         throw WorkbookError("cannot open " + path.string() + ": it is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw WorkbookError("cannot open " + path.string() + ": " + std::strerror(errno));
+    // Read in large blocks into a buffer sized once: byte-wise stream
+    // iteration took longer than parsing a whole .xls.
     std::string bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError) bytes.reserve(static_cast<std::size_t>(size));
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string block(std::size_t{1} << 20, '\0');
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
     } catch (const std::exception&) {
         throw WorkbookError("cannot read " + path.string() + ": " + std::strerror(errno));
     }
