@@ -1,0 +1,120 @@
+// The Qt dialogs: owner window with the icon, file dialog and boxes.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "app/gui/QtDialogs.h"
+#include "tests/login/GuiTestSupport.h"
+
+namespace ratedesk {
+namespace {
+
+using test::ModalWatcher;
+using test::WorkingFolder;
+
+const FileRequest hapagRequest{
+    .title = "Select HAPAG Excel Sheet",
+    .filters = {{"excel files", "*.xls"}, {"excel files", "*.xlsx"}, {"all files", "*.*"}},
+    .startFolder = "/"};
+
+TEST(QtDialogs, OwnerWindowCarriesTheIconAndStaysHidden) {
+    WorkingFolder folder;
+    QtDialogs dialogs;
+    const std::unique_ptr<OwnerWindow> owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    ASSERT_NE(owner, nullptr);
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->windowIcon().isNull() && !top->isVisible()) window = top;
+    }
+    ASSERT_NE(window, nullptr);
+    const QList<QSize> sizes = window->windowIcon().availableSizes();
+    for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(256, 256)}) {
+        EXPECT_TRUE(sizes.contains(size)) << size.width();
+    }
+}
+
+TEST(QtDialogs, MissingOrBrokenIconFailsBeforeAnyDialog) {
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken" : "missing");
+        WorkingFolder folder;
+        std::filesystem::remove(folder.file("Ondrel.ico"));
+        if (broken) std::ofstream(folder.file("Ondrel.ico")) << "not an icon";
+        QtDialogs dialogs;
+        ModalWatcher watcher([](QWidget& modal) { modal.close(); });
+        try {
+            dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+            ADD_FAILURE() << "owner window without its icon";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Ondrel.ico"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(watcher.seen(), 0);
+    }
+}
+
+TEST(QtDialogs, FileDialogShowsTitleFiltersAndStartFolderAndCancelGivesEmptyText) {
+    WorkingFolder folder;
+    QtDialogs dialogs;
+    const std::unique_ptr<OwnerWindow> owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    QString title, selectedFilter, directory;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::Directory;
+    ModalWatcher watcher([&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
+        directory = dialog->directory().absolutePath();
+        mode = dialog->fileMode();
+        dialog->reject();
+    });
+    EXPECT_EQ(owner->askOpenFile(hapagRequest), "");
+    EXPECT_EQ(title, "Select HAPAG Excel Sheet");
+    EXPECT_EQ(filters,
+              (QStringList{"excel files (*.xls)", "excel files (*.xlsx)", "all files (*.*)"}));
+    EXPECT_EQ(selectedFilter, "excel files (*.xls)");
+    EXPECT_EQ(directory, "/");
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+}
+
+TEST(QtDialogs, BoxesHaveTheirKindTitleTextAndOk) {
+    WorkingFolder folder;
+    QtDialogs dialogs;
+    const std::unique_ptr<OwnerWindow> owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    struct Seen {
+        QMessageBox::Icon icon;
+        QString title, text;
+        bool ownedByOwnerWindow;
+        QMessageBox::StandardButtons buttons;
+    };
+    std::vector<Seen> seen;
+    ModalWatcher watcher([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_NE(box, nullptr);
+        seen.push_back({box->icon(), box->windowTitle(), box->text(),
+                        box->parentWidget() != nullptr, box->standardButtons()});
+        box->button(QMessageBox::Ok)->click();
+    });
+    owner->showBox(BoxKind::Information, "Process Status", "Process Completed");
+    owner->showBox(BoxKind::Warning, "Warning", "3 POD mismatches and 2 POL mismatches found");
+    dialogs.showBox(BoxKind::Error, "Error", "Invalid Excel File");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].icon, QMessageBox::Information);
+    EXPECT_EQ(seen[0].title, "Process Status");
+    EXPECT_EQ(seen[0].text, "Process Completed");
+    EXPECT_TRUE(seen[0].ownedByOwnerWindow);
+    EXPECT_EQ(seen[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(seen[1].text, "3 POD mismatches and 2 POL mismatches found");
+    EXPECT_EQ(seen[2].icon, QMessageBox::Critical);
+    EXPECT_EQ(seen[2].title, "Error");
+    EXPECT_EQ(seen[2].text, "Invalid Excel File");
+    EXPECT_FALSE(seen[2].ownedByOwnerWindow);
+    for (const Seen& box : seen) EXPECT_EQ(box.buttons, QMessageBox::Ok);
+}
+
+}  // namespace
+}  // namespace ratedesk
