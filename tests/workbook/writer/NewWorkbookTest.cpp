@@ -313,6 +313,7 @@ std::vector<WrittenCell> roundTripCells() {
         {3, 2, std::string("ctrl\x01\x1F")},
         {3, 3, 5e-324},
         {3, 4, 1e300},
+        {4, 1, std::string("nul\0inside", 10)},
         {4, 2, std::string("   ")},
         {4, 4, 44197.0},
         {6, 5, std::string("after a gap")},
