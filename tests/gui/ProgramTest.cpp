@@ -1,0 +1,90 @@
+// The whole program as a child process on the test's X server.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/gui/XWindows.h"
+#include "tests/login/GuiTestSupport.h"
+
+namespace ratedesk {
+namespace {
+
+using test::FakeAuth;
+using test::WorkingFolder;
+
+struct Finished {
+    bool exited = false;
+    int exitCode = -1;
+    std::string stderrText;
+};
+
+// Starts the built program without arguments in folder, closes each window
+// titled one of titles in turn as it appears, and waits for the end.
+Finished runProgramClosing(const WorkingFolder& folder, const std::string& authUrl,
+                           const std::vector<std::string>& titles) {
+    const std::string errFile = (folder.path() / "stderr.txt").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.path().c_str()) != 0) _exit(126);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        setenv("RATEDESK_AUTH_URL", authUrl.c_str(), 1);
+        setenv("RATEDESK_DATA_DIR", folder.path().c_str(), 1);
+        unsetenv("RATEDESK_DATABASE_URL");
+        unsetenv("QT_QPA_PLATFORM");
+        execl(RATEDESK_PROGRAM, RATEDESK_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Finished finished;
+    int status = 0;
+    std::size_t next = 0;
+    // Generous: the program is never expected to take this long.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program did not end; closed " << next << " windows";
+            break;
+        }
+        if (next < titles.size() && test::requestCloseOfWindowsTitled(titles[next]) > 0) {
+            ++next;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    finished.exited = WIFEXITED(status);
+    finished.exitCode = finished.exited ? WEXITSTATUS(status) : -1;
+    std::stringstream err;
+    err << std::ifstream(errFile).rdbuf();
+    finished.stderrText = err.str();
+    return finished;
+}
+
+TEST(Program, ClosingTheLoginGateEndsWithExitCodeZero) {
+    WorkingFolder folder;
+    FakeAuth service;
+    const Finished finished = runProgramClosing(folder, service.baseUrl(), {"RateDesk sign-in"});
+    EXPECT_TRUE(finished.exited);
+    EXPECT_EQ(finished.exitCode, 0) << finished.stderrText;
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(Program, MissingLoginFormIsNamedAndStillEndsWithExitCodeZero) {
+    WorkingFolder folder;
+    std::filesystem::remove(folder.file("loginWindow.ui"));
+    FakeAuth service;
+    const Finished finished = runProgramClosing(folder, service.baseUrl(), {"RateDesk"});
+    EXPECT_TRUE(finished.exited);
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_NE(finished.stderrText.find("loginWindow.ui"), std::string::npos) << finished.stderrText;
+}
+
+}  // namespace
+}  // namespace ratedesk

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace ratedesk::test {
+
+// Asks every top-level window titled title on the X server of $DISPLAY to
+// close, as a window manager's close button does. Returns how many it
+// asked; 0 also when there is no X server. Kept apart from Qt: Xlib's
+// macros clash with Qt's headers.
+int requestCloseOfWindowsTitled(const std::string& title);
+
+}  // namespace ratedesk::test
