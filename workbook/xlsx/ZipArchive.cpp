@@ -141,6 +141,8 @@ ZipArchive::ZipArchive(std::string_view bytes) : source_(std::make_unique<Source
     archive_ = zip_open_from_source(source, ZIP_RDONLY, &source_->error);
     if (archive_ == nullptr) {
         zip_source_free(source);
+        if (zip_error_code_zip(&source_->error) == ZIP_ER_EXISTS)
+            throw DamagedWorkbook("the zip container holds two members of one name");
         throw DamagedWorkbook("the zip container is broken: " + zipErrorText(&source_->error));
     }
 
