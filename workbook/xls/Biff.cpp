@@ -56,23 +56,9 @@ const char* errorText(std::uint8_t code) {
     }
 }
 
-bool RecordReader::peek(Record& out) const {
-    if (pos_ >= stream_.size() || stream_.size() - pos_ < 4) return false;
-    const std::uint8_t* p = stream_.data() + pos_;
-    const std::uint16_t length = le16(p + 2);
-    if (stream_.size() - pos_ - 4 < length)
-        throw DamagedWorkbook("record " + hex4(le16(p)) + " at offset " + std::to_string(pos_) +
-                              " runs past the end of the workbook stream");
-    out.id = le16(p);
-    out.data = stream_.subspan(pos_ + 4, length);
-    out.offset = pos_;
-    return true;
-}
-
-bool RecordReader::next(Record& out) {
-    if (!peek(out)) return false;
-    pos_ += 4 + out.data.size();
-    return true;
+void RecordReader::runsPastTheEnd(std::uint16_t id, std::size_t offset) {
+    throw DamagedWorkbook("record " + hex4(id) + " at offset " + std::to_string(offset) +
+                          " runs past the end of the workbook stream");
 }
 
 ContinuedReader::ContinuedReader(Bytes first, RecordReader& records) {

@@ -89,11 +89,27 @@ class RecordReader {
 public:
     explicit RecordReader(Bytes stream, std::size_t offset = 0) : stream_(stream), pos_(offset) {}
 
-    bool next(Record& out);
-    bool peek(Record& out) const;
+    // Inline: this runs once per cell record.
+    bool peek(Record& out) const {
+        if (pos_ >= stream_.size() || stream_.size() - pos_ < 4) return false;
+        const std::uint8_t* p = stream_.data() + pos_;
+        const std::uint16_t length = le16(p + 2);
+        if (stream_.size() - pos_ - 4 < length) runsPastTheEnd(le16(p), pos_);
+        out.id = le16(p);
+        out.data = stream_.subspan(pos_ + 4, length);
+        out.offset = pos_;
+        return true;
+    }
+    bool next(Record& out) {
+        if (!peek(out)) return false;
+        pos_ += 4 + out.data.size();
+        return true;
+    }
     std::size_t offset() const { return pos_; }
 
 private:
+    [[noreturn]] static void runsPastTheEnd(std::uint16_t id, std::size_t offset);
+
     Bytes stream_;
     std::size_t pos_;
 };

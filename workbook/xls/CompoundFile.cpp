@@ -168,26 +168,38 @@ void CompoundFile::claim(std::uint32_t sector, Owner owner) {
     current = owner;
 }
 
-std::string CompoundFile::readChain(std::uint32_t start, std::uint64_t size, std::string_view what,
-                                    Owner owner) {
+std::string_view CompoundFile::readChain(std::uint32_t start, std::uint64_t size,
+                                         std::string_view what, Owner owner,
+                                         std::string& storage) {
     // A stream cannot be larger than the file that holds it.
     if (size > bytes_.size())
         throw damaged(std::string(what) + " claims " + std::to_string(size) +
                       " bytes, more than the file holds");
-    const std::size_t needed = static_cast<std::size_t>((size + sectorSize_ - 1) / sectorSize_);
+    const std::size_t length = static_cast<std::size_t>(size);
+    const std::size_t needed = (length + sectorSize_ - 1) / sectorSize_;
     const auto links = chain(fat_, start, needed, what);
     if (links.size() < needed) throw damaged(std::string(what) + " is cut short by its sector chain");
-    std::string out;
-    out.reserve(static_cast<std::size_t>(size));
-    for (const std::uint32_t id : links) {
-        claim(id, owner);
-        const auto data = sector(id);
-        const std::size_t take = std::min<std::size_t>(data.size(), size - out.size());
-        if (take < std::min<std::size_t>(sectorSize_, size - out.size()))
-            throw damaged(std::string(what) + " ends past the end of the file");
-        out.append(data.data(), take);
+    bool contiguous = true;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        claim(links[i], owner);
+        if (i > 0 && links[i] != links[i - 1] + 1) contiguous = false;
     }
-    return out;
+    if (links.empty()) return {};
+    const std::size_t first = (static_cast<std::size_t>(links[0]) + 1) << sectorShift_;
+    if (contiguous) {
+        if (first + length > bytes_.size()) throw damaged(std::string(what) + " ends past the end of the file");
+        return bytes_.substr(first, length);
+    }
+    storage.clear();
+    storage.reserve(length);
+    for (const std::uint32_t id : links) {
+        const auto data = sector(id);
+        const std::size_t take = std::min<std::size_t>(data.size(), length - storage.size());
+        if (take < std::min<std::size_t>(sectorSize_, length - storage.size()))
+            throw damaged(std::string(what) + " ends past the end of the file");
+        storage.append(data.data(), take);
+    }
+    return storage;
 }
 
 void CompoundFile::readDirectory() {
@@ -254,7 +266,8 @@ std::optional<std::uint32_t> CompoundFile::findRootStream(std::string_view name)
 void CompoundFile::readMiniStream() {
     if (miniStreamRead_) return;
     const Entry& root = entries_[0];
-    miniStream_ = readChain(root.start, root.size, "mini stream", Owner::MiniStream);
+    std::string storage;
+    miniStream_ = std::string(readChain(root.start, root.size, "mini stream", Owner::MiniStream, storage));
     // The mini FAT has no size of its own beyond its sector count; never read
     // more of it than the mini stream can use.
     const std::size_t miniSectors = miniStream_.size() / kMiniSectorSize + 1;
@@ -273,27 +286,28 @@ void CompoundFile::readMiniStream() {
     miniStreamRead_ = true;
 }
 
-std::string CompoundFile::readStream(std::uint32_t index) {
+std::string_view CompoundFile::readStream(std::uint32_t index, std::string& storage) {
     const Entry& entry = entries_.at(index);
     const std::string what = "stream \"" + entry.name + "\"";
     if (entry.type != kTypeStream) throw damaged(what + " is not a stream");
-    if (entry.size >= kMiniStreamCutoff) return readChain(entry.start, entry.size, what, Owner::Stream);
+    if (entry.size >= kMiniStreamCutoff)
+        return readChain(entry.start, entry.size, what, Owner::Stream, storage);
 
     readMiniStream();
     const std::size_t size = static_cast<std::size_t>(entry.size);
     const std::size_t needed = (size + kMiniSectorSize - 1) / kMiniSectorSize;
     const auto links = chain(miniFat_, entry.start, needed, what);
     if (links.size() < needed) throw damaged(what + " is cut short by its mini sector chain");
-    std::string out;
-    out.reserve(size);
+    storage.clear();
+    storage.reserve(size);
     for (const std::uint32_t id : links) {
         const std::size_t offset = static_cast<std::size_t>(id) * kMiniSectorSize;
-        const std::size_t take = std::min(kMiniSectorSize, size - out.size());
+        const std::size_t take = std::min(kMiniSectorSize, size - storage.size());
         if (offset + take > miniStream_.size())
             throw damaged(what + " lies beyond the end of the mini stream");
-        out.append(miniStream_, offset, take);
+        storage.append(miniStream_, offset, take);
     }
-    return out;
+    return storage;
 }
 
 }  // namespace ratedesk::workbook::xls

@@ -36,8 +36,10 @@ public:
     // (ASCII case-insensitive).
     std::optional<std::uint32_t> findRootStream(std::string_view name) const;
 
-    // The whole stream, assembled once. Throws DamagedWorkbook.
-    std::string readStream(std::uint32_t index);
+    // The whole stream. When its sectors lie in one run (the usual case) it is
+    // a view into the file's bytes; otherwise it is assembled once into
+    // storage. Throws DamagedWorkbook.
+    std::string_view readStream(std::uint32_t index, std::string& storage);
 
 private:
     // Follows a chain for at most maxLength links, refusing loops and links
@@ -48,8 +50,8 @@ private:
     // Marks a sector as part of one structure; a sector claimed by two
     // structures means the file is damaged (its contents are ambiguous).
     void claim(std::uint32_t sector, Owner owner);
-    std::string readChain(std::uint32_t start, std::uint64_t size, std::string_view what,
-                          Owner owner);
+    std::string_view readChain(std::uint32_t start, std::uint64_t size, std::string_view what,
+                               Owner owner, std::string& storage);
     std::span<const char> sector(std::uint32_t id) const;
     void readFat();
     void readDirectory();

@@ -70,6 +70,9 @@ private:
     void readSst(Bytes first, RecordReader& records);
     Sheet readSheet(const SheetEntry& entry, std::vector<std::string>& merged);
     void readCells(RecordReader& records, SheetBuilder& sheet, std::vector<std::string>& merged);
+    // The cells a sheet's records will store, found by hopping over record
+    // headers only, so the cell store is allocated once at its final size.
+    std::size_t countCells(RecordReader records) const;
     void readMerged(Bytes data, std::vector<std::string>& merged);
     // Reads the text of a STRING record and its CONTINUE records.
     void readStringRecord(Bytes data, RecordReader& records, std::string& out);
@@ -119,6 +122,7 @@ Workbook BiffReader::readWorkbook(RecordReader& records) {
 Workbook BiffReader::readBareSheet(RecordReader& records) {
     // BIFF2-BIFF4 worksheet files hold one sheet and no sheet name.
     SheetBuilder sheet("Sheet 1", pool_);
+    sheet.reserve(countCells(records));
     std::vector<std::vector<std::string>> merged(1);
     readCells(records, sheet, merged[0]);
     std::vector<Sheet> sheets;
@@ -204,6 +208,7 @@ Sheet BiffReader::readSheet(const SheetEntry& entry, std::vector<std::string>& m
         if (!records.next(bof) || !isBof(bof.id))
             throw DamagedWorkbook("no BOF record at its offset " + std::to_string(entry.offset));
         SheetBuilder sheet(entry.name, pool_);
+        sheet.reserve(countCells(records));
         readCells(records, sheet, merged);
         return std::move(sheet).build();
     } catch (const DamagedWorkbook& error) {
@@ -261,6 +266,48 @@ void BiffReader::readMerged(Bytes data, std::vector<std::string>& merged) {
         const std::uint8_t* p = data.data() + 2 + 8 * i;
         merged.push_back(cellName(le16(p), le16(p + 4)) + ":" + cellName(le16(p + 2), le16(p + 6)));
     }
+}
+
+std::size_t BiffReader::countCells(RecordReader records) const {
+    std::size_t cells = 0;
+    int depth = 0;
+    Record r;
+    while (records.next(r)) {
+        if (isBof(r.id)) {
+            ++depth;
+            continue;
+        }
+        if (r.id == record::kEof) {
+            if (depth == 0) break;
+            --depth;
+            continue;
+        }
+        if (depth > 0) continue;
+        switch (r.id) {
+            case record::kMulRk:
+                if (r.data.size() >= 6) cells += (r.data.size() - 6) / 6;
+                break;
+            case record::kNumber:
+            case record::kRk:
+            case record::kLabelSst:
+            case record::kLabel:
+            case record::kRString:
+            case record::kBoolErr:
+            case record::kFormulaBiff2:
+            case record::kFormulaBiff3:
+            case record::kFormulaBiff4:
+                ++cells;
+                break;
+            case record::kIntegerBiff2:
+            case record::kNumberBiff2:
+            case record::kLabelBiff2:
+            case record::kBoolErrBiff2:
+                if (biff_ == 2) ++cells;
+                break;
+            default: break;
+        }
+    }
+    return cells;
 }
 
 void BiffReader::readCells(RecordReader& records, SheetBuilder& sheet,
@@ -423,8 +470,8 @@ Workbook readXls(std::string_view bytes) {
         hint = 5;
     }
     if (!stream) throw NotAWorkbook("the compound file holds no workbook stream");
-    const std::string data = file.readStream(*stream);
-    return readBiffStream(asBytes(data), hint);
+    std::string storage;
+    return readBiffStream(asBytes(file.readStream(*stream, storage)), hint);
 }
 
 }  // namespace ratedesk::workbook::xls
