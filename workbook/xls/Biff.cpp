@@ -16,7 +16,9 @@ std::string hex4(std::uint16_t id) {
     return text;
 }
 
-[[noreturn]] void stringCutShort() { throw DamagedWorkbook("a string runs past the end of its record"); }
+[[noreturn]] void stringCutShort() {
+    throw DamagedWorkbook("a string runs past the end of its record");
+}
 
 void appendLatin1(std::string& out, const std::uint8_t* p, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -27,8 +29,10 @@ void appendLatin1(std::string& out, const std::uint8_t* p, std::size_t count) {
     }
 }
 
-void appendUtf16(std::string& out, const std::uint8_t* p, std::size_t count, Utf16Decoder& decoder) {
-    for (std::size_t i = 0; i < count; ++i) decoder.put(static_cast<char16_t>(le16(p + 2 * i)), out);
+void appendUtf16(std::string& out, const std::uint8_t* p, std::size_t count,
+                 Utf16Decoder& decoder) {
+    for (std::size_t i = 0; i < count; ++i)
+        decoder.put(static_cast<char16_t>(le16(p + 2 * i)), out);
 }
 
 }  // namespace
@@ -45,14 +49,22 @@ double decodeRk(std::uint32_t rk) {
 
 const char* errorText(std::uint8_t code) {
     switch (code) {
-        case 0x00: return "#NULL!";
-        case 0x07: return "#DIV/0!";
-        case 0x0F: return "#VALUE!";
-        case 0x17: return "#REF!";
-        case 0x1D: return "#NAME?";
-        case 0x24: return "#NUM!";
-        case 0x2A: return "#N/A";
-        default: return nullptr;
+        case 0x00:
+            return "#NULL!";
+        case 0x07:
+            return "#DIV/0!";
+        case 0x0F:
+            return "#VALUE!";
+        case 0x17:
+            return "#REF!";
+        case 0x1D:
+            return "#NAME?";
+        case 0x24:
+            return "#NUM!";
+        case 0x2A:
+            return "#N/A";
+        default:
+            return nullptr;
     }
 }
 

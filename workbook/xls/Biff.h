@@ -86,7 +86,7 @@ struct Record {
 // of the stream throws DamagedWorkbook; fewer than four bytes left count as
 // the end (streams are padded to whole sectors).
 class RecordReader {
-public:
+  public:
     explicit RecordReader(Bytes stream, std::size_t offset = 0) : stream_(stream), pos_(offset) {}
 
     // Inline: this runs once per cell record.
@@ -107,7 +107,7 @@ public:
     }
     std::size_t offset() const { return pos_; }
 
-private:
+  private:
     [[noreturn]] static void runsPastTheEnd(std::uint16_t id, std::size_t offset);
 
     Bytes stream_;
@@ -118,7 +118,7 @@ private:
 // bytes, except for string characters: where a CONTINUE starts inside them,
 // a fresh option byte says whether the rest is 8-bit or 16-bit.
 class ContinuedReader {
-public:
+  public:
     // Takes the CONTINUE records that follow from the reader.
     ContinuedReader(Bytes first, RecordReader& records);
 
@@ -132,7 +132,7 @@ public:
     // highByte is set.
     void chars(std::size_t count, bool highByte, std::string& out);
 
-private:
+  private:
     bool advance();  // to the next non-empty segment; false at the end
     [[noreturn]] void cutShort() const;
 

@@ -67,10 +67,14 @@ void Utf16Decoder::finish(std::string& out) {
 
 Codepage Codepage::fromId(std::uint16_t id) {
     switch (id) {
-        case 32768: return Codepage(findTable(10000));  // Mac Roman, as Excel 5 for Mac writes it
-        case 32769: return Codepage(findTable(1252));   // Excel's own alias for Windows-1252
-        case 28591: return latin1();
-        default: break;
+        case 32768:
+            return Codepage(findTable(10000));  // Mac Roman, as Excel 5 for Mac writes it
+        case 32769:
+            return Codepage(findTable(1252));  // Excel's own alias for Windows-1252
+        case 28591:
+            return latin1();
+        default:
+            break;
     }
     if (const char16_t* table = findTable(id)) return Codepage(table);
     return Codepage(findTable(1252));

@@ -38,9 +38,9 @@ DamagedWorkbook damaged(std::string_view what) {
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 }  // namespace
@@ -66,9 +66,8 @@ CompoundFile::CompoundFile(std::string_view bytes) : bytes_(bytes) {
     version3_ = sectorShift_ == 9;
     sectorSize_ = std::size_t{1} << sectorShift_;
     if (bytes.size() <= sectorSize_) throw damaged("the file holds no sectors");
-    sectorCount_ = static_cast<std::uint32_t>(
-        std::min<std::size_t>((bytes.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_,
-                              0xFFFFFFF0u));
+    sectorCount_ = static_cast<std::uint32_t>(std::min<std::size_t>(
+        (bytes.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_, 0xFFFFFFF0u));
     owners_.assign(sectorCount_, Owner::None);
     firstDirectorySector_ = le32(header + 0x30);
     firstMiniFatSector_ = le32(header + 0x3C);
@@ -98,15 +97,17 @@ void CompoundFile::readFat() {
             fatSectors.push_back(id);
         else if (id != kFreeSector)
             // Unused slots are free; anything else means the header was overwritten.
-            throw damaged("header DIFAT slot " + std::to_string(i) + " holds " + std::to_string(id) +
-                          " past the FAT's " + std::to_string(fatSectors.size()) + " sectors");
+            throw damaged("header DIFAT slot " + std::to_string(i) + " holds " +
+                          std::to_string(id) + " past the FAT's " +
+                          std::to_string(fatSectors.size()) + " sectors");
     }
     std::uint32_t difat = le32(header + 0x44);
     std::vector<bool> seen(sectorCount_, false);
     const std::size_t perSector = sectorSize_ / 4 - 1;
     while (fatSectors.size() < wanted && difat != kEndOfChain && difat != kFreeSector) {
         if (difat >= sectorCount_)
-            throw damaged("DIFAT sector " + std::to_string(difat) + " lies beyond the end of the file");
+            throw damaged("DIFAT sector " + std::to_string(difat) +
+                          " lies beyond the end of the file");
         if (seen[difat]) throw damaged("the DIFAT chain loops");
         seen[difat] = true;
         claim(difat, Owner::Difat);
@@ -138,7 +139,8 @@ std::vector<std::uint32_t> CompoundFile::chain(const std::vector<std::uint32_t>&
     std::uint32_t id = start;
     while (id != kEndOfChain && links.size() < maxLength) {
         if (id >= table.size())
-            throw damaged(std::string(what) + ": sector chain leaves the allocation table (sector " +
+            throw damaged(std::string(what) +
+                          ": sector chain leaves the allocation table (sector " +
                           std::to_string(id) + ")");
         if (seen[id]) throw damaged(std::string(what) + ": sector chain loops");
         seen[id] = true;
@@ -156,7 +158,7 @@ std::vector<std::uint32_t> CompoundFile::chain(const std::vector<std::uint32_t>&
 }
 
 void CompoundFile::claim(std::uint32_t sector, Owner owner) {
-    static constexpr const char* kNames[] = {"",          "FAT",         "DIFAT",  "directory",
+    static constexpr const char* kNames[] = {"",         "FAT",         "DIFAT", "directory",
                                              "mini FAT", "mini stream", "stream"};
     if (sector >= owners_.size())
         throw damaged("sector " + std::to_string(sector) + " lies beyond the end of the file");
@@ -169,8 +171,7 @@ void CompoundFile::claim(std::uint32_t sector, Owner owner) {
 }
 
 std::string_view CompoundFile::readChain(std::uint32_t start, std::uint64_t size,
-                                         std::string_view what, Owner owner,
-                                         std::string& storage) {
+                                         std::string_view what, Owner owner, std::string& storage) {
     // A stream cannot be larger than the file that holds it.
     if (size > bytes_.size())
         throw damaged(std::string(what) + " claims " + std::to_string(size) +
@@ -178,7 +179,8 @@ std::string_view CompoundFile::readChain(std::uint32_t start, std::uint64_t size
     const std::size_t length = static_cast<std::size_t>(size);
     const std::size_t needed = (length + sectorSize_ - 1) / sectorSize_;
     const auto links = chain(fat_, start, needed, what);
-    if (links.size() < needed) throw damaged(std::string(what) + " is cut short by its sector chain");
+    if (links.size() < needed)
+        throw damaged(std::string(what) + " is cut short by its sector chain");
     bool contiguous = true;
     for (std::size_t i = 0; i < links.size(); ++i) {
         claim(links[i], owner);
@@ -187,7 +189,8 @@ std::string_view CompoundFile::readChain(std::uint32_t start, std::uint64_t size
     if (links.empty()) return {};
     const std::size_t first = (static_cast<std::size_t>(links[0]) + 1) << sectorShift_;
     if (contiguous) {
-        if (first + length > bytes_.size()) throw damaged(std::string(what) + " ends past the end of the file");
+        if (first + length > bytes_.size())
+            throw damaged(std::string(what) + " ends past the end of the file");
         return bytes_.substr(first, length);
     }
     storage.clear();
@@ -215,8 +218,7 @@ void CompoundFile::readDirectory() {
             if ((i + 1) * kDirectoryEntrySize <= data.size()) {
                 const char* p = data.data() + i * kDirectoryEntrySize;
                 // The name length counts bytes with the terminator; a bad one is clamped.
-                const std::size_t units =
-                    std::min<std::size_t>(le16(p + 64) / 2, 32);
+                const std::size_t units = std::min<std::size_t>(le16(p + 64) / 2, 32);
                 Utf16Decoder decoder;
                 for (std::size_t u = 0; u < units; ++u) {
                     const char16_t unit = le16(p + 2 * u);
@@ -267,14 +269,14 @@ void CompoundFile::readMiniStream() {
     if (miniStreamRead_) return;
     const Entry& root = entries_[0];
     std::string storage;
-    miniStream_ = std::string(readChain(root.start, root.size, "mini stream", Owner::MiniStream, storage));
+    miniStream_ =
+        std::string(readChain(root.start, root.size, "mini stream", Owner::MiniStream, storage));
     // The mini FAT has no size of its own beyond its sector count; never read
     // more of it than the mini stream can use.
     const std::size_t miniSectors = miniStream_.size() / kMiniSectorSize + 1;
     const std::size_t perSector = sectorSize_ / 4;
-    const std::size_t maxSectors =
-        std::min<std::size_t>(miniFatSectorCount_ == 0 ? sectorCount_ : miniFatSectorCount_,
-                              miniSectors / perSector + 1);
+    const std::size_t maxSectors = std::min<std::size_t>(
+        miniFatSectorCount_ == 0 ? sectorCount_ : miniFatSectorCount_, miniSectors / perSector + 1);
     const auto links = chain(fat_, firstMiniFatSector_, maxSectors, "mini FAT");
     miniFat_.reserve(links.size() * perSector);
     for (const std::uint32_t id : links) {

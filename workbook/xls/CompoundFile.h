@@ -13,9 +13,9 @@ namespace ratedesk::workbook::xls {
 // checked against the file: chains that loop, leave the file or run short
 // throw DamagedWorkbook; nothing is allocated from a size the file cannot back.
 class CompoundFile {
-public:
+  public:
     struct Entry {
-        std::string name;  // UTF-8
+        std::string name;       // UTF-8
         std::uint8_t type = 0;  // 1 storage, 2 stream, 5 root
         std::uint32_t left = 0, right = 0, child = 0;
         std::uint32_t start = 0;
@@ -41,7 +41,7 @@ public:
     // storage. Throws DamagedWorkbook.
     std::string_view readStream(std::uint32_t index, std::string& storage);
 
-private:
+  private:
     // Follows a chain for at most maxLength links, refusing loops and links
     // outside the table.
     std::vector<std::uint32_t> chain(const std::vector<std::uint32_t>& table, std::uint32_t start,

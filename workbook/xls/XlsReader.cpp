@@ -31,16 +31,23 @@ std::string sheetLabel(std::string_view name) { return "sheet \"" + std::string(
 // the stream's name implies, for BOFs that leave their version field empty.
 int biffVersion(const Record& bof, int streamHint) {
     switch (bof.id) {
-        case record::kBofBiff2: return 2;
-        case record::kBofBiff3: return 3;
-        case record::kBofBiff4: return 4;
-        default: break;
+        case record::kBofBiff2:
+            return 2;
+        case record::kBofBiff3:
+            return 3;
+        case record::kBofBiff4:
+            return 4;
+        default:
+            break;
     }
     if (bof.data.size() < 2) return streamHint;
     switch (const std::uint16_t version = le16(bof.data.data())) {
-        case 0x0600: return 8;
-        case 0x0500: return 5;
-        case 0x0000: return streamHint;  // left empty by some writers
+        case 0x0600:
+            return 8;
+        case 0x0500:
+            return 5;
+        case 0x0000:
+            return streamHint;  // left empty by some writers
         default:
             throw DamagedWorkbook("unknown BIFF version " + std::to_string(version) +
                                   " in the first BOF record");
@@ -54,7 +61,7 @@ struct SheetEntry {
 };
 
 class BiffReader {
-public:
+  public:
     BiffReader(Bytes stream, int version)
         : stream_(stream), biff_(version), pool_(std::make_shared<StringPool>()) {
         errorIndex_.fill(kNoIndex);
@@ -63,7 +70,7 @@ public:
     Workbook readWorkbook(RecordReader& records);
     Workbook readBareSheet(RecordReader& records);
 
-private:
+  private:
     static constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
 
     void readGlobals(RecordReader& records);
@@ -134,16 +141,20 @@ void BiffReader::readGlobals(RecordReader& records) {
     Record r;
     while (records.next(r)) {
         switch (r.id) {
-            case record::kEof: return;
-            case record::kBof: return;  // globals without EOF: the sheets are found by offset
-            case record::kFilePass: throw EncryptedWorkbook();
+            case record::kEof:
+                return;
+            case record::kBof:
+                return;  // globals without EOF: the sheets are found by offset
+            case record::kFilePass:
+                throw EncryptedWorkbook();
             case record::kCodepage:
                 need(r, 2);
                 codepage_ = Codepage::fromId(le16(r.data.data()));
                 break;
             case record::kDateMode:
                 need(r, 2);
-                dateSystem_ = le16(r.data.data()) == 1 ? DateSystem::Excel1904 : DateSystem::Excel1900;
+                dateSystem_ =
+                    le16(r.data.data()) == 1 ? DateSystem::Excel1904 : DateSystem::Excel1900;
                 break;
             case record::kBoundSheet: {
                 need(r, 7);
@@ -164,7 +175,8 @@ void BiffReader::readGlobals(RecordReader& records) {
             case record::kSst:
                 if (biff_ >= 8) readSst(r.data, records);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -240,11 +252,20 @@ void BiffReader::putFormula(const Record& r, std::size_t resultOffset, SheetBuil
         return;
     }
     switch (result[0]) {
-        case 0: pendingString.emplace(row, col); break;  // text in the STRING record that follows
-        case 1: sheet.setNumber(row, col, result[2] != 0 ? 1.0 : 0.0); break;
-        case 2: putError(sheet, row, col, result[2]); break;
-        case 3: sheet.setPooledText(row, col, 0); break;
-        default: break;
+        case 0:
+            pendingString.emplace(row, col);
+            break;  // text in the STRING record that follows
+        case 1:
+            sheet.setNumber(row, col, result[2] != 0 ? 1.0 : 0.0);
+            break;
+        case 2:
+            putError(sheet, row, col, result[2]);
+            break;
+        case 3:
+            sheet.setPooledText(row, col, 0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -304,7 +325,8 @@ std::size_t BiffReader::countCells(RecordReader records) const {
             case record::kBoolErrBiff2:
                 if (biff_ == 2) ++cells;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return cells;
@@ -367,8 +389,11 @@ void BiffReader::readCells(RecordReader& records, SheetBuilder& sheet,
                     else
                         sheet.setNumber(le16(d), le16(d + 2), d[7] != 0 ? 1.0 : 0.0);
                     continue;
-                case record::kFormulaBiff2: putFormula(r, 7, sheet, pendingString); continue;
-                default: break;
+                case record::kFormulaBiff2:
+                    putFormula(r, 7, sheet, pendingString);
+                    continue;
+                default:
+                    break;
             }
         }
 
@@ -421,9 +446,14 @@ void BiffReader::readCells(RecordReader& records, SheetBuilder& sheet,
                 break;
             case record::kFormulaBiff2:
             case record::kFormulaBiff3:
-            case record::kFormulaBiff4: putFormula(r, 6, sheet, pendingString); break;
-            case record::kMergedCells: readMerged(r.data, merged); break;
-            case record::kFilePass: throw EncryptedWorkbook();
+            case record::kFormulaBiff4:
+                putFormula(r, 6, sheet, pendingString);
+                break;
+            case record::kMergedCells:
+                readMerged(r.data, merged);
+                break;
+            case record::kFilePass:
+                throw EncryptedWorkbook();
             case record::kCodepage:
                 need(r, 2);
                 codepage_ = Codepage::fromId(le16(d));
@@ -432,7 +462,8 @@ void BiffReader::readCells(RecordReader& records, SheetBuilder& sheet,
                 need(r, 2);
                 dateSystem_ = le16(d) == 1 ? DateSystem::Excel1904 : DateSystem::Excel1900;
                 break;
-            default: break;  // BLANK and MULBLANK carry formatting only
+            default:
+                break;  // BLANK and MULBLANK carry formatting only
         }
     }
     if (pendingString) sheet.setPooledText(pendingString->first, pendingString->second, 0);

@@ -9,12 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "workbook/CellRef.h"
 #include "workbook/Dump.h"
@@ -153,7 +152,8 @@ json ourDump(const Workbook& book) {
 
 // Differences between our dump and xlrd's, except the allowed ones; at most
 // a few cells per sheet are named so one fault does not flood the log.
-std::vector<std::string> differences(const json& ours, const json& ref, const Exception* exception) {
+std::vector<std::string> differences(const json& ours, const json& ref,
+                                     const Exception* exception) {
     std::vector<std::string> found;
     if (ours["sheets"] != ref["sheets"] && !allowed(exception, "sheets"))
         found.push_back("sheets: ours " + ours["sheets"].dump() + ", xlrd " + ref["sheets"].dump());
@@ -184,7 +184,8 @@ std::vector<std::string> differences(const json& ours, const json& ref, const Ex
                     found.push_back(place + ": ours " + a[c].dump() + ", xlrd " + b[c].dump());
             }
         }
-        if (shown > 5) found.push_back(name + ": " + std::to_string(shown - 5) + " more cells differ");
+        if (shown > 5)
+            found.push_back(name + ": " + std::to_string(shown - 5) + " more cells differ");
     }
     return found;
 }
@@ -225,8 +226,8 @@ TEST_P(CorpusXls, MatchesReference) {
     } catch (const WorkbookError& error) {
         FAIL() << file << ": " << error.what();
     }
-    for (const std::string& difference : differences(ourDump(book), loadJson(ref / (file + ".json")),
-                                                      exception))
+    for (const std::string& difference :
+         differences(ourDump(book), loadJson(ref / (file + ".json")), exception))
         ADD_FAILURE() << difference;
 
     // Merged ranges, as xlrd reads them with formatting_info=True.

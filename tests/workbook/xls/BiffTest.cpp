@@ -12,7 +12,9 @@
 namespace ratedesk::workbook::xls::test {
 namespace {
 
-Workbook read(const std::string& stream) { return openWorkbookFromMemory(compoundFile(stream).bytes); }
+Workbook read(const std::string& stream) {
+    return openWorkbookFromMemory(compoundFile(stream).bytes);
+}
 
 Workbook readSheet(const std::string& records, const std::string& globals = {}) {
     return read(WorkbookStream().global(globals).sheet("S", records).bytes());
@@ -38,37 +40,36 @@ std::string specialResult(std::uint8_t type, std::uint8_t value) {
 
 TEST(Biff, EveryCellRecordReadsAsTextOrNumber) {
     const std::string records =
-        record(0x0203, cell(0, 0) + f64(1.5)) +                              // NUMBER
-        record(0x027E, cell(0, 1) + u32((123u << 2) | 0x2)) +                // RK integer
-        record(0x027E, cell(0, 2) + u32((12345u << 2) | 0x3)) +              // RK integer / 100
-        record(0x027E, cell(0, 3) + u32(0x3FF00000u)) +                      // RK double 1.0
-        record(0x027E, cell(0, 4) + u32(static_cast<std::uint32_t>(-8) & ~3u | 0x2)) +  // -2
+        record(0x0203, cell(0, 0) + f64(1.5)) +                  // NUMBER
+        record(0x027E, cell(0, 1) + u32((123u << 2) | 0x2)) +    // RK integer
+        record(0x027E, cell(0, 2) + u32((12345u << 2) | 0x3)) +  // RK integer / 100
+        record(0x027E, cell(0, 3) + u32(0x3FF00000u)) +          // RK double 1.0
+        record(0x027E, cell(0, 4) + u32((static_cast<std::uint32_t>(-8) & ~3u) | 0x2)) +  // -2
         record(0x00BD, u16(1) + u16(0) + u16(15) + u32((7u << 2) | 2) + u16(15) +
-                           u32((8u << 2) | 2) + u16(1)) +                    // MULRK A2:B2
-        record(0x00FD, cell(2, 0) + u32(1)) +                                // LABELSST
-        record(0x0204, cell(2, 1) + unicodeString("label")) +                // LABEL
-        record(0x00D6, cell(2, 2) + unicodeString("rich") + u16(0)) +        // RSTRING
-        record(0x0205, cell(3, 0) + u8(1) + u8(0)) +                         // BOOLERR true
-        record(0x0205, cell(3, 1) + u8(0) + u8(0)) +                         // BOOLERR false
-        record(0x0205, cell(3, 2) + u8(0x07) + u8(1)) +                      // #DIV/0!
-        formula(4, 0, f64(2.25)) +                                           // number result
+                           u32((8u << 2) | 2) + u16(1)) +              // MULRK A2:B2
+        record(0x00FD, cell(2, 0) + u32(1)) +                          // LABELSST
+        record(0x0204, cell(2, 1) + unicodeString("label")) +          // LABEL
+        record(0x00D6, cell(2, 2) + unicodeString("rich") + u16(0)) +  // RSTRING
+        record(0x0205, cell(3, 0) + u8(1) + u8(0)) +                   // BOOLERR true
+        record(0x0205, cell(3, 1) + u8(0) + u8(0)) +                   // BOOLERR false
+        record(0x0205, cell(3, 2) + u8(0x07) + u8(1)) +                // #DIV/0!
+        formula(4, 0, f64(2.25)) +                                     // number result
         formula(4, 1, specialResult(0, 0)) +
-        record(0x0207, unicodeString("from STRING")) +                       // text result
-        formula(4, 2, specialResult(1, 1)) +                                 // boolean result
-        formula(4, 3, specialResult(2, 0x2A)) +                              // #N/A result
-        formula(4, 4, specialResult(3, 0));                                  // empty text result
+        record(0x0207, unicodeString("from STRING")) +  // text result
+        formula(4, 2, specialResult(1, 1)) +            // boolean result
+        formula(4, 3, specialResult(2, 0x2A)) +         // #N/A result
+        formula(4, 4, specialResult(3, 0));             // empty text result
     const Workbook book = readSheet(records, sst({"zero", "one"}));
     const std::vector<std::vector<CellValue>> expected = {
-        {1.5, 123.0, 123.45, 1.0, -2.0},
-        {7.0, 8.0, "", "", ""},
-        {"one", "label", "rich", "", ""},
-        {1.0, 0.0, "#DIV/0!", "", ""},
+        {1.5, 123.0, 123.45, 1.0, -2.0},        {7.0, 8.0, "", "", ""},
+        {"one", "label", "rich", "", ""},       {1.0, 0.0, "#DIV/0!", "", ""},
         {2.25, "from STRING", 1.0, "#N/A", ""},
     };
     ASSERT_EQ(book.sheet(0).rows(), 5u);
     ASSERT_EQ(book.sheet(0).cols(), 5u);
     for (std::size_t r = 0; r < 5; ++r)
-        for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(at(book, r, c), expected[r][c]) << r << "," << c;
+        for (std::size_t c = 0; c < 5; ++c)
+            EXPECT_EQ(at(book, r, c), expected[r][c]) << r << "," << c;
 }
 
 TEST(Biff, ErrorCodesReadAsExcelsTexts) {
@@ -77,7 +78,8 @@ TEST(Biff, ErrorCodesReadAsExcelsTexts) {
         {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"}};
     std::string records;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        records += record(0x0205, cell(0, static_cast<std::uint16_t>(i)) + u8(codes[i].first) + u8(1));
+        records +=
+            record(0x0205, cell(0, static_cast<std::uint16_t>(i)) + u8(codes[i].first) + u8(1));
         records += formula(1, static_cast<std::uint16_t>(i), specialResult(2, codes[i].first));
     }
     const Workbook book = readSheet(records);
@@ -88,10 +90,10 @@ TEST(Biff, ErrorCodesReadAsExcelsTexts) {
 }
 
 TEST(Biff, BlanksDoNotExtendTheSheetButEmptyTextDoes) {
-    const Workbook book = readSheet(record(0x0203, cell(0, 0) + f64(1)) +
-                                    record(0x0201, cell(9, 9)) +                  // BLANK
-                                    record(0x00BE, u16(7) + u16(0) + u16(15) + u16(15) + u16(20)) +
-                                    formula(2, 3, specialResult(3, 0)));          // "" result
+    const Workbook book =
+        readSheet(record(0x0203, cell(0, 0) + f64(1)) + record(0x0201, cell(9, 9)) +  // BLANK
+                  record(0x00BE, u16(7) + u16(0) + u16(15) + u16(15) + u16(20)) +
+                  formula(2, 3, specialResult(3, 0)));  // "" result
     EXPECT_EQ(book.sheet(0).rows(), 3u);
     EXPECT_EQ(book.sheet(0).cols(), 4u);
     EXPECT_EQ(at(book, 2, 3), CellValue(""));
@@ -129,14 +131,14 @@ TEST(Biff, SstStringsSplitAcrossContinueRecords) {
     const std::string fourth = u8(0) + "cd" + u16(0) + u8(0);  // and an empty string
     const std::string globals = record(0x00FC, first) + record(0x003C, second) +
                                 record(0x003C, third) + record(0x003C, fourth);
-    const Workbook book = readSheet(record(0x00FD, cell(0, 0) + u32(0)) +
-                                        record(0x00FD, cell(0, 1) + u32(1)) +
-                                        record(0x00FD, cell(0, 2) + u32(2)) +
-                                        record(0x00FD, cell(0, 3) + u32(3)),
-                                    globals);
+    const Workbook book =
+        readSheet(record(0x00FD, cell(0, 0) + u32(0)) + record(0x00FD, cell(0, 1) + u32(1)) +
+                      record(0x00FD, cell(0, 2) + u32(2)) + record(0x00FD, cell(0, 3) + u32(3)),
+                  globals);
     EXPECT_EQ(at(book, 0, 0), CellValue("Hello\xC3\xA9\xE4\xB8\xAD"));
     EXPECT_EQ(at(book, 0, 1), CellValue("ab"));
-    EXPECT_EQ(at(book, 0, 2), CellValue("\xCE\xB1\xCE\xB2" "cd"));
+    EXPECT_EQ(at(book, 0, 2), CellValue("\xCE\xB1\xCE\xB2"
+                                        "cd"));
     EXPECT_EQ(at(book, 0, 3), CellValue(""));
 }
 
@@ -166,23 +168,23 @@ TEST(Biff, DateModeSelectsThe1904System) {
 }
 
 TEST(Biff, FilePassMeansEncrypted) {
-    EXPECT_THROW(readSheet("", record(0x002F, u16(1) + std::string(52, '\x5A'))), EncryptedWorkbook);
+    EXPECT_THROW(readSheet("", record(0x002F, u16(1) + std::string(52, '\x5A'))),
+                 EncryptedWorkbook);
 }
 
 TEST(Biff, MergedCellsComeInDocumentOrder) {
-    const Workbook book = readSheet(record(0x00E5, u16(2) + u16(19) + u16(24) + u16(1) + u16(1) +
-                                                       u16(0) + u16(0) + u16(0) + u16(3)));
+    const Workbook book = readSheet(record(
+        0x00E5, u16(2) + u16(19) + u16(24) + u16(1) + u16(1) + u16(0) + u16(0) + u16(0) + u16(3)));
     EXPECT_EQ(book.mergedRanges(0), (std::vector<std::string>{"B20:B25", "A1:D1"}));
 }
 
 TEST(Biff, Biff5TextIsDecodedFromItsCodepage) {
     // "Привет" in Windows-1251, in a LABEL and in the sheet name.
     const std::string cyrillic = "\xCF\xF0\xE8\xE2\xE5\xF2";
-    const std::string stream =
-        WorkbookStream(0x0500)
-            .global(record(0x0042, u16(1251)))
-            .sheet(cyrillic, record(0x0204, cell(0, 0) + u16(6) + cyrillic))
-            .bytes();
+    const std::string stream = WorkbookStream(0x0500)
+                                   .global(record(0x0042, u16(1251)))
+                                   .sheet(cyrillic, record(0x0204, cell(0, 0) + u16(6) + cyrillic))
+                                   .bytes();
     const Workbook book = openWorkbookFromMemory(compoundFile(stream, u"Book").bytes);
     const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
     EXPECT_EQ(book.sheetNames(), std::vector<std::string>{utf8});
@@ -208,9 +210,7 @@ struct StreamFault {
 
 class BiffFault : public testing::TestWithParam<StreamFault> {};
 
-TEST_P(BiffFault, IsADamagedWorkbook) {
-    EXPECT_THROW(read(GetParam().stream), DamagedWorkbook);
-}
+TEST_P(BiffFault, IsADamagedWorkbook) { EXPECT_THROW(read(GetParam().stream), DamagedWorkbook); }
 
 std::string withTail(const std::string& records) {
     return WorkbookStream().sheet("S", records).bytes();
@@ -225,18 +225,24 @@ INSTANTIATE_TEST_SUITE_P(
         StreamFault{"BoundSheetOffsetBeyondTheStream",
                     WorkbookStream().sheet("S", "").bytes(0x7FFFFFF0)},
         StreamFault{"BoundSheetOffsetMidRecord", WorkbookStream().sheet("S", "").bytes(7)},
-        StreamFault{"LabelSstIndexOutOfRange", withTail(record(0x00FD, cell(0, 0) + u32(0xFFFFFF)))},
+        StreamFault{"LabelSstIndexOutOfRange",
+                    withTail(record(0x00FD, cell(0, 0) + u32(0xFFFFFF)))},
         StreamFault{"CellRecordTooShort", withTail(record(0x0203, cell(0, 0)))},
-        StreamFault{"LabelLongerThanItsRecord", withTail(record(0x0204, cell(0, 0) + u16(500) + u8(0) + "ab"))},
+        StreamFault{"LabelLongerThanItsRecord",
+                    withTail(record(0x0204, cell(0, 0) + u16(500) + u8(0) + "ab"))},
         StreamFault{"SstStringLongerThanTheSst",
-                    WorkbookStream().global(record(0x00FC, u32(1) + u32(1) + u16(65535) + u8(0) + "ab")).bytes()},
-        StreamFault{"ColumnBeyondTheSheetLimits", withTail(record(0x0203, cell(0, 0xFFFF) + f64(1)))},
+                    WorkbookStream()
+                        .global(record(0x00FC, u32(1) + u32(1) + u16(65535) + u8(0) + "ab"))
+                        .bytes()},
+        StreamFault{"ColumnBeyondTheSheetLimits",
+                    withTail(record(0x0203, cell(0, 0xFFFF) + f64(1)))},
         StreamFault{"UnknownBiffVersion", WorkbookStream(0x0123).sheet("S", "").bytes()}),
     [](const testing::TestParamInfo<StreamFault>& info) { return std::string(info.param.name); });
 
 TEST(Biff, HugeDimensionsAreIgnored) {
-    const Workbook book = readSheet(record(0x0200, u32(0) + u32(0xFFFFFFFF) + u16(0) + u16(0xFFFF) + u16(0)) +
-                                    record(0x0203, cell(1, 1) + f64(5)));
+    const Workbook book =
+        readSheet(record(0x0200, u32(0) + u32(0xFFFFFFFF) + u16(0) + u16(0xFFFF) + u16(0)) +
+                  record(0x0203, cell(1, 1) + f64(5)));
     EXPECT_EQ(book.sheet(0).rows(), 2u);
     EXPECT_EQ(book.sheet(0).cols(), 2u);
 }

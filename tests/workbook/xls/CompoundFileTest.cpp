@@ -37,8 +37,9 @@ TEST(CompoundFile, WithoutAWorkbookStreamIsNotAWorkbook) {
 }
 
 TEST(CompoundFile, AnEncryptedPackageStreamIsAnEncryptedWorkbook) {
-    EXPECT_THROW(openWorkbookFromMemory(compoundFile(std::string(5000, 'x'), u"EncryptedPackage").bytes),
-                 EncryptedWorkbook);
+    EXPECT_THROW(
+        openWorkbookFromMemory(compoundFile(std::string(5000, 'x'), u"EncryptedPackage").bytes),
+        EncryptedWorkbook);
 }
 
 // Each case damages a well-formed 5000-byte (FAT) or 3000-byte (mini) file.
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ChainEndsEarly", 5000, [](Image& f) { f.put32(Image::kFat + 4 * 5, 0xFFFFFFFE); }},
         Fault{"StreamSizePastEndOfFile", 5000,
               [](Image& f) { f.put32(Image::kDirectory + 128 + 120, 0xFFFFFFF0); }},
-        Fault{"FileCutInsideTheStream", 5000, [](Image& f) { f.bytes.resize(f.bytes.size() - 1000); }},
+        Fault{"FileCutInsideTheStream", 5000,
+              [](Image& f) { f.bytes.resize(f.bytes.size() - 1000); }},
         Fault{"DirectoryLoops", 5000, [](Image& f) { f.put32(Image::kFat + 4 * 1, 1); }},
         Fault{"DirectoryPastEndOfFile", 5000, [](Image& f) { f.put32(0x30, 5000000); }},
         Fault{"FatSectorPastEndOfFile", 5000, [](Image& f) { f.put32(0x4C, 5000000); }},
@@ -86,9 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"MiniFatCycle", 3000, [](Image& f) { f.put32(Image::kMiniFat + 4 * 46, 0); }},
         Fault{"MiniChainPastTheMiniStream", 3000,
               [](Image& f) { f.put32(Image::kMiniFat + 4 * 10, 60000); }},
-        Fault{"MiniStreamPastEndOfFile", 3000, [](Image& f) { f.put32(Image::kDirectory + 116, 90000); }},
+        Fault{"MiniStreamPastEndOfFile", 3000,
+              [](Image& f) { f.put32(Image::kDirectory + 116, 90000); }},
         Fault{"HeaderOnly", 5000, [](Image& f) { f.bytes.resize(512); }},
-        Fault{"FirstEntryIsNotTheRoot", 5000, [](Image& f) { f.bytes[Image::kDirectory + 66] = 1; }}),
+        Fault{"FirstEntryIsNotTheRoot", 5000,
+              [](Image& f) { f.bytes[Image::kDirectory + 66] = 1; }}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 TEST(CompoundFile, ADirectoryTreeThatLoopsStillFindsTheStream) {

@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                  DateSystem::Excel1900},
         // Excel 95 with Windows-1251: a no-break space from 0xA0.
         RealFile{"sheetjs__biff5_numfmt_1_russian.xls", "BIFF5 cp1251", 14, 6, 2, 4,
-                 "1\xC2\xA0" "234\xC2\xA0" "568", DateSystem::Excel1900},
+                 "1\xC2\xA0"
+                 "234\xC2\xA0"
+                 "568",
+                 DateSystem::Excel1900},
         // A bare BIFF2 stream; the formula's text comes from its STRING record.
         RealFile{"sheetjs__crlf_CRLFX5_2.XLS", "BIFF2", 2, 2, 1, 1, "abc\r\ndef",
                  DateSystem::Excel1900}),

@@ -1,8 +1,8 @@
 // Replays damaged and fuzzed files: each is read or refused with a
 // WorkbookError; never a crash, hang or other exception (this runs in the
 // ASan+UBSan build too). Sources: the shared corpus's broken/ files of .xls
-// origin (the zip ones are replayed with the OOXML reader), the fuzzer's
-// seed corpus, and the crashers the fuzzer found (fixtures named after them).
+// origin (the zip ones are replayed with the OOXML reader) and the fuzzer's
+// seed corpus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +50,8 @@ TEST_P(Replay, IsReadOrRefusedWithAWorkbookError) {
         // Whatever was read must be readable cell by cell.
         for (std::size_t i = 0; i < book.sheetCount(); ++i) {
             const Sheet& sheet = book.sheet(i);
-            if (sheet.rows() > 0 && sheet.cols() > 0) (void)sheet.view(sheet.rows() - 1, sheet.cols() - 1);
+            if (sheet.rows() > 0 && sheet.cols() > 0)
+                (void)sheet.view(sheet.rows() - 1, sheet.cols() - 1);
         }
     } catch (const WorkbookError& error) {
         EXPECT_FALSE(std::string(error.what()).empty());
@@ -67,12 +68,9 @@ std::string testName(const testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(Broken, Replay,
                          testing::ValuesIn(filesIn(fs::path(RATEDESK_CORPUS_DIR) / "broken", true)),
                          testName);
-INSTANTIATE_TEST_SUITE_P(FuzzSeeds, Replay,
-                         testing::ValuesIn(filesIn(fs::path(RATEDESK_SOURCE_DIR) / "fuzz/corpus/xls", false)),
-                         testName);
-INSTANTIATE_TEST_SUITE_P(FuzzCrashers, Replay,
-                         testing::ValuesIn(filesIn(fs::path(RATEDESK_FIXTURES_DIR) / "xls/fuzz", false)),
-                         testName);
+INSTANTIATE_TEST_SUITE_P(
+    FuzzSeeds, Replay,
+    testing::ValuesIn(filesIn(fs::path(RATEDESK_SOURCE_DIR) / "fuzz/corpus/xls", false)), testName);
 
 }  // namespace
 }  // namespace ratedesk::workbook

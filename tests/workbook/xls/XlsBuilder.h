@@ -26,7 +26,9 @@ inline std::string record(std::uint16_t id, std::string_view data) {
 }
 
 // row, column, XF index: the head of every BIFF5/BIFF8 cell record.
-inline std::string cell(std::uint16_t row, std::uint16_t col) { return u16(row) + u16(col) + u16(15); }
+inline std::string cell(std::uint16_t row, std::uint16_t col) {
+    return u16(row) + u16(col) + u16(15);
+}
 
 // BIFF8 XLUnicodeString with a 16-bit (or 8-bit) character count, compressed.
 inline std::string unicodeString(std::string_view latin1, bool shortLength = false) {
@@ -42,7 +44,7 @@ inline std::string eof() { return record(0x000A, ""); }
 // A workbook stream: globals (BOF, the given records, one BOUNDSHEET per
 // sheet, EOF), then each sheet's BOF, records and EOF.
 class WorkbookStream {
-public:
+  public:
     explicit WorkbookStream(std::uint16_t version = 0x0600) : version_(version) {}
 
     WorkbookStream& global(std::string records) {
@@ -71,7 +73,7 @@ public:
         return head + eof() + body;
     }
 
-private:
+  private:
     struct Sheet {
         std::string name;
         std::string records;
@@ -92,9 +94,9 @@ private:
 // whose container starts at sector 3).
 struct CompoundFileImage {
     std::string bytes;
-    static constexpr std::size_t kFat = 512;            // FAT entry i at kFat + 4 * i
-    static constexpr std::size_t kDirectory = 1024;     // entry i at kDirectory + 128 * i
-    static constexpr std::size_t kMiniFat = 1536;       // mini FAT entry i at kMiniFat + 4 * i
+    static constexpr std::size_t kFat = 512;         // FAT entry i at kFat + 4 * i
+    static constexpr std::size_t kDirectory = 1024;  // entry i at kDirectory + 128 * i
+    static constexpr std::size_t kMiniFat = 1536;    // mini FAT entry i at kMiniFat + 4 * i
     static constexpr std::uint32_t kFirstDataSector = 3;
 
     void put32(std::size_t offset, std::uint32_t v) {
@@ -129,10 +131,10 @@ inline CompoundFileImage compoundFile(std::string stream, std::u16string_view na
     header.replace(0x1C, 2, u16(0xFFFE));
     header.replace(0x1E, 2, u16(9));
     header.replace(0x20, 2, u16(6));
-    header.replace(0x2C, 4, u32(1));     // one FAT sector
-    header.replace(0x30, 4, u32(1));     // directory at sector 1
+    header.replace(0x2C, 4, u32(1));  // one FAT sector
+    header.replace(0x30, 4, u32(1));  // directory at sector 1
     header.replace(0x38, 4, u32(4096));
-    header.replace(0x3C, 4, u32(2));     // mini FAT at sector 2
+    header.replace(0x3C, 4, u32(2));  // mini FAT at sector 2
     header.replace(0x40, 4, u32(1));
     header.replace(0x44, 4, u32(kEnd));  // no DIFAT sectors
     for (std::size_t i = 0; i < 109; ++i) header.replace(0x4C + 4 * i, 4, u32(0xFFFFFFFF));
@@ -152,7 +154,8 @@ inline CompoundFileImage compoundFile(std::string stream, std::u16string_view na
 
     const auto size = static_cast<std::uint32_t>(stream.size());
     std::string directory =
-        directoryEntry(u"Root Entry", 5, 1, mini ? 3 : kEnd, mini ? static_cast<std::uint32_t>(miniSectors * 64) : 0) +
+        directoryEntry(u"Root Entry", 5, 1, mini ? 3 : kEnd,
+                       mini ? static_cast<std::uint32_t>(miniSectors * 64) : 0) +
         directoryEntry(name, 2, 0xFFFFFFFF, mini ? 0 : 3, size);
     directory.resize(512, '\0');
 
