@@ -10,6 +10,7 @@
 #include "app/gui/Window.h"
 #include "app/jobs/JobLog.h"
 #include "login/FormLoader.h"
+#include "login/UI.h"
 #include "tests/login/GuiTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -123,6 +124,37 @@ TEST_F(MainWindow, MinimiseKeepsTheWindowAndCloseEndsTheEventLoop) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         EXPECT_EQ(qobject_cast<Window*>(top), nullptr);
     }
+}
+
+// Start-up's order on one application object: the gate's loop, then the
+// main window's.
+TEST_F(MainWindow, RunsAfterAnAcceptedLoginOnTheSameApplication) {
+    test::FakeAuth service;
+    LoginEnvironment login{.authBaseUrl = service.baseUrl(),
+                           .log = *log,
+                           .machineId = [] { return std::string("0x1"); },
+                           .timestampNow = [] { return std::string("2021-03-04 09:15:02"); }};
+    const auto pressInTopLevel = [](auto* type, const char* name) {
+        QTimer::singleShot(0, [type, name] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                using Shown = std::remove_pointer_t<decltype(type)>;
+                if (qobject_cast<Shown*>(top) != nullptr && top->isVisible()) {
+                    QTest::mouseClick(top->findChild<QAbstractButton*>(name), Qt::LeftButton);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "nothing to press " << name << " in";
+            QApplication::quit();
+        });
+    };
+    const QCoreApplication* application = QApplication::instance();
+    int argc = 0;
+    pressInTopLevel(static_cast<UI*>(nullptr), "pushButton");
+    ASSERT_TRUE(UI::execute(login, argc, nullptr));
+    pressInTopLevel(static_cast<Window*>(nullptr), "Bclose");
+    Window::execute(env, argc, nullptr);
+    EXPECT_EQ(QApplication::instance(), application);
+    EXPECT_EQ(log->latest(10, false).size(), 1u);  // the login, nothing else
 }
 
 TEST_F(MainWindow, HyundaiButtonRunsTheHyundaiJob) {

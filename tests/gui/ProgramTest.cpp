@@ -39,6 +39,7 @@ Finished runProgramClosing(const WorkingFolder& folder, const std::string& authU
         setenv("RATEDESK_DATA_DIR", folder.path().c_str(), 1);
         unsetenv("RATEDESK_DATABASE_URL");
         unsetenv("QT_QPA_PLATFORM");
+        setenv("QT_XCB_GL_INTEGRATION", "none", 1);  // as in this test process
         execl(RATEDESK_PROGRAM, RATEDESK_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
     }
