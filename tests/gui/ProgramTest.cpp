@@ -55,7 +55,7 @@ Finished runProgramClosing(const WorkingFolder& folder, const std::string& authU
             ADD_FAILURE() << "the program did not end; closed " << next << " windows";
             break;
         }
-        if (next < titles.size() && test::requestCloseOfWindowsTitled(titles[next]) > 0) {
+        if (next < titles.size() && test::requestCloseOfWindowsTitled(titles[next], pid) > 0) {
             ++next;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1,12 +1,36 @@
 #include "tests/gui/XWindows.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <memory>
 
 namespace ratedesk::test {
 
-int requestCloseOfWindowsTitled(const std::string& title) {
+namespace {
+
+// The _NET_WM_PID of window, or -1.
+long windowPid(Display* display, ::Window window) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None) return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &remaining, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && items == 1)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+}  // namespace
+
+int requestCloseOfWindowsTitled(const std::string& title, long pid) {
     const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
                                                                      XCloseDisplay);
     if (!display) return 0;
@@ -20,7 +44,7 @@ int requestCloseOfWindowsTitled(const std::string& title) {
     for (unsigned i = 0; i < count; ++i) {
         char* name = nullptr;
         if (XFetchName(display.get(), children[i], &name) == 0 || name == nullptr) continue;
-        if (title == name) {
+        if (title == name && windowPid(display.get(), children[i]) == pid) {
             XEvent event{};
             event.xclient.type = ClientMessage;
             event.xclient.window = children[i];

@@ -4,10 +4,10 @@
 
 namespace ratedesk::test {
 
-// Asks every top-level window titled title on the X server of $DISPLAY to
-// close, as a window manager's close button does. Returns how many it
-// asked; 0 also when there is no X server. Kept apart from Qt: Xlib's
-// macros clash with Qt's headers.
-int requestCloseOfWindowsTitled(const std::string& title);
+// Asks every top-level window of process pid titled title on the X server
+// of $DISPLAY to close (other tests may show windows of the same title), as a window manager's
+// close button does. Returns how many it asked; 0 also when there is no X server. Kept apart from
+// Qt: Xlib's macros clash with Qt's headers.
+int requestCloseOfWindowsTitled(const std::string& title, long pid);
 
 }  // namespace ratedesk::test
