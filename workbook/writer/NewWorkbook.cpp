@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -102,6 +104,13 @@ std::string exactNumberText(double value) {
     std::array<char, 64> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return std::string(buffer.data(), result.ptr);
+}
+
+// Whether libxlsxwriter's own 16-digit text reads back to the same double.
+bool printsExactly(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.16G", value);
+    return std::strtod(text, nullptr) == value;
 }
 
 std::string argbText(std::uint32_t argb) {
@@ -325,6 +334,7 @@ class TemporaryFile {
 struct Package {
     std::vector<SolidFill> fills;
     std::vector<NumberCell> numbers;
+    bool numbersNeedPatching = false;
 };
 
 }  // namespace
@@ -401,6 +411,10 @@ void NewWorkbook::writePackage(const std::filesystem::path& file) const {
     }
 
     Package package;
+    // libxlsxwriter prints through the C locale of the process; where its
+    // decimal point is not "." (a GUI may adopt the user's locale) every
+    // number must be rewritten.
+    package.numbersNeedPatching = std::string_view(std::localeconv()->decimal_point) != ".";
     std::vector<lxw_format*> formats;
     const auto formatFor = [&](const SolidFill& fill) {
         for (std::size_t i = 0; i < package.fills.size(); ++i)
@@ -426,6 +440,7 @@ void NewWorkbook::writePackage(const std::filesystem::path& file) const {
             error = worksheet_write_number(sheet, row, col, *number, format);
             package.numbers.push_back(
                 {cellLabel(position.first, position.second), exactNumberText(*number)});
+            if (!printsExactly(*number)) package.numbersNeedPatching = true;
         } else {
             error = worksheet_write_string(
                 sheet, row, col, escapeText(std::get<std::string>(*cell.value)).c_str(), format);
@@ -449,10 +464,14 @@ void NewWorkbook::writePackage(const std::filesystem::path& file) const {
 
     ZipArchive archive(file);
     const std::string styles = rewriteFills(archive.read("xl/styles.xml"), package.fills);
-    const std::string sheetXml =
-        rewriteNumbers(archive.read("xl/worksheets/sheet1.xml"), package.numbers);
     archive.replace("xl/styles.xml", styles);
-    archive.replace("xl/worksheets/sheet1.xml", sheetXml);
+    // Rewriting the sheet means inflating and deflating it again; only done
+    // when some number lost digits.
+    std::string sheetXml;
+    if (package.numbersNeedPatching) {
+        sheetXml = rewriteNumbers(archive.read("xl/worksheets/sheet1.xml"), package.numbers);
+        archive.replace("xl/worksheets/sheet1.xml", sheetXml);
+    }
     archive.close();
 }
 
