@@ -11,8 +11,12 @@
 namespace ratedesk::workbook::xlsx {
 
 std::string_view XmlAttributes::localName(const char* qualified) {
-    const char* colon = std::strrchr(qualified, ':');
-    return colon == nullptr ? std::string_view(qualified) : std::string_view(colon + 1);
+    // One pass: this runs for every element and attribute of a sheet.
+    const char* local = qualified;
+    const char* p = qualified;
+    for (; *p != '\0'; ++p)
+        if (*p == ':') local = p + 1;
+    return std::string_view(local, static_cast<std::size_t>(p - local));
 }
 
 const char* XmlAttributes::find(std::string_view name) const {

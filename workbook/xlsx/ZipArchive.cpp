@@ -138,7 +138,7 @@ ZipArchive::ZipArchive(std::string_view bytes) : source_(std::make_unique<Source
     if (source == nullptr)
         throw DamagedWorkbook("the zip container cannot be opened: " +
                               zipErrorText(&source_->error));
-    archive_ = zip_open_from_source(source, ZIP_RDONLY, &source_->error);
+    archive_.reset(zip_open_from_source(source, ZIP_RDONLY, &source_->error));
     if (archive_ == nullptr) {
         zip_source_free(source);
         if (zip_error_code_zip(&source_->error) == ZIP_ER_EXISTS)
@@ -148,9 +148,10 @@ ZipArchive::ZipArchive(std::string_view bytes) : source_(std::make_unique<Source
 
     checkMembersApart(bytes);
 
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char* name =
+            zip_get_name(archive_.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (name == nullptr) continue;
         std::string folded = foldPartName(name);
         if (folded.empty() || folded.back() == '/') continue;  // folders
@@ -161,9 +162,9 @@ ZipArchive::ZipArchive(std::string_view bytes) : source_(std::make_unique<Source
     }
 }
 
-ZipArchive::~ZipArchive() {
-    if (archive_ != nullptr) zip_discard(archive_);
-}
+ZipArchive::~ZipArchive() = default;
+
+void ZipArchive::Closer::operator()(zip* archive) const { zip_discard(archive); }
 
 std::optional<std::uint64_t> ZipArchive::find(std::string_view partName) const {
     const auto it = entries_.find(foldPartName(partName));
@@ -175,8 +176,9 @@ ZipArchive::Reader::Reader(ZipArchive& archive, std::uint64_t index, std::string
     : partName_(std::move(partName)) {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.archive_, index, 0, &stat) != 0)
-        throw DamagedWorkbook(partName_ + ": " + zipErrorText(zip_get_error(archive.archive_)));
+    if (zip_stat_index(archive.archive_.get(), index, 0, &stat) != 0)
+        throw DamagedWorkbook(partName_ + ": " +
+                              zipErrorText(zip_get_error(archive.archive_.get())));
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
         throw DamagedWorkbook(partName_ +
                               " is encrypted inside the zip container, which OOXML does not allow");
@@ -185,9 +187,9 @@ ZipArchive::Reader::Reader(ZipArchive& archive, std::uint64_t index, std::string
         declared_ = stat.size;
         if (declared_ > kMaxEntrySize) throw DamagedWorkbook(partName_ + " inflates past 1 GiB");
     }
-    file_ = zip_fopen_index(archive.archive_, index, 0);
+    file_ = zip_fopen_index(archive.archive_.get(), index, 0);
     if (file_ == nullptr) {
-        zip_error_t* error = zip_get_error(archive.archive_);
+        zip_error_t* error = zip_get_error(archive.archive_.get());
         const int code = zip_error_code_zip(error);
         if (code == ZIP_ER_COMPNOTSUPP || code == ZIP_ER_ENCRNOTSUPP)
             throw DamagedWorkbook(partName_ +

@@ -53,8 +53,11 @@ class ZipArchive {
 
   private:
     struct Source;
+    struct Closer {
+        void operator()(zip* archive) const;
+    };
     std::unique_ptr<Source> source_;
-    zip* archive_ = nullptr;
+    std::unique_ptr<zip, Closer> archive_;
     std::unordered_map<std::string, std::uint64_t> entries_;  // folded name -> index
 };
 
