@@ -1,7 +1,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
+#include "workbook/LargeBuffer.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/xls/XlsReader.h"
@@ -43,19 +45,24 @@ Workbook openWorkbook(const std::filesystem::path& path) {
     if (!in) throw WorkbookError("cannot open " + path.string() + ": " + std::strerror(errno));
     // Read in large blocks into a buffer sized once: byte-wise stream
     // iteration took longer than parsing a whole .xls.
-    std::string bytes;
+    std::vector<char, LargeAllocator<char>> bytes;
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
-    if (!sizeError) bytes.reserve(static_cast<std::size_t>(size));
     try {
-        std::string block(std::size_t{1} << 20, '\0');
-        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-            bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
+        // Straight into the buffer; a file that grows meanwhile is read on.
+        std::size_t filled = 0;
+        bytes.resize(sizeError ? std::size_t{1} << 20 : static_cast<std::size_t>(size) + 1);
+        while (in.read(bytes.data() + filled, static_cast<std::streamsize>(bytes.size() - filled)),
+               in.gcount() > 0) {
+            filled += static_cast<std::size_t>(in.gcount());
+            if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        }
+        bytes.resize(filled);
     } catch (const std::exception&) {
         throw WorkbookError("cannot read " + path.string() + ": " + std::strerror(errno));
     }
     if (in.bad()) throw WorkbookError("cannot read " + path.string());
-    return openWorkbookFromMemory(bytes);
+    return openWorkbookFromMemory(std::string_view(bytes.data(), bytes.size()));
 }
 
 }  // namespace ratedesk::workbook

@@ -91,7 +91,7 @@ Sheet SheetBuilder::build() && {
         std::stable_sort(cells_.begin(), cells_.end(), [](const StoredCell& a, const StoredCell& b) {
             return keyPosition(a.key) < keyPosition(b.key);
         });
-        std::vector<StoredCell> unique;
+        CellStore unique;
         unique.reserve(cells_.size());
         for (std::size_t i = 0; i < cells_.size(); ++i) {
             if (i + 1 < cells_.size() && keyPosition(cells_[i].key) == keyPosition(cells_[i + 1].key))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "workbook/CellValue.h"
+#include "workbook/LargeBuffer.h"
 
 namespace ratedesk::workbook {
 
@@ -33,6 +34,7 @@ struct StoredCell {
     };
 };
 static_assert(sizeof(StoredCell) == 16);
+using CellStore = std::vector<StoredCell, LargeAllocator<StoredCell>>;
 
 // A read-only sheet. Only cells that hold a value are stored, sorted by
 // position, with one offset per row; so the store never grows with a
@@ -61,7 +63,7 @@ private:
     std::string name_;
     std::size_t rows_ = 0;
     std::size_t cols_ = 0;
-    std::vector<StoredCell> cells_;
+    CellStore cells_;
     std::vector<std::uint32_t> rowStart_;  // rows_ + 1 offsets into cells_
     std::shared_ptr<const StringPool> pool_;
 };
@@ -88,7 +90,7 @@ private:
 
     std::string name_;
     std::shared_ptr<StringPool> pool_;
-    std::vector<StoredCell> cells_;
+    CellStore cells_;
     bool ordered_ = true;
 };
 

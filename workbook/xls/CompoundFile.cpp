@@ -171,7 +171,7 @@ void CompoundFile::claim(std::uint32_t sector, Owner owner) {
 }
 
 std::string_view CompoundFile::readChain(std::uint32_t start, std::uint64_t size,
-                                         std::string_view what, Owner owner, std::string& storage) {
+                                         std::string_view what, Owner owner, StreamBytes& storage) {
     // A stream cannot be larger than the file that holds it.
     if (size > bytes_.size())
         throw damaged(std::string(what) + " claims " + std::to_string(size) +
@@ -268,7 +268,7 @@ std::optional<std::uint32_t> CompoundFile::findRootStream(std::string_view name)
 void CompoundFile::readMiniStream() {
     if (miniStreamRead_) return;
     const Entry& root = entries_[0];
-    std::string storage;
+    StreamBytes storage;
     miniStream_ =
         std::string(readChain(root.start, root.size, "mini stream", Owner::MiniStream, storage));
     // The mini FAT has no size of its own beyond its sector count; never read
@@ -288,7 +288,7 @@ void CompoundFile::readMiniStream() {
     miniStreamRead_ = true;
 }
 
-std::string_view CompoundFile::readStream(std::uint32_t index, std::string& storage) {
+std::string_view CompoundFile::readStream(std::uint32_t index, StreamBytes& storage) {
     const Entry& entry = entries_.at(index);
     const std::string what = "stream \"" + entry.name + "\"";
     if (entry.type != kTypeStream) throw damaged(what + " is not a stream");
@@ -307,7 +307,7 @@ std::string_view CompoundFile::readStream(std::uint32_t index, std::string& stor
         const std::size_t take = std::min(kMiniSectorSize, size - storage.size());
         if (offset + take > miniStream_.size())
             throw damaged(what + " lies beyond the end of the mini stream");
-        storage.append(miniStream_, offset, take);
+        storage.append(miniStream_.data() + offset, take);
     }
     return storage;
 }

@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/LargeBuffer.h"
+
 namespace ratedesk::workbook::xls {
+
+// A stream gathered from scattered sectors; large, so on large pages.
+using StreamBytes = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
 
 // A read-only view of an OLE2 compound file (CFB). Every sector chain is
 // checked against the file: chains that loop, leave the file or run short
@@ -39,7 +44,7 @@ class CompoundFile {
     // The whole stream. When its sectors lie in one run (the usual case) it is
     // a view into the file's bytes; otherwise it is assembled once into
     // storage. Throws DamagedWorkbook.
-    std::string_view readStream(std::uint32_t index, std::string& storage);
+    std::string_view readStream(std::uint32_t index, StreamBytes& storage);
 
   private:
     // Follows a chain for at most maxLength links, refusing loops and links
@@ -51,7 +56,7 @@ class CompoundFile {
     // structures means the file is damaged (its contents are ambiguous).
     void claim(std::uint32_t sector, Owner owner);
     std::string_view readChain(std::uint32_t start, std::uint64_t size, std::string_view what,
-                               Owner owner, std::string& storage);
+                               Owner owner, StreamBytes& storage);
     std::span<const char> sector(std::uint32_t id) const;
     void readFat();
     void readDirectory();

@@ -501,7 +501,7 @@ Workbook readXls(std::string_view bytes) {
         hint = 5;
     }
     if (!stream) throw NotAWorkbook("the compound file holds no workbook stream");
-    std::string storage;
+    StreamBytes storage;
     return readBiffStream(asBytes(file.readStream(*stream, storage)), hint);
 }
 
