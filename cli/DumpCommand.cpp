@@ -28,7 +28,8 @@ int dumpCommand(std::span<const std::string_view> args) {
                 sheetName = value;
             } else {
                 std::size_t n = 0;
-                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+                const auto [end, ec] =
+                    std::from_chars(value.data(), value.data() + value.size(), n);
                 if (ec != std::errc() || end != value.data() + value.size())
                     return usageError("--sheet needs a sheet number from 0");
                 sheetIndex = n;

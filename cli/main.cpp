@@ -12,11 +12,12 @@
 namespace ratedesk::cli {
 
 int usageError(const std::string& message) {
-    std::cerr << "ratedesk: " << message << "\n"
-              << "usage: ratedesk                 start the desktop program\n"
-              << "       ratedesk convert CARRIER FILE  convert a rate sheet (carriers: hyundai)\n"
-              << "       ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
-              << "       ratedesk log [--pending]  latest job-log records, one JSON object a line\n";
+    std::cerr
+        << "ratedesk: " << message << "\n"
+        << "usage: ratedesk                 start the desktop program\n"
+        << "       ratedesk convert CARRIER FILE  convert a rate sheet (carriers: hyundai)\n"
+        << "       ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
+        << "       ratedesk log [--pending]  latest job-log records, one JSON object a line\n";
     return 2;
 }
 

@@ -59,12 +59,14 @@ SheetBuilder::SheetBuilder(std::string name, std::shared_ptr<StringPool> pool)
 void SheetBuilder::push(std::size_t row, std::size_t col, std::uint64_t kind,
                         std::uint64_t payload) {
     if (row >= kMaxRows || col >= kMaxCols)
-        throw DamagedWorkbook("sheet \"" + name_ + "\": cell reference beyond the sheet limits (row " +
-                              std::to_string(row + 1) + ", column " + std::to_string(col + 1) + ")");
+        throw DamagedWorkbook(
+            "sheet \"" + name_ + "\": cell reference beyond the sheet limits (row " +
+            std::to_string(row + 1) + ", column " + std::to_string(col + 1) + ")");
     StoredCell cell;
     cell.key = makeKey(row, col, kind);
     cell.text = payload;
-    if (!cells_.empty() && keyPosition(cells_.back().key) >= keyPosition(cell.key)) ordered_ = false;
+    if (!cells_.empty() && keyPosition(cells_.back().key) >= keyPosition(cell.key))
+        ordered_ = false;
     cells_.push_back(cell);
 }
 
@@ -88,13 +90,15 @@ Sheet SheetBuilder::build() && {
     if (!ordered_) {
         // Later writes win: stable sort keeps arrival order among equal positions,
         // then keep the last of each run.
-        std::stable_sort(cells_.begin(), cells_.end(), [](const StoredCell& a, const StoredCell& b) {
-            return keyPosition(a.key) < keyPosition(b.key);
-        });
+        std::stable_sort(cells_.begin(), cells_.end(),
+                         [](const StoredCell& a, const StoredCell& b) {
+                             return keyPosition(a.key) < keyPosition(b.key);
+                         });
         CellStore unique;
         unique.reserve(cells_.size());
         for (std::size_t i = 0; i < cells_.size(); ++i) {
-            if (i + 1 < cells_.size() && keyPosition(cells_[i].key) == keyPosition(cells_[i + 1].key))
+            if (i + 1 < cells_.size() &&
+                keyPosition(cells_[i].key) == keyPosition(cells_[i + 1].key))
                 continue;
             unique.push_back(cells_[i]);
         }

@@ -14,13 +14,13 @@ namespace ratedesk::workbook {
 
 // Texts of one workbook. Index 0 is always the empty text.
 class StringPool {
-public:
+  public:
     StringPool() { texts_.emplace_back(); }
     std::uint32_t add(std::string text);
     std::string_view at(std::uint32_t index) const { return texts_.at(index); }
     std::size_t size() const { return texts_.size(); }
 
-private:
+  private:
     std::vector<std::string> texts_;
 };
 
@@ -40,7 +40,7 @@ using CellStore = std::vector<StoredCell, LargeAllocator<StoredCell>>;
 // position, with one offset per row; so the store never grows with a
 // declared dimension, only with the data.
 class Sheet {
-public:
+  public:
     Sheet() = default;
 
     const std::string& name() const { return name_; }
@@ -56,7 +56,7 @@ public:
     // Bytes held by the cell store (not the texts).
     std::size_t storeBytes() const;
 
-private:
+  private:
     friend class SheetBuilder;
     const StoredCell* find(std::size_t row, std::size_t col) const;
 
@@ -71,7 +71,7 @@ private:
 // Collects cells in any order; a later write to the same cell replaces the
 // earlier one. Readers call setNumber / setText / setPooledText, then build().
 class SheetBuilder {
-public:
+  public:
     static constexpr std::size_t kMaxRows = 1048576;
     static constexpr std::size_t kMaxCols = 16384;
 
@@ -85,7 +85,7 @@ public:
 
     Sheet build() &&;
 
-private:
+  private:
     void push(std::size_t row, std::size_t col, std::uint64_t kind, std::uint64_t payload);
 
     std::string name_;

@@ -13,7 +13,7 @@ namespace ratedesk::workbook {
 
 // A workbook read whole into memory, sheets in workbook order.
 class Workbook {
-public:
+  public:
     Workbook() = default;
     Workbook(std::vector<Sheet> sheets, DateSystem dateSystem,
              std::vector<std::vector<std::string>> mergedRanges);
@@ -30,7 +30,7 @@ public:
     const std::vector<std::string>& mergedRanges(std::string_view sheetName) const;
     const std::vector<std::string>& mergedRanges(std::size_t sheetIndex) const;
 
-private:
+  private:
     std::size_t indexOf(std::string_view name) const;
 
     std::vector<Sheet> sheets_;

@@ -8,43 +8,43 @@ namespace ratedesk::workbook {
 
 // Base of every failure to read a workbook; what() is a sentence a user can read.
 class WorkbookError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The file is neither a compound file nor a zip package, or neither holds a workbook.
 class NotAWorkbook : public WorkbookError {
-public:
+  public:
     explicit NotAWorkbook(const std::string& detail = {})
         : WorkbookError(detail.empty() ? "not a workbook" : "not a workbook: " + detail) {}
 };
 
 // The container or a stream inside it breaks its own rules.
 class DamagedWorkbook : public WorkbookError {
-public:
+  public:
     explicit DamagedWorkbook(const std::string& detail)
         : WorkbookError("damaged workbook: " + detail) {}
 };
 
 class EncryptedWorkbook : public WorkbookError {
-public:
+  public:
     EncryptedWorkbook() : WorkbookError("encrypted workbook") {}
 };
 
 class NoSuchSheet : public WorkbookError {
-public:
+  public:
     explicit NoSuchSheet(const std::string& which) : WorkbookError("no sheet " + which) {}
 };
 
 // A read outside the sheet's row and column range. Row and column are 0-based.
 class CellOutOfRange : public WorkbookError {
-public:
+  public:
     CellOutOfRange(const std::string& sheet, std::size_t row, std::size_t col, std::size_t rows,
                    std::size_t cols);
     std::size_t row() const { return row_; }
     std::size_t col() const { return col_; }
 
-private:
+  private:
     std::size_t row_;
     std::size_t col_;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace ratedesk::test {
 
@@ -11,7 +11,7 @@ namespace ratedesk::test {
 // stops it again. The script must bind port 0 and print the chosen port as
 // its first line on stdout.
 class LoopbackServer {
-public:
+  public:
     explicit LoopbackServer(const std::string& script, std::vector<std::string> args = {});
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -21,7 +21,7 @@ public:
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
     void stop();
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
 };

@@ -6,9 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
