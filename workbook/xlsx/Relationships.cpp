@@ -40,13 +40,11 @@ class RelationshipsHandler : public XmlHandler {
     void startElement(std::string_view name, const XmlAttributes& attributes) override {
         if (name != "Relationship") return;
         Relationship rel;
-        if (const char* id = attributes.find("Id")) rel.id = id;
-        if (const char* type = attributes.find("Type")) rel.type = type;
-        const char* mode = attributes.find("TargetMode");
-        rel.external = mode != nullptr && std::string_view(mode) == "External";
+        if (const auto id = attributes.find("Id")) rel.id = *id;
+        if (const auto type = attributes.find("Type")) rel.type = *type;
+        rel.external = attributes.find("TargetMode") == "External";
         if (!rel.external) {
-            const char* target = attributes.find("Target");
-            if (target == nullptr) target = "";
+            const std::string target(attributes.find("Target").value_or(""));
             const auto resolved = resolveTarget(sourcePart_, target);
             if (!resolved)
                 throw DamagedWorkbook(

@@ -6,6 +6,7 @@
 #include "workbook/CellRef.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/xlsx/SharedStrings.h"
+#include "workbook/xlsx/SheetScanner.h"
 #include "workbook/xlsx/XmlStream.h"
 
 namespace ratedesk::workbook::xlsx {
@@ -123,10 +124,16 @@ long long daysFromCivil(int year, int month, int day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
-class WorksheetHandler : public XmlHandler {
+class WorksheetHandler final : public XmlHandler {
   public:
-    WorksheetHandler(const std::string& sheetName, const WorksheetContext& context)
-        : name_(sheetName), context_(context), builder_(sheetName, context.pool) {}
+    // partSize: the inflated size the zip headers state, to size the cell
+    // store from; 0 to let it grow.
+    WorksheetHandler(const std::string& sheetName, const WorksheetContext& context,
+                     std::uint64_t partSize = 0)
+        : name_(sheetName),
+          context_(context),
+          builder_(sheetName, context.pool),
+          partSize_(partSize) {}
 
     void startElement(std::string_view name, const XmlAttributes& attributes) override {
         if (inInline_) {
@@ -150,9 +157,12 @@ class WorksheetHandler : public XmlHandler {
             if (inSheetData_) startRow(attributes);
         } else if (name == "sheetData") {
             inSheetData_ = true;
+            if (!reserved_) reserve(partSize_ / kTypicalCellBytes);
+        } else if (name == "dimension") {
+            reserveForDimension(attributes.find("ref"));
         } else if (name == "mergeCell") {
-            if (const char* ref = attributes.find("ref"); ref != nullptr && *ref != '\0')
-                merged_.emplace_back(ref);
+            if (const auto ref = attributes.find("ref"); ref && !ref->empty())
+                merged_.emplace_back(*ref);
         }
     }
 
@@ -190,11 +200,34 @@ class WorksheetHandler : public XmlHandler {
         throw DamagedWorkbook("sheet \"" + name_ + "\": cell " + cellName(row_, col_) + " " + what);
     }
 
+    // Growing the store one doubling at a time copies it over and over, and
+    // shrinking a store larger than its cells copies it once more. A dense
+    // sheet's dimension is its exact cell count; trusted only as far as the
+    // part's bytes could hold that many cells (the headers may lie too, but
+    // the memory reserved then stays untouched).
+    static constexpr std::uint64_t kTypicalCellBytes = 28;   // <c r="AB12" t="s"><v>3</v></c>
+    static constexpr std::uint64_t kSmallestCellBytes = 15;  // <c><v>1</v></c>
+    void reserve(std::uint64_t cells) {
+        reserved_ = true;
+        if (cells > 0) builder_.reserve(static_cast<std::size_t>(cells));
+    }
+    void reserveForDimension(std::optional<std::string_view> ref) {
+        if (reserved_ || !ref) return;
+        const std::size_t colon = ref->find(':');
+        const auto first = parseReference(ref->substr(0, colon));
+        const auto last =
+            colon == std::string_view::npos ? first : parseReference(ref->substr(colon + 1));
+        if (!first || !last || last->row < first->row || last->col < first->col) return;
+        const std::uint64_t cells =
+            std::uint64_t{last->row - first->row + 1} * std::uint64_t{last->col - first->col + 1};
+        if (cells <= partSize_ / kSmallestCellBytes) reserve(cells);
+    }
+
     void startRow(const XmlAttributes& attributes) {
-        if (const char* r = attributes.find("r")) {
-            const std::size_t number = parseRowNumber(r);
+        if (const auto r = attributes.find("r")) {
+            const std::size_t number = parseRowNumber(*r);
             if (number == 0)
-                throw DamagedWorkbook("sheet \"" + name_ + "\": row number \"" + r +
+                throw DamagedWorkbook("sheet \"" + name_ + "\": row number \"" + std::string(*r) +
                                       "\" is not a row of a sheet");
             row_ = number - 1;
         } else {
@@ -210,22 +243,23 @@ class WorksheetHandler : public XmlHandler {
         hasInline_ = false;
         value_.clear();
         type_ = CellType::Number;
-        const char* ref = nullptr;
-        attributes.forEach([&](std::string_view attr, const char* value) {
+        std::optional<std::string_view> ref;
+        attributes.forEach([&](std::string_view attr, std::string_view value) {
             if (attr == "r") {
                 ref = value;
             } else if (attr == "t") {
                 const auto type = cellTypeOf(value);
                 if (!type)
                     throw DamagedWorkbook("sheet \"" + name_ +
-                                          "\": a cell has the unknown type \"" + value + "\"");
+                                          "\": a cell has the unknown type \"" +
+                                          std::string(value) + "\"");
                 type_ = *type;
             }
         });
-        if (ref != nullptr) {
-            const auto parsed = parseReference(ref);
+        if (ref) {
+            const auto parsed = parseReference(*ref);
             if (!parsed)
-                throw DamagedWorkbook("sheet \"" + name_ + "\": \"" + std::string(ref) +
+                throw DamagedWorkbook("sheet \"" + name_ + "\": \"" + std::string(*ref) +
                                       "\" is not a cell reference");
             row_ = parsed->row;
             col_ = parsed->col;
@@ -304,6 +338,8 @@ class WorksheetHandler : public XmlHandler {
     SheetBuilder builder_;
     std::vector<std::string> merged_;
 
+    std::uint64_t partSize_;
+    bool reserved_ = false;
     bool inSheetData_ = false;
     bool inCell_ = false;
     bool inValue_ = false;
@@ -352,7 +388,19 @@ std::optional<double> serialFromIsoText(std::string_view text, DateSystem system
 }
 
 ParsedSheet readWorksheet(ZipArchive& archive, std::uint64_t entry, const std::string& partName,
-                          const std::string& sheetName, const WorksheetContext& context) {
+                          const std::string& sheetName, const WorksheetContext& context,
+                          const XlsxReadOptions& options) {
+    if (options.sheetScanner) {
+        std::optional<ParsedSheet> scanned;
+        {
+            InflatingChunks chunks(archive, entry, partName);
+            WorksheetHandler handler(sheetName, context, chunks.declaredSize().value_or(0));
+            if (scanXml(chunks, handler)) scanned = handler.finish();
+        }  // what a scan that gave up had built is gone before expat starts
+        if (options.counts != nullptr)
+            ++(scanned ? options.counts->scanned : options.counts->gaveUp);
+        if (scanned) return std::move(*scanned);
+    }
     WorksheetHandler handler(sheetName, context);
     parseXml(archive, entry, partName, handler);
     return handler.finish();

@@ -8,6 +8,7 @@
 
 #include "workbook/DateSerial.h"
 #include "workbook/Sheet.h"
+#include "workbook/xlsx/XlsxReader.h"
 #include "workbook/xlsx/ZipArchive.h"
 
 namespace ratedesk::workbook::xlsx {
@@ -25,8 +26,11 @@ struct WorksheetContext {
 
 // Streams one worksheet part into a sheet. Throws DamagedWorkbook naming the
 // sheet and cell for values that are not what their type says.
+// With options.sheetScanner, through the scanner first and through expat only
+// where it gives up.
 ParsedSheet readWorksheet(ZipArchive& archive, std::uint64_t entry, const std::string& partName,
-                          const std::string& sheetName, const WorksheetContext& context);
+                          const std::string& sheetName, const WorksheetContext& context,
+                          const XlsxReadOptions& options = {});
 
 // An ISO 8601 date, date-time or time ("2021-01-01", "2021-01-01T10:10:10.5Z",
 // "10:10:10") as a date serial; nothing when the text is not one.

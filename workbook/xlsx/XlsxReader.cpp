@@ -24,16 +24,15 @@ class WorkbookPartHandler : public XmlHandler {
     void startElement(std::string_view name, const XmlAttributes& attributes) override {
         if (name == "sheet") {
             SheetEntry entry;
-            if (const char* sheetName = attributes.find("name")) entry.name = sheetName;
-            if (const char* id = attributes.find("id")) {
-                entry.relationshipId = id;
+            if (const auto sheetName = attributes.find("name")) entry.name = *sheetName;
+            if (const auto id = attributes.find("id")) {
+                entry.relationshipId = *id;
                 entry.hasRelationshipId = true;
             }
             sheets.push_back(std::move(entry));
         } else if (name == "workbookPr") {
-            if (const char* value = attributes.find("date1904")) {
-                const std::string_view v(value);
-                date1904 = v == "1" || v == "true";
+            if (const auto value = attributes.find("date1904")) {
+                date1904 = *value == "1" || *value == "true";
             }
         }
     }
@@ -77,7 +76,7 @@ std::string workbookPartName(ZipArchive& archive) {
 
 }  // namespace
 
-Workbook readXlsx(std::string_view bytes) {
+Workbook readXlsx(std::string_view bytes, const XlsxReadOptions& options) {
     ZipArchive archive(bytes);
     const std::string workbookPart = workbookPartName(archive);
 
@@ -116,7 +115,8 @@ Workbook readXlsx(std::string_view bytes) {
             merged.emplace_back();
             continue;
         }
-        ParsedSheet parsed = readWorksheet(archive, *part, rel->target, entry.name, context);
+        ParsedSheet parsed =
+            readWorksheet(archive, *part, rel->target, entry.name, context, options);
         sheets.push_back(std::move(parsed.sheet));
         merged.push_back(std::move(parsed.mergedRanges));
     }

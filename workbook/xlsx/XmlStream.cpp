@@ -5,24 +5,16 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "workbook/WorkbookError.h"
 
 namespace ratedesk::workbook::xlsx {
 
-std::string_view XmlAttributes::localName(const char* qualified) {
-    // One pass: this runs for every element and attribute of a sheet.
-    const char* local = qualified;
-    const char* p = qualified;
-    for (; *p != '\0'; ++p)
-        if (*p == ':') local = p + 1;
-    return std::string_view(local, static_cast<std::size_t>(p - local));
-}
-
-const char* XmlAttributes::find(std::string_view name) const {
-    for (const char** p = pairs_; *p != nullptr; p += 2)
-        if (localName(p[0]) == name) return p[1];
-    return nullptr;
+std::optional<std::string_view> XmlAttributes::find(std::string_view name) const {
+    for (const XmlAttribute& a : attributes_)
+        if (localName(a.name) == name) return a.value;
+    return std::nullopt;
 }
 
 namespace {
@@ -41,6 +33,7 @@ struct ParseState {
     const std::string& partName;
     int depth = 0;
     std::exception_ptr failure;
+    std::vector<XmlAttribute> attributes;  // reused for every element
 
     void fail(std::exception_ptr error) {
         if (!failure) failure = std::move(error);
@@ -59,7 +52,10 @@ void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         return;
     }
     try {
-        state.handler.startElement(XmlAttributes::localName(name), XmlAttributes(attributes));
+        state.attributes.clear();
+        for (const XML_Char** p = attributes; *p != nullptr; p += 2)
+            state.attributes.push_back({p[0], p[1]});
+        state.handler.startElement(XmlAttributes::localName(name), XmlAttributes(state.attributes));
     } catch (...) {
         state.fail(std::current_exception());
     }
@@ -103,9 +99,14 @@ void refuseEntity(void* data, const XML_Char*, int, const XML_Char*, int, const 
 
 void parseXml(ZipArchive& archive, std::uint64_t entry, const std::string& partName,
               XmlHandler& handler) {
+    ZipArchive::Reader reader(archive, entry, partName);
+    parseXml([&](std::span<char> buffer) { return reader.read(buffer); }, partName, handler);
+}
+
+void parseXml(const ReadBytes& read, const std::string& partName, XmlHandler& handler) {
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::bad_alloc();
-    ParseState state{parser.get(), handler, partName, 0, {}};
+    ParseState state{parser.get(), handler, partName, 0, {}, {}};
     XML_SetUserData(parser.get(), &state);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
     XML_SetCharacterDataHandler(parser.get(), onText);
@@ -113,11 +114,10 @@ void parseXml(ZipArchive& archive, std::uint64_t entry, const std::string& partN
     XML_SetEntityDeclHandler(parser.get(), refuseEntity);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
-    ZipArchive::Reader reader(archive, entry, partName);
     for (;;) {
         void* buffer = XML_GetBuffer(parser.get(), static_cast<int>(kChunk));
         if (buffer == nullptr) throw std::bad_alloc();
-        const std::size_t n = reader.read(std::span<char>(static_cast<char*>(buffer), kChunk));
+        const std::size_t n = read(std::span<char>(static_cast<char*>(buffer), kChunk));
         const bool last = n == 0;
         const XML_Status status = XML_ParseBuffer(parser.get(), static_cast<int>(n), last);
         if (state.failure) std::rethrow_exception(state.failure);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -7,23 +10,32 @@
 
 namespace ratedesk::workbook::xlsx {
 
+struct XmlAttribute {
+    std::string_view name;   // qualified, as written
+    std::string_view value;  // references decoded, whitespace normalised
+};
+
 // Element and attribute names reach handlers as local names: the prefix is
 // dropped, so Transitional and Strict documents (other namespace URIs, any
 // prefix) read alike.
 class XmlAttributes {
   public:
-    explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
-    // The value of the attribute with this local name, or nothing.
-    const char* find(std::string_view localName) const;
+    explicit XmlAttributes(std::span<const XmlAttribute> attributes) : attributes_(attributes) {}
+    // The value of the first attribute with this local name, or nothing.
+    std::optional<std::string_view> find(std::string_view localName) const;
 
     template <typename F>
     void forEach(F&& visit) const {
-        for (const char** p = pairs_; *p != nullptr; p += 2) visit(localName(p[0]), p[1]);
+        for (const XmlAttribute& a : attributes_) visit(localName(a.name), a.value);
     }
-    static std::string_view localName(const char* qualified);
+    static std::string_view localName(std::string_view qualified) {
+        std::size_t i = qualified.size();
+        while (i > 0 && qualified[i - 1] != ':') --i;
+        return qualified.substr(i);
+    }
 
   private:
-    const char** pairs_;
+    std::span<const XmlAttribute> attributes_;
 };
 
 class XmlHandler {
@@ -35,6 +47,9 @@ class XmlHandler {
     virtual void characters(std::string_view) {}
 };
 
+// Fills up to buffer.size() bytes of a part; 0 at its end.
+using ReadBytes = std::function<std::size_t(std::span<char>)>;
+
 // Streams one zip entry through expat into the handler, in bounded memory.
 // Refuses a DOCTYPE (so no entity is ever declared or expanded) and nesting
 // deeper than kMaxDepth. Exceptions the handler throws come out of parseXml;
@@ -42,5 +57,6 @@ class XmlHandler {
 inline constexpr int kMaxXmlDepth = 256;
 void parseXml(ZipArchive& archive, std::uint64_t entry, const std::string& partName,
               XmlHandler& handler);
+void parseXml(const ReadBytes& read, const std::string& partName, XmlHandler& handler);
 
 }  // namespace ratedesk::workbook::xlsx

@@ -42,6 +42,10 @@ class ZipArchive {
         // Fills up to buffer.size() bytes; 0 at the end of the entry.
         std::size_t read(std::span<char> buffer);
         const std::string& partName() const { return partName_; }
+        // What the zip headers say the entry inflates to; they may lie.
+        std::optional<std::uint64_t> declaredSize() const {
+            return declaredKnown_ ? std::optional(declared_) : std::nullopt;
+        }
 
       private:
         zip_file* file_ = nullptr;

@@ -12,12 +12,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "workbook/CellRef.h"
 #include "workbook/Dump.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
+#include "workbook/xlsx/XlsxReader.h"
 
 namespace ratedesk::workbook {
 namespace {
@@ -328,6 +330,106 @@ std::string testName(const testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Files, CorpusXlsx, testing::ValuesIn(zipFilesWithReferences()), testName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusXlsx);
+
+// Every zip package we have, read with the sheet scanner and with expat
+// alone: the same workbook, or the same error. And the scanner reads the
+// sheets of real files itself, rather than handing them all to expat.
+const std::vector<std::pair<std::string, fs::path>>& folders() {
+    static const std::vector<std::pair<std::string, fs::path>> table = {
+        {"files", kCorpus / "files"},
+        {"broken", kCorpus / "broken"},
+        {"fixtures", fs::path(RATEDESK_FIXTURES_DIR) / "xlsx"},
+        {"fuzz", fs::path(RATEDESK_SOURCE_DIR) / "fuzz" / "corpus" / "xlsx"},
+    };
+    return table;
+}
+
+// "folder/name" of every zip package.
+std::vector<std::string> packages() {
+    std::vector<std::string> names;
+    for (const auto& [label, dir] : folders()) {
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.is_regular_file() && isZip(entry.path()))
+                names.push_back(label + "/" + entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path pathOf(const std::string& name) {
+    const std::size_t slash = name.find('/');
+    for (const auto& [label, dir] : folders())
+        if (label == name.substr(0, slash)) return dir / name.substr(slash + 1);
+    return name;
+}
+
+// A sheet's dump; the cells only where the range is small enough to list
+// (the sparse ones at the grid's last cell compare by their store size and
+// that cell).
+json dump(const Workbook& book) {
+    json out = dumpHeader(book);
+    for (std::size_t i = 0; i < book.sheetCount(); ++i) {
+        const Sheet& sheet = book.sheet(i);
+        const bool small = sheet.rows() * sheet.cols() <= 4'000'000;
+        json one = dumpSheet(book, i, small);
+        if (!small) {
+            one["store"] = sheet.storeBytes();
+            const CellValue last = sheet.cell(sheet.rows() - 1, sheet.cols() - 1);
+            one["last"] =
+                isNumber(last) ? json(std::get<double>(last)) : json(std::get<std::string>(last));
+        }
+        out["sheet_dumps"].push_back(std::move(one));
+    }
+    return out;
+}
+
+struct Outcome {
+    std::optional<json> book;
+    std::string errorType;
+    std::string error;
+};
+
+Outcome read(const std::string& bytes, const xlsx::XlsxReadOptions& options) {
+    Outcome outcome;
+    try {
+        outcome.book = dump(xlsx::readXlsx(bytes, options));
+    } catch (const WorkbookError& e) {
+        outcome.errorType = typeid(e).name();
+        outcome.error = e.what();
+    }
+    return outcome;
+}
+
+// Packages the scanner may hand to expat although expat reads them.
+const std::set<std::string> kLeftToExpat = {
+    "fixtures/utf16_sheet.xlsx",    // UTF-16
+    "broken/xml_utf16_sheet.xlsx",  // UTF-16
+};
+
+class ScannerAgainstExpat : public testing::TestWithParam<std::string> {};
+
+TEST_P(ScannerAgainstExpat, SameWorkbookOrSameError) {
+    const std::string bytes = readFile(pathOf(GetParam()));
+    xlsx::XlsxReadOptions scanner;
+    xlsx::XlsxReadOptions::Counts counts;
+    scanner.counts = &counts;
+    xlsx::XlsxReadOptions expatOnly;
+    expatOnly.sheetScanner = false;
+    const Outcome scanned = read(bytes, scanner);
+    const Outcome expat = read(bytes, expatOnly);
+    EXPECT_EQ(scanned.errorType, expat.errorType) << scanned.error << " / " << expat.error;
+    EXPECT_EQ(scanned.error, expat.error);
+    ASSERT_EQ(scanned.book.has_value(), expat.book.has_value());
+    if (scanned.book) {
+        EXPECT_EQ(*scanned.book, *expat.book);
+        if (!kLeftToExpat.contains(GetParam())) {
+            EXPECT_EQ(counts.gaveUp, 0u) << "the scanner handed a readable sheet to expat";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, ScannerAgainstExpat, testing::ValuesIn(packages()), testName);
 
 // Column A holds serials as numbers, column B the same serials as t="d" ISO
 // texts, as Excel wrote them.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "workbook/xlsx/XmlStream.h"
+
+namespace ratedesk::workbook::xlsx {
+
+// The pieces of one part, in order. Each piece stays valid until the next
+// call and has kScanHeadroom writable bytes in front of it, where the scanner
+// puts the unfinished token of the previous piece; an empty piece ends the part.
+inline constexpr std::size_t kScanHeadroom = 64 * 1024;
+class ChunkSource {
+  public:
+    virtual ~ChunkSource() = default;
+    virtual std::span<char> next() = 0;
+};
+
+// Pulls the pieces from a read function in one thread.
+class ReadChunks : public ChunkSource {
+  public:
+    explicit ReadChunks(ReadBytes read, std::size_t chunkSize = 256 * 1024);
+    std::span<char> next() override;
+
+  private:
+    ReadBytes read_;
+    std::size_t chunkSize_;
+    std::vector<char> buffer_;
+};
+
+// Inflates a zip entry on a thread of its own into a few buffers that the
+// scanner takes in turn, so that inflating and scanning overlap. A read
+// error reaches next() as the exception the reader threw.
+class InflatingChunks : public ChunkSource {
+  public:
+    InflatingChunks(ZipArchive& archive, std::uint64_t entry, const std::string& partName);
+    ~InflatingChunks() override;
+    InflatingChunks(const InflatingChunks&) = delete;
+    InflatingChunks& operator=(const InflatingChunks&) = delete;
+    std::span<char> next() override;
+    std::optional<std::uint64_t> declaredSize() const;
+
+  private:
+    struct Pipe;
+    std::unique_ptr<Pipe> pipe_;
+};
+
+// A well-formedness-checking XML scanner for worksheet parts, several times
+// faster than expat. It delivers the same events as parseXml, or gives up
+// and returns false where it meets anything it does not handle or expat would
+// refuse: a DOCTYPE, an encoding other than UTF-8, an undeclared entity,
+// invalid UTF-8 or characters, mismatched or unclosed elements, nesting
+// deeper than kMaxXmlDepth, a token longer than a few MiB. It also gives up
+// where the handler or the source throws a WorkbookError: the caller then
+// reads the part again with expat, with a fresh handler, for expat's result
+// or error. Other exceptions (bad_alloc) pass through.
+bool scanXml(ChunkSource& source, XmlHandler& handler);
+
+}  // namespace ratedesk::workbook::xlsx
