@@ -27,8 +27,8 @@ std::span<char> ReadChunks::next() {
 
 // A bounded queue of buffers between the inflating thread and the scanner.
 struct InflatingChunks::Pipe {
-    static constexpr std::size_t kChunk = 512 * 1024;
-    static constexpr std::size_t kBuffers = 4;
+    static constexpr std::size_t kChunk = 128 * 1024;
+    static constexpr std::size_t kBuffers = 8;
 
     struct Buffer {
         std::vector<char> bytes = std::vector<char>(kScanHeadroom + kChunk);
@@ -37,13 +37,15 @@ struct InflatingChunks::Pipe {
     };
 
     Pipe(ZipArchive& archive, std::uint64_t entry, const std::string& partName)
-        : reader(archive, entry, partName) {}
+        : reader(archive, entry, partName) {
+        for (std::size_t i = 0; i < kBuffers; ++i) free.push_back(i);
+    }
 
     ZipArchive::Reader reader;
     std::array<Buffer, kBuffers> buffers;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::size_t> free{0, 1, 2, 3};
+    std::deque<std::size_t> free;
     std::deque<std::size_t> filled;
     std::exception_ptr failure;       // the reader's, delivered after the filled buffers
     bool ended = false;               // no more buffers will be filled
@@ -628,7 +630,8 @@ class Scanner {
         const char* q = p + 2;
         // Nearly always the name just as it was opened, then '>'.
         if (static_cast<std::size_t>(end - q) > top.size &&
-            std::memcmp(q, names_.data() + top.start, top.size) == 0 &&
+            sameName(std::string_view(q, top.size),
+                     std::string_view(names_.data() + top.start, top.size)) &&
             !kTables.name[byte(q + top.size)]) {
             q += top.size;
         } else {
