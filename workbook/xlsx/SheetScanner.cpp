@@ -101,8 +101,8 @@ InflatingChunks::~InflatingChunks() {
 }
 
 // Set before the thread starts and never written again.
-std::optional<std::uint64_t> InflatingChunks::declaredSize() const {
-    return pipe_->reader.declaredSize();
+std::uint64_t InflatingChunks::sizeHint() const {
+    return pipe_->reader.sizeHint();
 }
 
 std::span<char> InflatingChunks::next() {

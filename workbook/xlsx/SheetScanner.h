@@ -39,7 +39,7 @@ class InflatingChunks : public ChunkSource {
     InflatingChunks(const InflatingChunks&) = delete;
     InflatingChunks& operator=(const InflatingChunks&) = delete;
     std::span<char> next() override;
-    std::optional<std::uint64_t> declaredSize() const;
+    std::uint64_t sizeHint() const;
 
   private:
     struct Pipe;

@@ -394,7 +394,7 @@ ParsedSheet readWorksheet(ZipArchive& archive, std::uint64_t entry, const std::s
         std::optional<ParsedSheet> scanned;
         {
             InflatingChunks chunks(archive, entry, partName);
-            WorksheetHandler handler(sheetName, context, chunks.declaredSize().value_or(0));
+            WorksheetHandler handler(sheetName, context, chunks.sizeHint());
             if (scanXml(chunks, handler)) scanned = handler.finish();
         }  // what a scan that gave up had built is gone before expat starts
         if (options.counts != nullptr)

@@ -172,6 +172,13 @@ std::optional<std::uint64_t> ZipArchive::find(std::string_view partName) const {
     return it->second;
 }
 
+std::uint64_t ZipArchive::Reader::sizeHint() const {
+    // Sheet XML rarely deflates better than about 10:1.
+    constexpr std::uint64_t kPlausibleRatio = 16;
+    if (!declaredKnown_) return 0;
+    return std::min(declared_, compressed_ * kPlausibleRatio);
+}
+
 ZipArchive::Reader::Reader(ZipArchive& archive, std::uint64_t index, std::string partName)
     : partName_(std::move(partName)) {
     zip_stat_t stat;
@@ -187,6 +194,9 @@ ZipArchive::Reader::Reader(ZipArchive& archive, std::uint64_t index, std::string
         declared_ = stat.size;
         if (declared_ > kMaxEntrySize) throw DamagedWorkbook(partName_ + " inflates past 1 GiB");
     }
+    // The container check has placed every member inside the file, so this
+    // one is backed by real bytes.
+    if (stat.valid & ZIP_STAT_COMP_SIZE) compressed_ = stat.comp_size;
     file_ = zip_fopen_index(archive.archive_.get(), index, 0);
     if (file_ == nullptr) {
         zip_error_t* error = zip_get_error(archive.archive_.get());

@@ -42,10 +42,10 @@ class ZipArchive {
         // Fills up to buffer.size() bytes; 0 at the end of the entry.
         std::size_t read(std::span<char> buffer);
         const std::string& partName() const { return partName_; }
-        // What the zip headers say the entry inflates to; they may lie.
-        std::optional<std::uint64_t> declaredSize() const {
-            return declaredKnown_ ? std::optional(declared_) : std::nullopt;
-        }
+        // What the zip headers say the entry inflates to, believed only as
+        // far as the compressed bytes actually in the file could inflate:
+        // enough to size buffers, never to let a header make us allocate.
+        std::uint64_t sizeHint() const;
 
       private:
         zip_file* file_ = nullptr;
@@ -53,6 +53,7 @@ class ZipArchive {
         std::uint64_t inflated_ = 0;
         std::uint64_t declared_ = 0;
         bool declaredKnown_ = false;
+        std::uint64_t compressed_ = 0;
     };
 
   private:
