@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusSupport.h"
 #include "workbook/CellRef.h"
 #include "workbook/Dump.h"
 #include "workbook/Workbook.h"
@@ -26,7 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kCorpus = fs::path(RATEDESK_CORPUS_DIR);
+using corpus::kCorpus;
+using corpus::readFile;
+using corpus::refusalClasses;
+using corpus::testName;
 
 // Where our answer differs from xlrd's on purpose. "places" lists what may
 // differ: "sheets", "date_system", "Sheet!dims", "Sheet!merged", "Sheet!A1";
@@ -82,13 +86,6 @@ bool allowed(const Exception* exception, const std::string& place) {
            exception->places.end();
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 json loadJson(const fs::path& path) {
     std::ifstream in(path);
     return json::parse(in);
@@ -122,20 +119,6 @@ std::vector<std::string> xlsCorpusFiles() {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::map<std::string, std::string> refusalClasses() {
-    std::map<std::string, std::string> classes;
-    std::ifstream in(kCorpus / "refusals.tsv");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        const auto tab2 = line.find('\t', tab + 1);
-        classes[line.substr(0, tab)] = line.substr(tab + 1, tab2 - tab - 1);
-    }
-    return classes;
 }
 
 json ourDump(const Workbook& book) {
@@ -242,13 +225,6 @@ TEST_P(CorpusXls, MatchesReference) {
         const std::vector<std::string> expected = merged["merged"][i];
         EXPECT_EQ(book.mergedRanges(i), expected) << "merged ranges of " << name;
     }
-}
-
-std::string testName(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorpusXls, testing::ValuesIn(xlsCorpusFiles()), testName);

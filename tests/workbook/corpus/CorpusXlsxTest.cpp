@@ -15,6 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "CorpusSupport.h"
 #include "workbook/CellRef.h"
 #include "workbook/Dump.h"
 #include "workbook/Workbook.h"
@@ -27,7 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kCorpus = fs::path(RATEDESK_CORPUS_DIR);
+using corpus::kCorpus;
+using corpus::readFile;
+using corpus::refusalClasses;
+using corpus::testName;
 
 enum class Reader { Xlrd, Openpyxl };
 
@@ -113,13 +117,6 @@ const std::vector<Verdict>& verdicts() {
     return table;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::optional<json> loadJson(const fs::path& path) {
     if (!fs::exists(path)) return std::nullopt;
     std::ifstream in(path);
@@ -148,20 +145,6 @@ std::vector<std::string> zipFilesWithReferences() {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::map<std::string, std::string> refusalClasses() {
-    std::map<std::string, std::string> classes;
-    std::ifstream in(kCorpus / "refusals.tsv");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        const auto tab2 = line.find('\t', tab + 1);
-        if (tab == std::string::npos) continue;
-        classes[line.substr(0, tab)] = line.substr(tab + 1, tab2 - tab - 1);
-    }
-    return classes;
 }
 
 std::string show(const json& value) { return value.dump(); }
@@ -319,13 +302,6 @@ TEST_P(CorpusXlsx, MatchesReferences) {
             unexplained(file, Reader::Openpyxl, differences(ours, *openpyxl, Reader::Openpyxl));
         EXPECT_TRUE(diff.empty()) << "against openpyxl:\n" << testing::PrintToString(diff);
     }
-}
-
-std::string testName(const testing::TestParamInfo<std::string>& info) {
-    std::string name;
-    for (const char c : info.param)
-        name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorpusXlsx, testing::ValuesIn(zipFilesWithReferences()), testName);
