@@ -1,5 +1,6 @@
 // ratedesk convert, run as a separate process in a folder of its own.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,8 +95,11 @@ class ConvertCommand : public testing::Test {
     fs::path work_;
 };
 
-const std::regex kHyundaiPath("Job_Details/Excel_Automation/Hyundai/0x[0-9a-f]+/");
-const std::regex kTimestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(\.\d{6})?)");
+// std::regex trips GCC 12 false warnings; gtest's POSIX matcher serves.
+const auto kHyundaiPath =
+    testing::MatchesRegex("Job_Details/Excel_Automation/Hyundai/0x[0-9a-f]+/");
+const auto kTimestamp =
+    testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{6})?");
 
 TEST_F(ConvertCommand, HyundaiSuccessPrintsThePathAndTheRecord) {
     copyIn("hyundai_rates.xls", "HMM.2021.xls");
@@ -104,7 +107,7 @@ TEST_F(ConvertCommand, HyundaiSuccessPrintsThePathAndTheRecord) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const json out = json::parse(run.out);
-    EXPECT_TRUE(std::regex_match(out.at("path").get<std::string>(), kHyundaiPath)) << out;
+    EXPECT_THAT(out.at("path").get<std::string>(), kHyundaiPath) << out;
     const json& record = out.at("record");
     ASSERT_EQ(record.size(), 1u) << record;
     const json& job = record.at("HMM");
@@ -112,8 +115,8 @@ TEST_F(ConvertCommand, HyundaiSuccessPrintsThePathAndTheRecord) {
     EXPECT_EQ(job.at("Number Of Lines"), 21);
     EXPECT_TRUE(job.at("Number Of Lines").is_number_integer());
     EXPECT_TRUE(job.at("Execution Time ").is_number());
-    EXPECT_TRUE(std::regex_match(job.at("Process Started at").get<std::string>(), kTimestamp));
-    EXPECT_TRUE(std::regex_match(job.at("Process Ended at").get<std::string>(), kTimestamp));
+    EXPECT_THAT(job.at("Process Started at").get<std::string>(), kTimestamp);
+    EXPECT_THAT(job.at("Process Ended at").get<std::string>(), kTimestamp);
     EXPECT_EQ(job.size(), 5u) << job;
 
     EXPECT_EQ(workFiles(),
@@ -144,11 +147,11 @@ TEST_F(ConvertCommand, HyundaiFailurePrintsTheErrorBoxTheCauseAndTheFailureRecor
     EXPECT_EQ(rest, "") << "printed more than the box and the cause";
 
     const json out = json::parse(run.out);
-    EXPECT_TRUE(std::regex_match(out.at("path").get<std::string>(), kHyundaiPath)) << out;
+    EXPECT_THAT(out.at("path").get<std::string>(), kHyundaiPath) << out;
     const json& record = out.at("record");
     EXPECT_EQ(record.at("Status"), "Fail");
     EXPECT_EQ(record.at("Error"), "Couldnt find the correct excel file ");
-    EXPECT_TRUE(std::regex_match(record.at("Process Ended at").get<std::string>(), kTimestamp));
+    EXPECT_THAT(record.at("Process Ended at").get<std::string>(), kTimestamp);
     EXPECT_EQ(record.size(), 3u) << record;
     EXPECT_EQ(workFiles(), std::vector<std::string>{"bad.xlsx"});
 }
