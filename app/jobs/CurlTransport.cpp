@@ -19,11 +19,43 @@ struct HeaderListDeleter {
 
 size_t discardReply(char*, size_t size, size_t count, void*) { return size * count; }
 
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::string urlPart(CURLU* url, CURLUPart part) {
+    char* value = nullptr;
+    if (curl_url_get(url, part, &value, 0) != CURLUE_OK) return {};
+    std::string text(value);
+    curl_free(value);
+    return text;
+}
+
+// Records and the credential travel encrypted; plain http only to this
+// computer, for a local database.
+enum class Route { Https, LocalHttp, Refused };
+
+Route routeOf(const std::string& url) {
+    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return Route::Refused;
+    const std::string scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
+    if (scheme == "https") return Route::Https;
+    const std::string host = urlPart(parsed.get(), CURLUPART_HOST);
+    const bool loopback =
+        host == "127.0.0.1" || host == "[::1]" || host == "::1" || host == "localhost";
+    return scheme == "http" && loopback ? Route::LocalHttp : Route::Refused;
+}
+
 class CurlTransport final : public RecordTransport {
   public:
     void put(const std::string& url, std::string_view auth, const std::string& body) override {
         const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
         if (!handle) throw std::runtime_error("PUT " + url + ": cannot start libcurl");
+        const Route route = routeOf(url);
+        if (route == Route::Refused)
+            throw std::runtime_error("PUT " + url +
+                                     ": not sent, the database address must start with https://");
         CURL* curl = handle.get();
         const std::string fullUrl = withAuthParameter(url, auth);
         std::unique_ptr<curl_slist, HeaderListDeleter> headers(
@@ -34,7 +66,8 @@ class CurlTransport final : public RecordTransport {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, route == Route::Https ? "https" : "http");
+        if (route == Route::LocalHttp) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);

@@ -84,7 +84,8 @@ class JobLog {
 };
 
 // The libcurl transport: HTTPS with the certificate verified, connect and
-// total time-outs.
+// total time-outs. Plain http only to this computer (127.0.0.1, ::1,
+// localhost), past any proxy; any other address is refused unsent.
 std::unique_ptr<RecordTransport> makeCurlTransport();
 
 // The job log as configured by the settings, its journal in the data folder.

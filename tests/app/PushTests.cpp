@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -259,6 +260,28 @@ TEST_F(PushTest, TheCredentialGoesAsTheAuthParameterAndNowhereElse) {
     EXPECT_EQ(puts[2]["auth"], secret);
     for (const auto& file : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(fileBytes(file.path()).find("s3cr3t"), std::string::npos) << file.path();
+}
+
+// The stand-in doubles as the HTTP proxy: a plain request to any host
+// would reach it, records and credential in clear text.
+TEST_F(PushTest, RecordsGoOnlyToHttpsOrThisComputer) {
+    LoopbackServer server("fake_rtdb.py");
+    ::setenv("http_proxy", server.baseUrl().c_str(), 1);
+    const auto log = openLog("http://rates-desk.example.com", "s3cr3t");
+    const PushOutcome outcome = log->push(loginPath, json{{"User", "a@b.c"}});
+    ::unsetenv("http_proxy");
+    EXPECT_FALSE(outcome.delivered);
+    EXPECT_TRUE(putRequests(server).empty());
+    const auto queued = log->latest(1, true);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_NE(queued[0].lastError.find("https://"), std::string::npos) << queued[0].lastError;
+
+    // Plain http to this computer stays open for a local database, and
+    // bypasses the proxy.
+    ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+    const auto local = openLog(server.baseUrl());
+    EXPECT_TRUE(local->push(loginPath, json{{"User", "d@e.f"}}).delivered);
+    ::unsetenv("http_proxy");
 }
 
 TEST_F(PushTest, WithoutADatabaseTheJournalIsTheLog) {
