@@ -29,6 +29,30 @@ const std::vector<Carrier>& carriers() {
     return known;
 }
 
+// The cause must stay one line on stderr, whatever text a cell held.
+std::string oneLine(std::string_view cause) {
+    std::string line;
+    for (const char c : cause) {
+        switch (c) {
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            case '\v':
+                line += "\\v";
+                break;
+            case '\f':
+                line += "\\f";
+                break;
+            default:
+                line += c;
+        }
+    }
+    return line;
+}
+
 std::string carrierNames() {
     std::string names;
     for (const Carrier& c : carriers()) names += (names.empty() ? "" : ", ") + std::string(c.name);
@@ -57,7 +81,7 @@ int convertCommand(std::span<const std::string_view> args) {
         const nlohmann::json out = {{"path", outcome.path}, {"record", outcome.record}};
         std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         if (outcome.succeeded) return 0;
-        std::cerr << outcome.cause << '\n';
+        std::cerr << oneLine(outcome.cause) << '\n';
         return 1;
     } catch (const std::exception& e) {
         // Only the job log itself can end up here: runJob lets nothing escape.

@@ -156,6 +156,18 @@ TEST_F(ConvertCommand, HyundaiFailurePrintsTheErrorBoxTheCauseAndTheFailureRecor
     EXPECT_EQ(workFiles(), std::vector<std::string>{"bad.xlsx"});
 }
 
+// A cell text with a line break in it must not split the cause over lines.
+TEST_F(ConvertCommand, CauseStaysOneLineWhenTheCellHoldsALineBreak) {
+    copyIn("hyundai_routing_line_break.xlsx", "HMM.xlsx");
+    const ProgramRun run = ratedesk({"convert", "hyundai", "HMM.xlsx"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "Error: Invalid Excel File\n"
+              "sheet \"HMM AUEC\": cell K10: expected routing text whose last word is the Via "
+              "location, found the text \" \\n \"\n");
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"HMM.xlsx"});
+}
+
 TEST_F(ConvertCommand, MissingFileFailsAsAJob) {
     const ProgramRun run = ratedesk({"convert", "hyundai", "nowhere.xls"});
     EXPECT_EQ(run.exitCode, 1);
