@@ -69,11 +69,14 @@ TEST(HyundaiTool, SourceNameWithoutDotIsUsedWhole) {
 TEST(HyundaiTool, RunningTwiceReplacesBothOutputs) {
     TempFolder folder;
     const fs::path source = copyFixture("hyundai_rates.xlsx", folder.path(), "HMM.xlsx");
-    std::ofstream(folder.path() / "HMM_Filled.xls") << "stale";
     ScriptedDialogs dialogs({source.string(), source.string()});
     Excel_Hyunday(dialogs);
+    // What the second run must replace, whatever the first left there.
+    std::ofstream(folder.path() / "HMM_Filled.xls") << "stale";
+    std::ofstream(folder.path() / "HMM_CubicValues.xls") << "stale";
     Excel_Hyunday(dialogs);
     EXPECT_EQ(workbook::openWorkbook(folder.path() / "HMM_Filled.xls").sheet(0).rows(), 16u);
+    EXPECT_EQ(workbook::openWorkbook(folder.path() / "HMM_CubicValues.xls").sheet(0).rows(), 15u);
 }
 
 TEST(HyundaiTool, CancelledDialogFailsAndWritesNothing) {
