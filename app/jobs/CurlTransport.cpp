@@ -86,6 +86,8 @@ class CurlTransport final : public RecordTransport {
         }
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status == 400)
+            throw RecordRefused("PUT " + url + ": the database refused the record (HTTP 400)");
         if (status < 200 || status > 299)
             throw std::runtime_error("PUT " + url + ": the database refused the record (HTTP " +
                                      std::to_string(status) + ")");

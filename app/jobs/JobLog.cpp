@@ -76,17 +76,21 @@ struct JobLog::Impl {
 
     bool hasDatabase() const { return !options.databaseUrl.empty() && transport != nullptr; }
 
-    // Returns whether the entry was taken.
-    bool deliver(const JournalEntry& entry) {
+    enum class Delivery { Taken, Refused, Failed };
+
+    Delivery deliver(const JournalEntry& entry) {
         const std::string url = recordUrl(options.databaseUrl, entry.path, entry.key);
         try {
             transport->put(url, options.databaseAuth, recordBody(entry.record));
+        } catch (const RecordRefused& e) {
+            journal.markFailed(entry.id, e.what());
+            return Delivery::Refused;
         } catch (const std::exception& e) {
             journal.markFailed(entry.id, e.what());
-            return false;
+            return Delivery::Failed;
         }
         journal.markDelivered(entry.id);
-        return true;
+        return Delivery::Taken;
     }
 };
 
@@ -118,7 +122,10 @@ std::size_t JobLog::deliverPending() {
     std::size_t delivered = 0;
     try {
         for (const JournalEntry& entry : impl_->journal.pending()) {
-            if (!impl_->deliver(entry)) break;
+            const Impl::Delivery result = impl_->deliver(entry);
+            // A refused record stays queued; the database still takes others.
+            if (result == Impl::Delivery::Refused) continue;
+            if (result == Impl::Delivery::Failed) break;
             ++delivered;
         }
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,17 @@
 
 namespace ratedesk {
 
+// The database refused this record itself (HTTP 400: a key or value it
+// cannot store); records after it may still get through.
+class RecordRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Sends one record to the database: PUT of body to url, with the credential
 // (when not empty) as the "auth" query parameter. Throws on a network failure
-// or a reply that is not 2xx; the message names url but never the credential.
+// or a reply that is not 2xx (RecordRefused for a 400); the message names
+// url but never the credential.
 class RecordTransport {
   public:
     virtual ~RecordTransport() = default;
@@ -56,8 +65,9 @@ std::string withAuthParameter(std::string_view url, std::string_view auth);
 // id, then delivered with a PUT to database address + path + key + ".json",
 // so a retry rewrites the same child and a record lands exactly once. A
 // record the database did not take stays queued and is delivered, oldest
-// first, before the next push. Without a database address the journal is the
-// log.
+// first, before the next push; delivery stops at the first failure, except
+// for a record the database refused on its own content. Without a database address the journal is
+// the log.
 class JobLog {
   public:
     struct Options {
@@ -72,7 +82,8 @@ class JobLog {
 
     // Throws only when the journal cannot be written.
     PushOutcome push(const std::string& path, const nlohmann::json& record);
-    // Delivers queued records, oldest first; stops at the first failure.
+    // Delivers queued records, oldest first; stops at the first failure
+    // other than a refused record.
     // Returns how many were delivered. Never throws.
     std::size_t deliverPending();
     // The latest count entries in the order they were journaled.

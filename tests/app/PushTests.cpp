@@ -224,6 +224,25 @@ TEST_F(PushTest, QueuedRecordsSurviveReopeningAndGoOldestFirst) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(stored[keys[i]], (json{{"n", i}}));
 }
 
+// A file named "HMM #3.xls" gives a member name the database cannot store
+// as a key; the records after it must still get through.
+TEST_F(PushTest, ARecordTheDatabaseCannotStoreDoesNotHoldBackTheOthers) {
+    LoopbackServer server("fake_rtdb.py");
+    const auto log = openLog(server.baseUrl());
+    const PushOutcome refused = log->push(hyundaiPath, json{{"HMM #3", {{"Status", "Success"}}}});
+    EXPECT_FALSE(refused.delivered);
+    const PushOutcome next = log->push(loginPath, json{{"User", "a@b.c"}});
+    EXPECT_TRUE(next.delivered);
+    EXPECT_EQ(tree(server, "Login_Details/0xabcd"), (json{{next.key, {{"User", "a@b.c"}}}}));
+
+    // The refused one stays queued, with the reason, for a later try.
+    const auto queued = log->latest(10, true);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].key, refused.key);
+    EXPECT_NE(queued[0].lastError.find("HTTP 400"), std::string::npos) << queued[0].lastError;
+    EXPECT_EQ(log->deliverPending(), 0u);
+}
+
 TEST_F(PushTest, AQueuedRecordGoesBeforeTheNextOne) {
     LoopbackServer server("fake_rtdb.py");
     const auto log = openLog(server.baseUrl());

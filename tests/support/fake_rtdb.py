@@ -3,7 +3,9 @@
 
 PUT /a/b/key.json stores the body at that key; POST /a/b.json stores it
 under a new key and answers {"name": key}; GET /a/b.json returns the subtree
-or null. Control, outside the data tree:
+or null. A body with a key the real database cannot store (empty, or with
+. $ # [ ] / or a control character) is answered 400, as the real one does.
+Control, outside the data tree:
   PUT /.control.json {"mode": "normal" | "refuse" | "drop-after-store", "status": 500}
   GET /.requests.json  every data request seen: [{"method", "path", "auth"}]
 Options: --port N (default 0, any free port), --require-auth SECRET
@@ -51,6 +53,26 @@ class Database:
         return self.node(parts, False)
 
 
+FORBIDDEN_KEY_CHARACTERS = set(".$#[]/") | {chr(c) for c in range(32)} | {chr(127)}
+
+
+def bad_key(value):
+    """The first key of value that the real database refuses to store, or None."""
+    if isinstance(value, dict):
+        for key, child in value.items():
+            if not key or any(c in FORBIDDEN_KEY_CHARACTERS for c in key):
+                return key
+            found = bad_key(child)
+            if found is not None:
+                return found
+    elif isinstance(value, list):
+        for child in value:
+            found = bad_key(child)
+            if found is not None:
+                return found
+    return None
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -95,6 +117,8 @@ class Handler(BaseHTTPRequestHandler):
             value = json.loads(raw) if raw else None
         except ValueError:
             return self.reply(400, {"error": "Invalid data; couldn't parse JSON object"})
+        if bad_key(value) is not None:
+            return self.reply(400, {"error": "Invalid data; couldn't parse key: %r" % bad_key(value)})
         with db.lock:
             if method == "GET":
                 answer = db.get(parts)
