@@ -1,5 +1,6 @@
 #include "workbook/xls/XlsReader.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -75,11 +76,14 @@ class BiffReader {
 
     void readGlobals(RecordReader& records);
     void readSst(Bytes first, RecordReader& records);
-    Sheet readSheet(const SheetEntry& entry, std::vector<std::string>& merged);
+    Sheet readSheet(const SheetEntry& entry, std::size_t end, std::vector<std::string>& merged);
     void readCells(RecordReader& records, SheetBuilder& sheet, std::vector<std::string>& merged);
     // The cells a sheet's records will store, found by hopping over record
     // headers only, so the cell store is allocated once at its final size.
-    std::size_t countCells(RecordReader records) const;
+    // The hop stops at `end` (where the next sheet starts); a record that
+    // runs across it throws.
+    std::size_t countCells(RecordReader records,
+                           std::size_t end = static_cast<std::size_t>(-1)) const;
     void readMerged(Bytes data, std::vector<std::string>& merged);
     // Reads the text of a STRING record and its CONTINUE records.
     void readStringRecord(Bytes data, RecordReader& records, std::string& out);
@@ -115,13 +119,27 @@ Workbook BiffReader::readWorkbook(RecordReader& records) {
     for (SheetEntry& entry : sheets_)
         if (biff_ < 8) codepage_.append(entry.name, entry.rawName);
 
+    // A sheet's records end where the next sheet's begin. Unbounded, many
+    // BOUNDSHEET records pointing into one run of cell records would store
+    // those cells once per record, far more than the file's bytes hold.
+    std::vector<std::size_t> starts;
+    starts.reserve(sheets_.size());
+    for (const SheetEntry& entry : sheets_) starts.push_back(entry.offset);
+    std::sort(starts.begin(), starts.end());
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        if (starts[i] == starts[i - 1])
+            throw DamagedWorkbook("two sheets start at offset " + std::to_string(starts[i]) +
+                                  " of the workbook stream");
+
     std::vector<Sheet> sheets;
     std::vector<std::vector<std::string>> merged;
     sheets.reserve(sheets_.size());
     merged.reserve(sheets_.size());
     for (const SheetEntry& entry : sheets_) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
+        const std::size_t end = next == starts.end() ? stream_.size() : *next;
         merged.emplace_back();
-        sheets.push_back(readSheet(entry, merged.back()));
+        sheets.push_back(readSheet(entry, end, merged.back()));
     }
     return Workbook(std::move(sheets), dateSystem_, std::move(merged));
 }
@@ -209,7 +227,8 @@ void BiffReader::readSst(Bytes first, RecordReader& records) {
     }
 }
 
-Sheet BiffReader::readSheet(const SheetEntry& entry, std::vector<std::string>& merged) {
+Sheet BiffReader::readSheet(const SheetEntry& entry, std::size_t end,
+                            std::vector<std::string>& merged) {
     try {
         if (entry.offset >= stream_.size())
             throw DamagedWorkbook("its offset " + std::to_string(entry.offset) +
@@ -220,8 +239,10 @@ Sheet BiffReader::readSheet(const SheetEntry& entry, std::vector<std::string>& m
         if (!records.next(bof) || !isBof(bof.id))
             throw DamagedWorkbook("no BOF record at its offset " + std::to_string(entry.offset));
         SheetBuilder sheet(entry.name, pool_);
-        sheet.reserve(countCells(records));
-        readCells(records, sheet, merged);
+        sheet.reserve(countCells(records, end));
+        // The count has checked that records end at `end` or before.
+        RecordReader bounded(stream_.first(std::min(end, stream_.size())), records.offset());
+        readCells(bounded, sheet, merged);
         return std::move(sheet).build();
     } catch (const DamagedWorkbook& error) {
         const std::string_view detail = detailOf(error);
@@ -289,11 +310,15 @@ void BiffReader::readMerged(Bytes data, std::vector<std::string>& merged) {
     }
 }
 
-std::size_t BiffReader::countCells(RecordReader records) const {
+std::size_t BiffReader::countCells(RecordReader records, std::size_t end) const {
     std::size_t cells = 0;
     int depth = 0;
     Record r;
-    while (records.next(r)) {
+    while (records.offset() < end && records.next(r)) {
+        if (records.offset() > end)
+            throw DamagedWorkbook("record at offset " + std::to_string(r.offset) +
+                                  " runs into the next sheet, which starts at offset " +
+                                  std::to_string(end));
         if (isBof(r.id)) {
             ++depth;
             continue;

@@ -216,6 +216,27 @@ std::string withTail(const std::string& records) {
     return WorkbookStream().sheet("S", records).bytes();
 }
 
+// Globals with sheets "A" and "B" at the given offsets from the start of the
+// sheet substreams that follow (body).
+std::string twoSheetsAt(std::uint32_t a, std::uint32_t b, const std::string& body) {
+    const auto boundSheet = [](std::uint32_t offset, std::string_view name) {
+        return record(0x0085, u32(offset) + u8(0) + u8(0) + unicodeString(name, true));
+    };
+    const auto globalsSize =
+        static_cast<std::uint32_t>(bof(0x0005).size() + 2 * boundSheet(0, "A").size() + 4);
+    return bof(0x0005) + boundSheet(globalsSize + a, "A") + boundSheet(globalsSize + b, "B") +
+           eof() + body;
+}
+
+// Sheet B's BOUNDSHEET points at a BOF hidden inside a record of sheet A, so
+// that both sheets would read A's cells: one file's cells stored once per sheet.
+std::string sheetRunningIntoTheNext() {
+    const std::string number = record(0x0203, cell(0, 0) + f64(1));
+    const std::string hidden = record(0x1234, bof(0x0010));
+    const std::string body = bof(0x0010) + hidden + number + eof();
+    return twoSheetsAt(0, static_cast<std::uint32_t>(bof(0x0010).size() + 4), body);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, BiffFault,
     testing::Values(
@@ -236,7 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
                         .bytes()},
         StreamFault{"ColumnBeyondTheSheetLimits",
                     withTail(record(0x0203, cell(0, 0xFFFF) + f64(1)))},
-        StreamFault{"UnknownBiffVersion", WorkbookStream(0x0123).sheet("S", "").bytes()}),
+        StreamFault{"UnknownBiffVersion", WorkbookStream(0x0123).sheet("S", "").bytes()},
+        StreamFault{"TwoSheetsAtOneOffset",
+                    twoSheetsAt(0, 0, bof(0x0010) + record(0x0203, cell(0, 0) + f64(1)) + eof())},
+        StreamFault{"SheetRunningIntoTheNext", sheetRunningIntoTheNext()}),
     [](const testing::TestParamInfo<StreamFault>& info) { return std::string(info.param.name); });
 
 TEST(Biff, HugeDimensionsAreIgnored) {
