@@ -1,6 +1,7 @@
 #include "workbook/xlsx/XlsxReader.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "workbook/WorkbookError.h"
 #include "workbook/xlsx/Relationships.h"
@@ -97,6 +98,10 @@ Workbook readXlsx(std::string_view bytes, const XlsxReadOptions& options) {
     const WorksheetContext context{pool, sharedStrings, dateSystem};
     std::vector<Sheet> sheets;
     std::vector<std::vector<std::string>> merged;
+    // Worksheet part -> the sheet read from it. Sheets that name one part
+    // would read it once each: a small package could then list it thousands
+    // of times and fill memory with copies of one zip entry.
+    std::unordered_map<std::uint64_t, const std::string*> readParts;
     for (const SheetEntry& entry : workbookHandler.sheets) {
         // An empty r:id says the sheet has no part (old Excel macro modules);
         // it holds no cells and is not a tab, so it is left out.
@@ -115,6 +120,9 @@ Workbook readXlsx(std::string_view bytes, const XlsxReadOptions& options) {
             merged.emplace_back();
             continue;
         }
+        if (const auto [it, added] = readParts.emplace(*part, &entry.name); !added)
+            throw DamagedWorkbook("sheets \"" + *it->second + "\" and \"" + entry.name +
+                                  "\" name one part, " + rel->target);
         ParsedSheet parsed =
             readWorksheet(archive, *part, rel->target, entry.name, context, options);
         sheets.push_back(std::move(parsed.sheet));

@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"missing_shared_strings_part.xlsx", Kind::Damaged,
                   "shared strings part xl/sharedStrings.xml is missing"},
         FaultCase{"relationship_path_traversal.xlsx", Kind::Damaged, "points outside the package"},
+        FaultCase{"sheets_sharing_a_part.xlsx", Kind::Damaged,
+                  "sheets \"First\" and \"Second\" name one part, xl/worksheets/Sheet1.xml"},
         FaultCase{"malformed_sheet_xml.xlsx", Kind::Damaged,
                   "xl/worksheets/sheet1.xml is not well-formed XML"},
         FaultCase{"bad_utf8_shared_string.xlsx", Kind::Damaged,
