@@ -48,6 +48,9 @@ const long long kLastDay = daysFromCivil(9999, 12, 31);
 CalendarDate dateFromSerial(double serial, DateSystem system) {
     if (!std::isfinite(serial)) noDate(serial, "not a finite number");
     if (serial > 3e6) noDate(serial, "after the year 9999");
+    // Before the whole days are taken: a huge negative serial has no integer.
+    if (system == DateSystem::Excel1904 && serial < 0) noDate(serial, "before 1904-01-01");
+    if (system == DateSystem::Excel1900 && serial < 1) noDate(serial, "before 1900-01-01");
     // Round to the nearest second first, so 23:59:59.9 is the next day.
     const double whole = std::floor(serial);
     long long days = static_cast<long long>(whole);
@@ -55,10 +58,8 @@ CalendarDate dateFromSerial(double serial, DateSystem system) {
 
     long long epochDay;
     if (system == DateSystem::Excel1904) {
-        if (serial < 0) noDate(serial, "before 1904-01-01");
         epochDay = kEpoch1904_01_01 + days;
     } else {
-        if (serial < 1) noDate(serial, "before 1900-01-01");
         if (days == 60) noDate(serial, "29 February 1900 does not exist");
         epochDay = days < 60 ? kEpoch1899_12_31 + days : kEpoch1899_12_30 + days;
     }

@@ -66,6 +66,9 @@ TEST(DateSerial, SerialsThatNameNoDateAreErrors) {
         {2958466, DateSystem::Excel1900, "after the year 9999"},
         {2957004, DateSystem::Excel1904, "after the year 9999"},
         {1e300, DateSystem::Excel1900, "after the year 9999"},
+        // Far below any long long: refused before its whole days are taken.
+        {-1e300, DateSystem::Excel1900, "before 1900-01-01"},
+        {-1e300, DateSystem::Excel1904, "before 1904-01-01"},
         {nan, DateSystem::Excel1900, "not a finite number"},
         {inf, DateSystem::Excel1904, "not a finite number"},
         {-inf, DateSystem::Excel1900, "not a finite number"},
