@@ -100,8 +100,12 @@ void checkMembersApart(std::string_view bytes) {
             broken("the central directory names " + std::string(name) +
                    " where the local header names " +
                    std::string(bytes.substr(local + 30, std::min<std::uint64_t>(localName, 200))));
-        spans.push_back(
-            {local, local + 30 + localName + localExtra + compressed, std::string(name)});
+        // The compressed size bounds what a member may inflate to, and so
+        // what may be reserved for it: it must be backed by the file's bytes.
+        const std::uint64_t dataEnd = local + 30 + localName + localExtra + compressed;
+        if (compressed > size || dataEnd > size)
+            broken("member " + std::string(name) + " runs past the end of the file");
+        spans.push_back({local, dataEnd, std::string(name)});
         pos += 46 + nameLength + extraLength + commentLength;
     }
     std::sort(spans.begin(), spans.end(),

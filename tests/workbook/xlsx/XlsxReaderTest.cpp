@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"bad_utf8_shared_string.xlsx", Kind::Damaged,
                   "xl/sharedStrings.xml is not well-formed XML"},
         FaultCase{"duplicate_zip_member.xlsx", Kind::Damaged, "two members"},
+        FaultCase{"member_runs_past_the_end.xlsx", Kind::Damaged,
+                  "member xl/worksheets/sheet1.xml runs past the end of the file"},
         FaultCase{"crc_mismatch.xlsx", Kind::Damaged, "fails its CRC check"},
         FaultCase{"encrypted_member_flag.xlsx", Kind::Damaged, "encrypted inside the zip"},
         FaultCase{"unsupported_compression_method.xlsx", Kind::Damaged, "compression method"},
