@@ -310,10 +310,13 @@ void BiffReader::readMerged(Bytes data, std::vector<std::string>& merged) {
     }
 }
 
-std::size_t BiffReader::countCells(RecordReader records, std::size_t end) const {
-    std::size_t cells = 0;
+// The next record of the sheet itself, passing over embedded substreams (a
+// chart on the sheet); false at the sheet's own EOF, at `end` (where the next
+// sheet starts) or at the end of the stream. A record running across `end`
+// throws. It returns only outside substreams, so each call starts there.
+bool nextOwnRecord(RecordReader& records, Record& r,
+                   std::size_t end = static_cast<std::size_t>(-1)) {
     int depth = 0;
-    Record r;
     while (records.offset() < end && records.next(r)) {
         if (records.offset() > end)
             throw DamagedWorkbook("record at offset " + std::to_string(r.offset) +
@@ -321,14 +324,20 @@ std::size_t BiffReader::countCells(RecordReader records, std::size_t end) const 
                                   std::to_string(end));
         if (isBof(r.id)) {
             ++depth;
-            continue;
-        }
-        if (r.id == record::kEof) {
-            if (depth == 0) break;
+        } else if (r.id == record::kEof) {
+            if (depth == 0) return false;
             --depth;
-            continue;
+        } else if (depth == 0) {
+            return true;
         }
-        if (depth > 0) continue;
+    }
+    return false;
+}
+
+std::size_t BiffReader::countCells(RecordReader records, std::size_t end) const {
+    std::size_t cells = 0;
+    Record r;
+    while (nextOwnRecord(records, r, end)) {
         switch (r.id) {
             case record::kMulRk:
                 if (r.data.size() >= 6) cells += (r.data.size() - 6) / 6;
@@ -359,20 +368,9 @@ std::size_t BiffReader::countCells(RecordReader records, std::size_t end) const 
 
 void BiffReader::readCells(RecordReader& records, SheetBuilder& sheet,
                            std::vector<std::string>& merged) {
-    int depth = 0;  // inside an embedded substream (a chart on the sheet)
     std::optional<std::pair<std::size_t, std::size_t>> pendingString;
     Record r;
-    while (records.next(r)) {
-        if (isBof(r.id)) {
-            ++depth;
-            continue;
-        }
-        if (r.id == record::kEof) {
-            if (depth == 0) break;
-            --depth;
-            continue;
-        }
-        if (depth > 0) continue;
+    while (nextOwnRecord(records, r)) {
         if (pendingString) {
             const auto [row, col] = *pendingString;
             if (r.id == record::kString || (biff_ == 2 && r.id == record::kStringBiff2)) {
