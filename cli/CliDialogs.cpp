@@ -14,6 +14,11 @@ class CliDialogs::Owner : public OwnerWindow {
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
         dialogs_.showBox(kind, title, text);
     }
+    // The details reach the command line in the printed JSON instead.
+    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                         std::string_view) override {
+        dialogs_.showBox(kind, title, text);
+    }
 
   private:
     CliDialogs& dialogs_;

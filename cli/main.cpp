@@ -4,20 +4,27 @@
 #include <vector>
 
 #include "app/gui/Startup.h"
-#include "cli/ConvertCommand.h"
+#include "app/jobs/ToolTable.h"
 #include "cli/DumpCommand.h"
 #include "cli/LogCommand.h"
+#include "cli/ToolCommand.h"
 #include "cli/Usage.h"
 
 namespace ratedesk::cli {
 
+std::string usageText() {
+    return "usage: ratedesk                 start the desktop program\n"
+           "       ratedesk --help | --version\n"
+           "tools (FILE answers the tool's file dialog; outputs go beside it):\n" +
+           toolUsage() +
+           "other commands:\n"
+           "  ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
+           "  ratedesk log [--pending]                    latest job-log records, one JSON object "
+           "a line\n";
+}
+
 int usageError(const std::string& message) {
-    std::cerr
-        << "ratedesk: " << message << "\n"
-        << "usage: ratedesk                 start the desktop program\n"
-        << "       ratedesk convert CARRIER FILE  convert a rate sheet (carriers: hyundai)\n"
-        << "       ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
-        << "       ratedesk log [--pending]  latest job-log records, one JSON object a line\n";
+    std::cerr << "ratedesk: " << message << "\n" << usageText();
     return 2;
 }
 
@@ -29,7 +36,15 @@ int main(int argc, char** argv) {
     if (args.empty()) return ratedesk::auth(argc, argv);
     const std::string_view command = args.front();
     const std::span<const std::string_view> rest(args.begin() + 1, args.end());
-    if (command == "convert") return convertCommand(rest);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << usageText();
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "ratedesk " << RATEDESK_VERSION << "\n";
+        return 0;
+    }
+    if (isToolCommand(command)) return toolCommand(command, rest);
     if (command == "dump") return dumpCommand(rest);
     if (command == "log") return logCommand(rest);
     return usageError("unknown command " + std::string(command));

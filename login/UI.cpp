@@ -9,8 +9,9 @@
 #include <iostream>
 #include <memory>
 
+#include "app/forms/FormLoader.h"
 #include "app/jobs/JobLog.h"
-#include "login/FormLoader.h"
+#include "app/jobs/JobRecords.h"
 
 namespace ratedesk {
 
@@ -84,8 +85,8 @@ void UI::recordLogin(const std::string& user) {
     // The service has accepted the login: a record that cannot be journaled
     // must not lock the user out.
     try {
-        const nlohmann::json record = {{"login_time", environment_.timestampNow()}, {"User", user}};
-        environment_.log.push("Login_Details/" + environment_.machineId() + "/", record);
+        environment_.log.push(recordPath(loginPathPrefix, environment_.machineId()),
+                              loginRecord(environment_.timestampNow(), user));
     } catch (const std::exception& e) {
         std::cerr << "ratedesk: the login could not be recorded: " << e.what() << std::endl;
     }
@@ -102,20 +103,11 @@ void UI::button_clicked() {
 }
 
 bool UI::execute(LoginEnvironment& environment, int& argc, char** argv) {
-    std::unique_ptr<QApplication> ownApplication;
-    if (QApplication::instance() == nullptr) {
-        ownApplication = std::make_unique<QApplication>(argc, argv);
-    }
-    std::unique_ptr<UI> gate;
-    try {
-        gate = std::make_unique<UI>(environment);
-    } catch (const std::exception& e) {
-        reportStartupProblem(e.what());
-        return false;
-    }
-    gate->show();
-    QApplication::exec();
-    return gate->loginAccepted();
+    bool accepted = false;
+    runWindow(
+        argc, argv, [&] { return std::make_unique<UI>(environment); },
+        [&](QWidget& gate) { accepted = static_cast<UI&>(gate).loginAccepted(); });
+    return accepted;
 }
 
 }  // namespace ratedesk

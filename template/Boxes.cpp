@@ -15,9 +15,15 @@ std::optional<std::string> mismatchWarningText(long long podMismatches, long lon
     return std::nullopt;
 }
 
-void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long polMismatches) {
-    if (const auto text = mismatchWarningText(podMismatches, polMismatches))
+void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long polMismatches,
+                         const std::vector<UnresolvedText>& unresolved) {
+    const auto text = mismatchWarningText(podMismatches, polMismatches);
+    if (!text) return;
+    if (unresolved.empty())
         owner.showBox(BoxKind::Warning, kWarningTitle, *text);
+    else
+        owner.showDetailedBox(BoxKind::Warning, kWarningTitle, *text,
+                              unresolvedDetails(unresolved));
 }
 
 void showMscFailureBox(OwnerWindow& owner) {

@@ -3,8 +3,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "template/Dialogs.h"
+#include "template/UnresolvedTexts.h"
 
 namespace ratedesk {
 
@@ -22,8 +24,10 @@ void showCompletionBox(OwnerWindow& owner);
 // nothing when both counts are zero.
 std::optional<std::string> mismatchWarningText(long long podMismatches, long long polMismatches);
 
-// Shows the "Warning" box when a count is above zero.
-void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long polMismatches);
+// Shows the "Warning" box when a count is above zero, with the unresolved
+// texts as its details.
+void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long polMismatches,
+                         const std::vector<UnresolvedText>& unresolved = {});
 
 // "Process Status" / "Error File Type", information.
 void showMscFailureBox(OwnerWindow& owner);

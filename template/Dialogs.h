@@ -29,6 +29,9 @@ class OwnerWindow {
     virtual std::string askOpenFile(const FileRequest& request) = 0;
     // A modal box with an OK button; returns when it is closed.
     virtual void showBox(BoxKind kind, std::string_view title, std::string_view text) = 0;
+    // The same with a longer text the user can unfold ("Show Details...").
+    virtual void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                                 std::string_view details) = 0;
 };
 
 enum class OwnerPlacement { Centred, NotCentred };

@@ -12,16 +12,17 @@
 
 namespace ratedesk {
 
-HyundaiResult Excel_Hyunday(Dialogs& dialogs) {
+HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock) {
+    const SteadyClock now = clock ? clock : [] { return std::chrono::steady_clock::now(); };
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::Hyundai);
     const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
     const workbook::Sheet& sheet = book.sheet(0);
 
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = now();
     const HyundaiConversion conversion = convertHyundai(sheet, book.dateSystem());
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    const std::chrono::duration<double> elapsed = now() - started;
 
     saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
     showCompletionBox(*owner);

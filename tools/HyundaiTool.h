@@ -1,20 +1,19 @@
 #pragma once
 
-#include <string>
+#include <chrono>
+#include <functional>
 
 #include "template/Dialogs.h"
+#include "tools/ToolResult.h"
 
 namespace ratedesk {
 
-struct HyundaiResult {
-    double elapsedSeconds = 0;  // rounded to 5 places
-    std::string outputBase;
-    long long lineCount = 0;
-};
+// The clock the elapsed time is taken from; tests hand in their own.
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // Asks for a Hyundai rate sheet, converts it, saves the Filled and
 // CubicValues workbooks beside it and shows the completion box.
 // Every failure is an exception that names its cause.
-HyundaiResult Excel_Hyunday(Dialogs& dialogs);
+HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock = {});
 
 }  // namespace ratedesk

@@ -1,12 +1,71 @@
 #pragma once
 
+#include <string>
 #include <variant>
+#include <vector>
 
-#include "tools/HyundaiTool.h"
+#include "template/UnresolvedTexts.h"
+#include "workbook/CellValue.h"
 
 namespace ratedesk {
 
-// What a recorded tool hands back to its job run; one alternative per tool.
-using ToolResult = std::variant<HyundaiResult>;
+// What each tool hands back to its job run.
+
+struct HyundaiResult {
+    double elapsedSeconds = 0;  // rounded to 5 places
+    std::string outputBase;
+    long long lineCount = 0;
+};
+
+// OOCL and HSUD: file name, lines and the two mismatch counts; the distinct
+// unresolved texts go to the warning's details and the command line.
+struct MismatchResult {
+    std::string fileName;
+    long long lineCount = 0;
+    long long polMismatches = 0;
+    long long podMismatches = 0;
+    std::vector<UnresolvedText> unresolved;
+};
+struct OoclResult : MismatchResult {};
+struct HsudResult : MismatchResult {};
+
+// HAPAG's record has no mismatch counts, but its warning still lists the
+// unresolved ports of loading.
+struct HapagResult {
+    std::string fileName;
+    long long lineCount = 0;
+    long long polMismatches = 0;
+    std::vector<UnresolvedText> unresolved;
+};
+
+// One changed rate of the rate difference finder.
+struct RateDifferenceEntry {
+    workbook::CellValue origin;
+    workbook::CellValue destination;
+    workbook::CellValue cubicValue;
+    workbook::CellValue oldRate;
+    workbook::CellValue newRate;
+};
+
+struct RateDifferenceResult {
+    std::vector<RateDifferenceEntry> differences;  // in the order found
+    std::string oldFileName;                       // with its extension
+};
+
+struct RateFeedingResult {
+    long long typedCount = 0;  // values typed in the loop
+};
+
+// A tool without a record that finished (MSC, the coordinate checker).
+struct NoRecord {};
+
+// A tool that reports its own failures (MSC) has shown its box already;
+// the cause is still told on the command line.
+struct HandledFailure {
+    std::string cause;
+};
+
+using ToolResult = std::variant<NoRecord, HandledFailure, HyundaiResult, OoclResult, HsudResult,
+                                HapagResult, RateDifferenceResult, RateFeedingResult>;
 
 }  // namespace ratedesk

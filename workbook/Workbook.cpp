@@ -5,8 +5,11 @@
 namespace ratedesk::workbook {
 
 Workbook::Workbook(std::vector<Sheet> sheets, DateSystem dateSystem,
-                   std::vector<std::vector<std::string>> mergedRanges)
-    : sheets_(std::move(sheets)), dateSystem_(dateSystem), merged_(std::move(mergedRanges)) {
+                   std::vector<std::vector<std::string>> mergedRanges, WorkbookFormat format)
+    : sheets_(std::move(sheets)),
+      dateSystem_(dateSystem),
+      merged_(std::move(mergedRanges)),
+      format_(format) {
     merged_.resize(sheets_.size());
 }
 

@@ -11,12 +11,17 @@
 
 namespace ratedesk::workbook {
 
+// The container a workbook was read from: the legacy compound file (or a
+// bare BIFF stream) or an OOXML zip package.
+enum class WorkbookFormat { Xls, Xlsx };
+
 // A workbook read whole into memory, sheets in workbook order.
 class Workbook {
   public:
     Workbook() = default;
     Workbook(std::vector<Sheet> sheets, DateSystem dateSystem,
-             std::vector<std::vector<std::string>> mergedRanges);
+             std::vector<std::vector<std::string>> mergedRanges,
+             WorkbookFormat format = WorkbookFormat::Xlsx);
 
     std::size_t sheetCount() const { return sheets_.size(); }
     std::vector<std::string> sheetNames() const;
@@ -24,6 +29,7 @@ class Workbook {
     const Sheet& sheet(std::size_t index) const;
     const Sheet& sheet(std::string_view name) const;
     DateSystem dateSystem() const { return dateSystem_; }
+    WorkbookFormat format() const { return format_; }
 
     // Merged ranges of a sheet as "B20:B25" texts, in document order.
     // Throws NoSuchSheet.
@@ -36,6 +42,7 @@ class Workbook {
     std::vector<Sheet> sheets_;
     DateSystem dateSystem_ = DateSystem::Excel1900;
     std::vector<std::vector<std::string>> merged_;  // one list per sheet
+    WorkbookFormat format_ = WorkbookFormat::Xlsx;
 };
 
 // Opens an .xls (compound file) or OOXML (zip) workbook, telling them apart by

@@ -67,13 +67,28 @@ class QtOwnerWindow : public OwnerWindow {
         showQtBox(&window_, kind, title, text);
     }
 
+    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                         std::string_view details) override {
+        showQtBox(&window_, kind, title, text, details);
+    }
+
   private:
     QWidget window_;
 };
 
 }  // namespace
 
-void showQtBox(QWidget* parent, BoxKind kind, std::string_view title, std::string_view text) {
+void showQtBox(QWidget* parent, BoxKind kind, std::string_view title, std::string_view text,
+               std::string_view details) {
+    if (!details.empty()) {
+        const QMessageBox::Icon icon = kind == BoxKind::Information ? QMessageBox::Information
+                                       : kind == BoxKind::Warning   ? QMessageBox::Warning
+                                                                    : QMessageBox::Critical;
+        QMessageBox box(icon, qt(title), qt(text), QMessageBox::Ok, parent);
+        box.setDetailedText(qt(details));
+        box.exec();
+        return;
+    }
     switch (kind) {
         case BoxKind::Information:
             QMessageBox::information(parent, qt(title), qt(text), QMessageBox::Ok);

@@ -28,6 +28,7 @@ class QtDialogs : public Dialogs {
 };
 
 // A modal box with an OK button.
-void showQtBox(QWidget* parent, BoxKind kind, std::string_view title, std::string_view text);
+void showQtBox(QWidget* parent, BoxKind kind, std::string_view title, std::string_view text,
+               std::string_view details = {});
 
 }  // namespace ratedesk

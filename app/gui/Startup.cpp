@@ -11,7 +11,7 @@
 #include "app/jobs/MachineId.h"
 #include "app/jobs/Settings.h"
 #include "app/jobs/Timestamp.h"
-#include "login/FormLoader.h"
+#include "app/forms/FormLoader.h"
 #include "login/UI.h"
 
 namespace ratedesk {

@@ -1,12 +1,13 @@
 #include "app/gui/Window.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFrame>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
-#include "login/FormLoader.h"
-#include "tools/HyundaiTool.h"
+#include "app/forms/FormLoader.h"
+#include "app/jobs/ToolTable.h"
 
 namespace ratedesk {
 
@@ -14,11 +15,18 @@ namespace {
 
 const QString mainForm = QString::fromLatin1(Window::formFile);
 
+// The buttons that are no tools.
 struct ButtonWiring {
     const char* name;
     const char* tooltip;
     void (Window::*handler)();  // none: the button does nothing
 };
+
+const ToolEntry& entryOfHandler(std::string_view handler) {
+    for (const ToolEntry& entry : toolTable())
+        if (entry.handler == handler) return entry;
+    throw std::logic_error("the tool table names no tool for " + std::string(handler));
+}
 
 }  // namespace
 
@@ -39,35 +47,38 @@ Window::Window(JobEnvironment& env) : env_(env) {
 }
 
 void Window::initUI(QWidget& form) {
-    const ButtonWiring buttons[] = {
+    const ButtonWiring panelButtons[] = {
         {"Bexcel", "Cargowise Excel Template RPA", &Window::Bshow},
         {"pushButton", "Home", &Window::Bhome_click},
         {"Bclose", "close", &Window::Bclose_click},
         {"Bmin", "minimize", &Window::Bmin_click},
-        {"btnHyundai", "Excel automation for Hyundai", &Window::Bxcel_click},
-        {"btnOOCL", "Excel automation for OOCL", &Window::Bxcel_oocl},
-        {"btnHSUD", "Excel automation for HSUD", &Window::Bexcel_hsud},
-        {"btnHAPAG", "Excel automation for HAPAG", &Window::Bexcel_hapag},
-        {"btnMSC", "Excel automation for MSC", &Window::Bexcel_msc},
-        {"BNotify", "Rate Difference Finder RPA", &Window::notify_click},
-        {"Bcargo", "Cargowise Rate Feeding RPA", &Window::cargoWise},
-        {"xyz", "Cargowise coordinate checker", &Window::xyz_click},
         {"Balarm", "Notifications", nullptr},
     };
     // Every button is looked up before any is wired, so an incomplete form
     // fails as a whole.
-    QAbstractButton* found[std::size(buttons)];
-    for (std::size_t i = 0; i < std::size(buttons); ++i) {
-        found[i] = &formWidget<QAbstractButton>(form, mainForm, buttons[i].name);
+    std::vector<QAbstractButton*> panel;
+    for (const ButtonWiring& wiring : panelButtons)
+        panel.push_back(&formWidget<QAbstractButton>(form, mainForm, wiring.name));
+    std::vector<QAbstractButton*> tools;
+    for (const ToolEntry& entry : toolTable())
+        tools.push_back(
+            &formWidget<QAbstractButton>(form, mainForm, std::string(entry.button).c_str()));
+
+    for (std::size_t i = 0; i < panel.size(); ++i) {
+        if (panelButtons[i].handler != nullptr)
+            connect(panel[i], &QAbstractButton::clicked, this, panelButtons[i].handler);
     }
-    for (std::size_t i = 0; i < std::size(buttons); ++i) {
-        if (buttons[i].handler != nullptr) {
-            connect(found[i], &QAbstractButton::clicked, this, buttons[i].handler);
-        }
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        const std::string slot = "1" + std::string(toolTable()[i].handler) + "()";  // SLOT()
+        if (!connect(tools[i], SIGNAL(clicked()), this, slot.c_str()))
+            throw std::logic_error("the main window has no handler " + slot.substr(1));
     }
     setStyleSheet(QString::fromLatin1(styleSheetText));
-    for (std::size_t i = 0; i < std::size(buttons); ++i) {
-        found[i]->setToolTip(QString::fromLatin1(buttons[i].tooltip));
+    for (std::size_t i = 0; i < panel.size(); ++i)
+        panel[i]->setToolTip(QString::fromLatin1(panelButtons[i].tooltip));
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        const std::string_view tip = toolTable()[i].tooltip;
+        tools[i]->setToolTip(QString::fromUtf8(tip.data(), static_cast<int>(tip.size())));
     }
 }
 
@@ -87,33 +98,22 @@ void Window::Bclose_click() { close(); }
 
 void Window::Bmin_click() { showMinimized(); }
 
-void Window::Bxcel_click() {
-    runJob(Job::Hyundai, env_, [this] { return ToolResult{Excel_Hyunday(env_.dialogs)}; });
+void Window::runToolOf(std::string_view handler) {
+    ToolServices services{.dialogs = env_.dialogs, .options = {}};
+    runTool(entryOfHandler(handler), env_, services);
 }
 
-// The remaining tools arrive with their own converters.
-void Window::Bxcel_oocl() {}
-void Window::Bexcel_hsud() {}
-void Window::Bexcel_hapag() {}
-void Window::Bexcel_msc() {}
-void Window::notify_click() {}
-void Window::cargoWise() {}
-void Window::xyz_click() {}
+void Window::Bxcel_click() { runToolOf(__func__); }
+void Window::Bxcel_oocl() { runToolOf(__func__); }
+void Window::Bexcel_hsud() { runToolOf(__func__); }
+void Window::Bexcel_hapag() { runToolOf(__func__); }
+void Window::Bexcel_msc() { runToolOf(__func__); }
+void Window::notify_click() { runToolOf(__func__); }
+void Window::cargoWise() { runToolOf(__func__); }
+void Window::xyz_click() { runToolOf(__func__); }
 
 void Window::execute(JobEnvironment& env, int& argc, char** argv) {
-    std::unique_ptr<QApplication> ownApplication;
-    if (QApplication::instance() == nullptr) {
-        ownApplication = std::make_unique<QApplication>(argc, argv);
-    }
-    std::unique_ptr<Window> window;
-    try {
-        window = std::make_unique<Window>(env);
-    } catch (const std::exception& e) {
-        reportStartupProblem(e.what());
-        return;
-    }
-    window->show();
-    QApplication::exec();
+    runWindow(argc, argv, [&] { return std::make_unique<Window>(env); });
 }
 
 }  // namespace ratedesk

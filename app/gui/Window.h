@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <string_view>
 
 #include "app/jobs/JobRun.h"
 
@@ -9,7 +10,7 @@ class QFrame;
 namespace ratedesk {
 
 // The main window: a frameless tool panel built from UserInterface.ui in the
-// working directory. Every recorded tool runs through runJob on env.
+// working directory. Its tool buttons run what the tool table says.
 class Window : public QMainWindow {
     Q_OBJECT
 
@@ -33,6 +34,7 @@ class Window : public QMainWindow {
     void Bhome_click();
     void Bclose_click();
     void Bmin_click();
+    // The tool buttons' handlers, wired by the tool table.
     void Bxcel_click();
     void Bxcel_oocl();
     void Bexcel_hsud();
@@ -44,6 +46,7 @@ class Window : public QMainWindow {
 
   private:
     void initUI(QWidget& form);
+    void runToolOf(std::string_view handler);
 
     JobEnvironment& env_;
     QFrame* frame_2 = nullptr;

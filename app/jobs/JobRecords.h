@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/ToolResult.h"
 #include "workbook/CellValue.h"
 
 namespace ratedesk {
@@ -34,15 +35,6 @@ nlohmann::json mismatchSuccessRecord(std::string_view start, std::string_view en
 
 nlohmann::json hapagSuccessRecord(std::string_view start, std::string_view end,
                                   std::string_view fileName, long long lineCount);
-
-// One changed rate of the rate difference finder.
-struct RateDifferenceEntry {
-    workbook::CellValue origin;
-    workbook::CellValue destination;
-    workbook::CellValue cubicValue;
-    workbook::CellValue oldRate;
-    workbook::CellValue newRate;
-};
 
 // {"<old file cut at '.'>": {"Start", "End", "Status": "Successfull",
 // "Updates": {"1": {...}, "2": {...}}}}

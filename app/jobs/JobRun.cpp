@@ -8,6 +8,7 @@
 #include "app/jobs/MachineId.h"
 #include "app/jobs/Settings.h"
 #include "app/jobs/Timestamp.h"
+#include "template/Boxes.h"
 
 namespace ratedesk {
 
@@ -45,6 +46,34 @@ struct SuccessRecordBuilder {
         expect(Job::Hyundai, "Hyundai");
         return hyundaiSuccessRecord(start, end, result.elapsedSeconds, result.outputBase,
                                     result.lineCount);
+    }
+    nlohmann::json operator()(const OoclResult& result) const {
+        expect(Job::OOCL, "OOCL");
+        return mismatchSuccessRecord(start, end, result.fileName, result.lineCount,
+                                     result.polMismatches, result.podMismatches);
+    }
+    nlohmann::json operator()(const HsudResult& result) const {
+        expect(Job::HSUD, "HSUD");
+        return mismatchSuccessRecord(start, end, result.fileName, result.lineCount,
+                                     result.polMismatches, result.podMismatches);
+    }
+    nlohmann::json operator()(const HapagResult& result) const {
+        expect(Job::HAPAG, "HAPAG");
+        return hapagSuccessRecord(start, end, result.fileName, result.lineCount);
+    }
+    nlohmann::json operator()(const RateDifferenceResult& result) const {
+        expect(Job::RateDifference, "rate difference");
+        return rateDifferenceSuccessRecord(start, end, result.oldFileName, result.differences);
+    }
+    nlohmann::json operator()(const RateFeedingResult& result) const {
+        expect(Job::RateFeeding, "rate feeding");
+        return rateFeedingSuccessRecord(start, end, result.typedCount);
+    }
+    nlohmann::json operator()(const NoRecord&) const {
+        throw std::logic_error("a tool without a record ran as the job " + jobPathPrefix(job));
+    }
+    nlohmann::json operator()(const HandledFailure& failure) const {
+        throw std::runtime_error(failure.cause);
     }
 
     void expect(Job own, const char* name) const {
@@ -84,9 +113,9 @@ JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()
     try {
         outcome.path = recordPath(jobPathPrefix(job), env.machineId());
         const std::string start = timestampText(env.now());
-        const ToolResult result = tool();
+        outcome.result = tool();
         const std::string end = timestampText(env.now());
-        outcome.record = successRecord(job, start, end, result);
+        outcome.record = successRecord(job, start, end, *outcome.result);
         // Undelivered is fine: the journal keeps the record queued.
         env.log.push(outcome.path, outcome.record);
         outcome.succeeded = true;
@@ -104,7 +133,28 @@ JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()
         outcome.cause += "; the failure record was not journaled: " + currentCause();
     }
     try {
-        env.dialogs.showBox(BoxKind::Error, "Error", "Invalid Excel File");
+        env.dialogs.showBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText);
+    } catch (...) {
+        outcome.cause += "; the error box could not be shown: " + currentCause();
+    }
+    return outcome;
+}
+
+JobOutcome runUnrecorded(JobEnvironment& env, const std::function<ToolResult()>& tool) {
+    JobOutcome outcome;
+    try {
+        outcome.result = tool();
+        if (const auto* failure = std::get_if<HandledFailure>(&*outcome.result)) {
+            outcome.cause = failure->cause;
+            return outcome;
+        }
+        outcome.succeeded = true;
+        return outcome;
+    } catch (...) {
+        outcome.cause = currentCause();
+    }
+    try {
+        env.dialogs.showBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText);
     } catch (...) {
         outcome.cause += "; the error box could not be shown: " + currentCause();
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,10 @@ JobEnvironment makeJobEnvironment(JobLog& log, Dialogs& dialogs, const Settings&
 
 struct JobOutcome {
     bool succeeded = false;
-    std::string path;       // record path, prefix + machine id + "/"
-    nlohmann::json record;  // the record pushed
-    std::string cause;      // why the job failed; empty on success
+    std::string path;                  // record path, prefix + machine id + "/"; empty: no record
+    nlohmann::json record;             // the record pushed; null: none
+    std::string cause;                 // why the job failed; empty on success
+    std::optional<ToolResult> result;  // what the tool returned, when it returned
 };
 
 // The success record of a tool result; throws when the result is not the
@@ -51,5 +53,11 @@ nlohmann::json failureRecord(Job job, std::string_view end);
 // database does not take stays queued and the job still succeeds. Nothing
 // escapes.
 JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool);
+
+// The sibling for tools without a record (MSC): no time taken, nothing
+// pushed; a failure that escapes the tool shows the error box. A tool that
+// reported its own failure (HandledFailure) has shown its own box. Nothing
+// escapes.
+JobOutcome runUnrecorded(JobEnvironment& env, const std::function<ToolResult()>& tool);
 
 }  // namespace ratedesk

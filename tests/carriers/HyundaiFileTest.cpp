@@ -11,7 +11,7 @@
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
 #include "template/Saving.h"
-#include "tests/carriers/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "workbook/CellRef.h"
 #include "workbook/Workbook.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/carriers/TempFolder.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
 #include "tools/HyundaiTool.h"
 #include "workbook/Workbook.h"
 
@@ -25,6 +25,26 @@ fs::path copyFixture(const char* fixture, const fs::path& folder, const std::str
     return target;
 }
 
+// The conversion's two clock readings are 0.1234567 s apart.
+TEST(HyundaiTool, ElapsedTimeIsRoundedToFivePlaces) {
+    TempFolder folder;
+    const fs::path source = copyFixture("hyundai_rates.xls", folder.path(), "HMM.xls");
+    ScriptedDialogs dialogs;
+    dialogs.answerFile(source.string());
+    using namespace std::chrono;
+    const steady_clock::time_point start{seconds(1000)};
+    int readings = 0;
+    const auto clock = [&] {
+        return readings++ == 0 ? start
+                               : start + duration_cast<nanoseconds>(duration<double>(0.1234567));
+    };
+
+    const HyundaiResult result = Excel_Hyunday(dialogs, clock);
+
+    EXPECT_EQ(readings, 2);
+    EXPECT_EQ(result.elapsedSeconds, 0.12346);
+}
+
 TEST(HyundaiTool, ConvertsTheChosenFileAndSavesBesideIt) {
     TempFolder folder("rates.2021");
     const fs::path source = copyFixture("hyundai_rates.xls", folder.path(), "HMM.March.xls");
@@ -37,8 +57,6 @@ TEST(HyundaiTool, ConvertsTheChosenFileAndSavesBesideIt) {
 
     EXPECT_EQ(result.outputBase, (folder.path() / "HMM").string());
     EXPECT_EQ(result.lineCount, 21);
-    EXPECT_GE(result.elapsedSeconds, 0.0);
-    EXPECT_DOUBLE_EQ(result.elapsedSeconds, std::round(result.elapsedSeconds * 1e5) / 1e5);
 
     const Lines expectedFiles{"HMM.March.xls", "HMM_CubicValues.xls", "HMM_Filled.xls"};
     EXPECT_EQ(folder.fileNames(), expectedFiles);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,18 +22,7 @@ using nlohmann::json;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hyundai";
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ratedesk::test::ProgramRun;
 
 class ConvertCommand : public testing::Test {
   protected:
@@ -51,31 +42,11 @@ class ConvertCommand : public testing::Test {
     // Runs the program in the work folder with a clean environment: a data
     // folder of its own and no database address.
     ProgramRun ratedesk(std::vector<std::string> args) const {
-        std::vector<std::string> env{
-            "RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
-            "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"};
-        for (const char* pass : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(pass))
-                env.push_back(std::string(pass) + "=" + value);
-        args.insert(args.begin(), RATEDESK_PROGRAM);
-
-        const fs::path outFile = root_ / "stdout", errFile = root_ / "stderr";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(work_.c_str()) != 0) _exit(126);
-            if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr))
-                _exit(126);
-            std::vector<char*> argv, envp;
-            for (std::string& a : args) argv.push_back(a.data());
-            for (std::string& e : env) envp.push_back(e.data());
-            argv.push_back(nullptr);
-            envp.push_back(nullptr);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outFile), readFile(errFile)};
+        return ratedesk::test::runProgram(
+            RATEDESK_PROGRAM, std::move(args), work_,
+            {"RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
+             "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"},
+            root_);
     }
 
     fs::path copyIn(const char* fixture, const std::string& name) const {
@@ -173,6 +144,30 @@ TEST_F(ConvertCommand, MissingFileFailsAsAJob) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.starts_with("Error: Invalid Excel File\n")) << run.err;
     EXPECT_EQ(json::parse(run.out).at("record").at("Status"), "Fail");
+}
+
+// Every tool command and carrier comes from the one tool table.
+TEST_F(ConvertCommand, HelpAndVersionGoToStdout) {
+    const ProgramRun help = ratedesk({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* line :
+         {"ratedesk convert hyundai FILE", "ratedesk convert oocl FILE",
+          "ratedesk convert hsud FILE", "ratedesk convert hapag FILE", "ratedesk convert msc FILE",
+          "ratedesk compare OLD NEW", "ratedesk feed FILE", "ratedesk dump FILE", "ratedesk log"})
+        EXPECT_NE(help.out.find(line), std::string::npos) << line << " missing from\n" << help.out;
+
+    const ProgramRun version = ratedesk({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_THAT(version.out, testing::MatchesRegex("ratedesk [0-9]+[.][0-9]+.*\n"));
+}
+
+TEST_F(ConvertCommand, UnknownCarrierListsTheKnownOnes) {
+    const ProgramRun run = ratedesk({"convert", "maersk", "x.xls"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("unknown carrier maersk (known: hyundai, oocl, hsud, hapag, msc)"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(ConvertCommand, UsageErrors) {

@@ -7,9 +7,10 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "app/forms/FormLoader.h"
 #include "app/gui/Window.h"
 #include "app/jobs/JobLog.h"
-#include "login/FormLoader.h"
+#include "app/jobs/ToolTable.h"
 #include "login/UI.h"
 #include "tests/login/GuiTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -174,6 +175,26 @@ TEST_F(MainWindow, HyundaiButtonRunsTheHyundaiJob) {
     EXPECT_EQ(dialogs.boxes().back().title, "Error");
     EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
     EXPECT_TRUE(window.isVisible());
+}
+
+// Until a tool exists its button says so instead of doing nothing.
+TEST_F(MainWindow, ToolButtonsWithoutARoutineSayNotAvailableYet) {
+    Window window(env);
+    window.show();
+    press(window, "pushButton");
+    press(window, "Bexcel");
+    for (const ToolEntry& entry : toolTable()) {
+        if (entry.tool) continue;
+        SCOPED_TRACE(std::string(entry.button));
+        const std::size_t before = dialogs.boxes().size();
+        press(window, std::string(entry.button).c_str());
+        ASSERT_EQ(dialogs.boxes().size(), before + 1);
+        EXPECT_EQ(dialogs.boxes().back().kind, BoxKind::Information);
+        EXPECT_EQ(dialogs.boxes().back().title, entry.title);
+        EXPECT_EQ(dialogs.boxes().back().text, "Not available yet");
+    }
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_TRUE(log->latest(10, false).empty());
 }
 
 TEST_F(MainWindow, IncompleteFormNamesTheFileAndTheWidget) {

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app/jobs/JobLog.h"
-#include "login/FormLoader.h"
+#include "app/forms/FormLoader.h"
 #include "login/UI.h"
 #include "tests/login/GuiTestSupport.h"
 

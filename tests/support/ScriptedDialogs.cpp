@@ -24,7 +24,11 @@ class ScriptedDialogs::Owner : public OwnerWindow {
         return dialogs_.nextAnswer(request);
     }
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
-        dialogs_.record({kind, std::string(title), std::string(text), true});
+        dialogs_.record({kind, std::string(title), std::string(text), true, {}});
+    }
+    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                         std::string_view details) override {
+        dialogs_.record({kind, std::string(title), std::string(text), true, std::string(details)});
     }
 
   private:
@@ -61,7 +65,7 @@ std::unique_ptr<OwnerWindow> ScriptedDialogs::makeOwnerWindow(OwnerPlacement pla
 }
 
 void ScriptedDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {
-    record({kind, std::string(title), std::string(text), false});
+    record({kind, std::string(title), std::string(text), false, {}});
 }
 
 std::string ScriptedDialogs::nextAnswer(const FileRequest& request) {

@@ -16,6 +16,7 @@ struct RecordedBox {
     std::string title;
     std::string text;
     bool fromOwnerWindow = false;  // false: a box of the job run itself
+    std::string details;           // the unfoldable text of a detailed box
 };
 
 // Dialogs for tests: file dialogs answer from a queue (empty text, or an

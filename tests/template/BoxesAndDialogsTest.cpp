@@ -29,6 +29,25 @@ TEST(MismatchWarning, IsShownOnlyWhenSomethingStayedUnresolved) {
                                   "box information Process Status: Error File Type"}));
 }
 
+// The warning keeps its text; what did not resolve goes into its details.
+TEST(MismatchWarning, ListsTheDistinctUnresolvedTextsInFirstSeenOrder) {
+    UnresolvedTexts unresolved;
+    for (const char* text :
+         {"SHANGHAI (CN)", "Ningbo", "SHANGHAI (CN)", "shanghai (cn)", "Ningbo", "SHANGHAI (CN)"})
+        unresolved.add(text);
+    EXPECT_EQ(unresolved.list(), (std::vector<UnresolvedText>{
+                                     {"SHANGHAI (CN)", 3}, {"Ningbo", 2}, {"shanghai (cn)", 1}}));
+
+    test::ScriptedDialogs dialogs;
+    const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    showMismatchWarning(*owner, 5, 1, unresolved.list());
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].text, "5 POD mismatches and 1 POL mismatches found");
+    EXPECT_EQ(dialogs.boxes()[0].details,
+              "Not found in port_codes.xlsx:\n\"SHANGHAI (CN)\" (3 times)\n\"Ningbo\" (2 "
+              "times)\n\"shanghai (cn)\" (once)\n");
+}
+
 TEST(SourceDialogs, TitlesFiltersAndStartFolders) {
     const auto hyundai = sourceFileRequest(SourceDialog::Hyundai);
     EXPECT_EQ(hyundai.title, "Select Hyundai Excel Sheet");

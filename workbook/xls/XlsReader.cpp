@@ -141,7 +141,7 @@ Workbook BiffReader::readWorkbook(RecordReader& records) {
         merged.emplace_back();
         sheets.push_back(readSheet(entry, end, merged.back()));
     }
-    return Workbook(std::move(sheets), dateSystem_, std::move(merged));
+    return Workbook(std::move(sheets), dateSystem_, std::move(merged), WorkbookFormat::Xls);
 }
 
 Workbook BiffReader::readBareSheet(RecordReader& records) {
@@ -152,7 +152,7 @@ Workbook BiffReader::readBareSheet(RecordReader& records) {
     readCells(records, sheet, merged[0]);
     std::vector<Sheet> sheets;
     sheets.push_back(std::move(sheet).build());
-    return Workbook(std::move(sheets), dateSystem_, std::move(merged));
+    return Workbook(std::move(sheets), dateSystem_, std::move(merged), WorkbookFormat::Xls);
 }
 
 void BiffReader::readGlobals(RecordReader& records) {

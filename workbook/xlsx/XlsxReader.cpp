@@ -128,7 +128,7 @@ Workbook readXlsx(std::string_view bytes, const XlsxReadOptions& options) {
         sheets.push_back(std::move(parsed.sheet));
         merged.push_back(std::move(parsed.mergedRanges));
     }
-    return Workbook(std::move(sheets), dateSystem, std::move(merged));
+    return Workbook(std::move(sheets), dateSystem, std::move(merged), WorkbookFormat::Xlsx);
 }
 
 }  // namespace ratedesk::workbook::xlsx

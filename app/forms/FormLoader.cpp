@@ -1,5 +1,6 @@
-#include "login/FormLoader.h"
+#include "app/forms/FormLoader.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -40,6 +41,24 @@ void reportStartupProblem(const std::string& message) {
     std::cerr << "ratedesk: " << message << std::endl;
     QMessageBox::critical(nullptr, QStringLiteral("RateDesk"), QString::fromStdString(message),
                           QMessageBox::Ok);
+}
+
+void runWindow(int& argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& build,
+               const std::function<void(QWidget&)>& finished) {
+    std::unique_ptr<QApplication> ownApplication;
+    if (QApplication::instance() == nullptr) {
+        ownApplication = std::make_unique<QApplication>(argc, argv);
+    }
+    std::unique_ptr<QWidget> window;
+    try {
+        window = build();
+    } catch (const std::exception& e) {
+        reportStartupProblem(e.what());
+        return;
+    }
+    window->show();
+    QApplication::exec();
+    if (finished) finished(*window);
 }
 
 }  // namespace ratedesk

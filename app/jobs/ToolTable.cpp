@@ -1,0 +1,210 @@
+#include "app/jobs/ToolTable.h"
+
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+#include "tools/HyundaiTool.h"
+
+namespace ratedesk {
+
+namespace {
+
+constexpr std::string_view kOneFile[] = {"FILE"};
+constexpr std::string_view kOldAndNew[] = {"OLD", "NEW"};
+
+const std::vector<ToolEntry>& entries() {
+    static const std::vector<ToolEntry> table{
+        {.id = ToolId::Hyundai,
+         .title = "Hyundai converter",
+         .button = "btnHyundai",
+         .handler = "Bxcel_click",
+         .tooltip = "Excel automation for Hyundai",
+         .job = Job::Hyundai,
+         .run = ToolRunKind::JobRun,
+         .command = "convert",
+         .commandName = "hyundai",
+         .files = kOneFile,
+         .options = {},
+         .tool = [](ToolServices& s) { return ToolResult(Excel_Hyunday(s.dialogs)); }},
+        {.id = ToolId::OOCL,
+         .title = "OOCL converter",
+         .button = "btnOOCL",
+         .handler = "Bxcel_oocl",
+         .tooltip = "Excel automation for OOCL",
+         .job = Job::OOCL,
+         .run = ToolRunKind::JobRun,
+         .command = "convert",
+         .commandName = "oocl",
+         .files = kOneFile,
+         .options = {},
+         .tool = {}},
+        {.id = ToolId::HSUD,
+         .title = "HSUD converter",
+         .button = "btnHSUD",
+         .handler = "Bexcel_hsud",
+         .tooltip = "Excel automation for HSUD",
+         .job = Job::HSUD,
+         .run = ToolRunKind::JobRun,
+         .command = "convert",
+         .commandName = "hsud",
+         .files = kOneFile,
+         .options = {},
+         .tool = {}},
+        {.id = ToolId::HAPAG,
+         .title = "HAPAG converter",
+         .button = "btnHAPAG",
+         .handler = "Bexcel_hapag",
+         .tooltip = "Excel automation for HAPAG",
+         .job = Job::HAPAG,
+         .run = ToolRunKind::JobRun,
+         .command = "convert",
+         .commandName = "hapag",
+         .files = kOneFile,
+         .options = {},
+         .tool = {}},
+        {.id = ToolId::MSC,
+         .title = "MSC converter",
+         .button = "btnMSC",
+         .handler = "Bexcel_msc",
+         .tooltip = "Excel automation for MSC",
+         .job = std::nullopt,
+         .run = ToolRunKind::OwnFailures,
+         .command = "convert",
+         .commandName = "msc",
+         .files = kOneFile,
+         .options = {},
+         .tool = {}},
+        {.id = ToolId::RateDifference,
+         .title = "Rate difference finder",
+         .button = "BNotify",
+         .handler = "notify_click",
+         .tooltip = "Rate Difference Finder RPA",
+         .job = Job::RateDifference,
+         .run = ToolRunKind::JobRun,
+         .command = "compare",
+         .commandName = "",
+         .files = kOldAndNew,
+         .options = {},
+         .tool = {}},
+        {.id = ToolId::RateFeeding,
+         .title = "Rate feeding robot",
+         .button = "Bcargo",
+         .handler = "cargoWise",
+         .tooltip = "Cargowise Rate Feeding RPA",
+         .job = Job::RateFeeding,
+         .run = ToolRunKind::JobRun,
+         .command = "feed",
+         .commandName = "",
+         .files = kOneFile,
+         .options = {},
+         .tool = {}},
+        {.id = ToolId::CoordinateChecker,
+         .title = "Coordinate checker",
+         .button = "xyz",
+         .handler = "xyz_click",
+         .tooltip = "Cargowise coordinate checker",
+         .job = std::nullopt,
+         .run = ToolRunKind::OwnWindow,
+         .command = "",
+         .commandName = "",
+         .files = {},
+         .options = {},
+         .tool = {}},
+    };
+    return table;
+}
+
+std::string currentCause() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+}  // namespace
+
+std::span<const ToolEntry> toolTable() { return entries(); }
+
+const ToolEntry& toolEntry(ToolId id) {
+    for (const ToolEntry& entry : entries())
+        if (entry.id == id) return entry;
+    throw std::logic_error("a tool without an entry in the tool table");
+}
+
+const ToolEntry* commandEntry(std::string_view command, std::string_view commandName) {
+    for (const ToolEntry& entry : entries())
+        if (!entry.command.empty() && entry.command == command && entry.commandName == commandName)
+            return &entry;
+    return nullptr;
+}
+
+JobOutcome runTool(const ToolEntry& entry, JobEnvironment& env, ToolServices& services) {
+    if (!entry.tool) {
+        JobOutcome outcome;
+        outcome.cause = std::string(entry.title) + ": " + std::string(kNotAvailableText);
+        try {
+            env.dialogs.showBox(BoxKind::Information, entry.title, kNotAvailableText);
+        } catch (...) {
+            outcome.cause += "; the box could not be shown: " + currentCause();
+        }
+        return outcome;
+    }
+    const auto call = [&] { return entry.tool(services); };
+    switch (entry.run) {
+        case ToolRunKind::JobRun:
+            if (!entry.job) throw std::logic_error("a recorded tool without a job");
+            return runJob(*entry.job, env, call);
+        case ToolRunKind::OwnFailures:
+            return runUnrecorded(env, call);
+        case ToolRunKind::OwnWindow:
+            break;
+    }
+    // The window's own failures are not the main window's to report, but
+    // they must not end the program either.
+    JobOutcome outcome;
+    try {
+        outcome.result = call();
+        outcome.succeeded = true;
+    } catch (...) {
+        outcome.cause = currentCause();
+        std::cerr << "ratedesk: " << entry.title << ": " << outcome.cause << std::endl;
+    }
+    return outcome;
+}
+
+std::string toolUsage() {
+    std::string usage;
+    for (const ToolEntry& entry : entries()) {
+        if (entry.command.empty()) continue;
+        std::string line = "ratedesk " + std::string(entry.command);
+        if (!entry.commandName.empty()) line += " " + std::string(entry.commandName);
+        for (const std::string_view file : entry.files) line += " " + std::string(file);
+        for (const ToolOption& option : entry.options) {
+            line += " [" + std::string(option.name);
+            if (!option.valueName.empty()) line += " " + std::string(option.valueName);
+            line += "]";
+        }
+        std::string about(entry.title);
+        if (!entry.job) about += ", no record";
+        if (!entry.tool) about += " (" + std::string(kNotAvailableText) + ")";
+        usage +=
+            "  " + line + std::string(line.size() < 44 ? 44 - line.size() : 1, ' ') + about + "\n";
+        for (const ToolOption& option : entry.options)
+            usage += "      " + std::string(option.name) + "  " + std::string(option.help) + "\n";
+    }
+    return usage;
+}
+
+std::string convertNames() {
+    std::string names;
+    for (const ToolEntry& entry : entries())
+        if (entry.command == "convert")
+            names += (names.empty() ? "" : ", ") + std::string(entry.commandName);
+    return names;
+}
+
+}  // namespace ratedesk

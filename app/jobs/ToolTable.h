@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/jobs/JobRun.h"
+#include "template/Dialogs.h"
+#include "tools/ToolResult.h"
+
+namespace ratedesk {
+
+enum class ToolId {
+    Hyundai,
+    OOCL,
+    HSUD,
+    HAPAG,
+    MSC,
+    RateDifference,
+    RateFeeding,
+    CoordinateChecker,
+};
+
+// How a tool is run from its button or its command.
+enum class ToolRunKind {
+    JobRun,       // timed, recorded, every failure one error box and a failure record
+    OwnFailures,  // no record; the tool reports its own failures (MSC)
+    OwnWindow,    // no record, no box; runs a window and event loop of its own
+};
+
+// What a tool may use while it runs.
+struct ToolServices {
+    Dialogs& dialogs;
+    // Command-line options of the tool's command ("--report" -> "page.html");
+    // empty from a button.
+    std::map<std::string, std::string, std::less<>> options;
+};
+
+// A command-line option of a tool's command.
+struct ToolOption {
+    std::string_view name;       // "--dry-run"
+    std::string_view valueName;  // "WxH"; empty: a flag
+    std::string_view help;
+};
+
+struct ToolEntry {
+    ToolId id;
+    std::string_view title;    // "Hyundai converter", for the usage text and boxes
+    std::string_view button;   // object name in UserInterface.ui
+    std::string_view handler;  // the main window's slot for that button
+    std::string_view tooltip;
+    std::optional<Job> job;  // the record it makes; none for MSC and the checker
+    ToolRunKind run;
+    // Command line: "convert NAME FILE", "compare OLD NEW", "feed FILE";
+    // an empty command: the button only.
+    std::string_view command;
+    std::string_view commandName;             // NAME of "convert NAME ..."; empty otherwise
+    std::span<const std::string_view> files;  // the files the tool's dialogs ask for, in order
+    std::span<const ToolOption> options;
+    // Empty until the tool exists: its button and command say so.
+    std::function<ToolResult(ToolServices&)> tool;
+};
+
+// Every tool, in the order of the main window's buttons.
+std::span<const ToolEntry> toolTable();
+const ToolEntry& toolEntry(ToolId id);
+// The entry of "convert NAME" / "compare" / "feed"; null when none matches.
+const ToolEntry* commandEntry(std::string_view command, std::string_view commandName);
+
+// "Not available yet": the box and the command line's answer for a tool
+// whose entry has no routine yet.
+inline constexpr std::string_view kNotAvailableText = "Not available yet";
+
+// Runs a tool the way its entry says: in a job run, unrecorded, or in its
+// own window; a tool without a routine shows the information box
+// "<title>" / "Not available yet". Nothing escapes; an own-window tool's
+// failure is told on stderr only.
+JobOutcome runTool(const ToolEntry& entry, JobEnvironment& env, ToolServices& services);
+
+// The usage lines of the tool commands, from the table.
+std::string toolUsage();
+// "hyundai, oocl, ..." in table order.
+std::string convertNames();
+
+}  // namespace ratedesk

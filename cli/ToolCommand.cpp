@@ -1,0 +1,144 @@
+#include "cli/ToolCommand.h"
+
+#include <exception>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/jobs/JobLog.h"
+#include "app/jobs/Settings.h"
+#include "app/jobs/ToolTable.h"
+#include "cli/CliDialogs.h"
+#include "cli/Usage.h"
+
+namespace ratedesk::cli {
+
+namespace {
+
+// The cause must stay one line on stderr, whatever text a cell held.
+std::string oneLine(std::string_view cause) {
+    std::string line;
+    for (const char c : cause) {
+        switch (c) {
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            case '\v':
+                line += "\\v";
+                break;
+            case '\f':
+                line += "\\f";
+                break;
+            default:
+                line += c;
+        }
+    }
+    return line;
+}
+
+// What a result tells beyond its record.
+void addResultDetails(nlohmann::json& out, const ToolResult& result) {
+    const auto unresolvedJson = [](const std::vector<UnresolvedText>& texts) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const UnresolvedText& t : texts)
+            list.push_back({{"text", t.text}, {"count", t.count}});
+        return list;
+    };
+    std::visit(
+        [&](const auto& r) {
+            if constexpr (requires { r.unresolved; })
+                out["unresolved"] = unresolvedJson(r.unresolved);
+        },
+        result);
+}
+
+struct ParsedArguments {
+    std::vector<std::string> files;
+    std::map<std::string, std::string, std::less<>> options;
+};
+
+// Positional arguments answer the file dialogs; options are those of the entry.
+std::optional<std::string> parseArguments(const ToolEntry& entry,
+                                          std::span<const std::string_view> args,
+                                          ParsedArguments& parsed) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.starts_with("--")) {
+            const ToolOption* option = nullptr;
+            for (const ToolOption& o : entry.options)
+                if (o.name == arg) option = &o;
+            if (option == nullptr) return "unknown option " + std::string(arg);
+            if (option->valueName.empty()) {
+                parsed.options[std::string(arg)] = "";
+            } else {
+                if (i + 1 >= args.size())
+                    return std::string(arg) + " needs " + std::string(option->valueName);
+                parsed.options[std::string(arg)] = std::string(args[++i]);
+            }
+            continue;
+        }
+        if (arg.empty()) return "an empty file name";
+        parsed.files.emplace_back(arg);
+    }
+    if (parsed.files.size() != entry.files.size()) {
+        std::string wanted;
+        for (const std::string_view f : entry.files) wanted += " " + std::string(f);
+        return std::string(entry.command) +
+               (entry.commandName.empty() ? "" : " " + std::string(entry.commandName)) + " needs" +
+               wanted;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool isToolCommand(std::string_view command) {
+    for (const ToolEntry& entry : toolTable())
+        if (!entry.command.empty() && entry.command == command) return true;
+    return false;
+}
+
+int toolCommand(std::string_view command, std::span<const std::string_view> args) {
+    const ToolEntry* entry = commandEntry(command, "");
+    if (entry == nullptr) {
+        // "convert NAME ...": the name picks the entry.
+        if (args.empty())
+            return usageError(std::string(command) + " needs a CARRIER (known: " + convertNames() +
+                              ")");
+        entry = commandEntry(command, args[0]);
+        if (entry == nullptr)
+            return usageError("unknown carrier " + std::string(args[0]) +
+                              " (known: " + convertNames() + ")");
+        args = args.subspan(1);
+    }
+    ParsedArguments parsed;
+    if (const auto problem = parseArguments(*entry, args, parsed)) return usageError(*problem);
+
+    try {
+        const Settings settings = Settings::load();
+        const auto log = openJobLog(settings);
+        CliDialogs dialogs(parsed.files, std::cerr);
+        JobEnvironment env = makeJobEnvironment(*log, dialogs, settings);
+        ToolServices services{.dialogs = dialogs, .options = std::move(parsed.options)};
+        const JobOutcome outcome = runTool(*entry, env, services);
+        nlohmann::json out;
+        if (entry->job) out["path"] = outcome.path;
+        out["record"] = outcome.record;
+        if (outcome.result) addResultDetails(out, *outcome.result);
+        std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        if (outcome.succeeded) return 0;
+        std::cerr << oneLine(outcome.cause) << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        // Only the job log itself can end up here: runTool lets nothing escape.
+        std::cerr << "ratedesk " << command << ": " << oneLine(e.what()) << '\n';
+        return 1;
+    }
+}
+
+}  // namespace ratedesk::cli

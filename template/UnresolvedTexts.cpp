@@ -1,0 +1,20 @@
+#include "template/UnresolvedTexts.h"
+
+namespace ratedesk {
+
+void UnresolvedTexts::add(std::string_view text) {
+    const auto [it, inserted] = index_.try_emplace(std::string(text), texts_.size());
+    if (inserted) texts_.push_back({std::string(text), 0});
+    ++texts_[it->second].count;
+}
+
+std::string unresolvedDetails(const std::vector<UnresolvedText>& texts) {
+    std::string details = texts.empty() ? "" : "Not found in port_codes.xlsx:\n";
+    for (const UnresolvedText& t : texts) {
+        details += "\"" + t.text + "\"";
+        details += t.count == 1 ? " (once)\n" : " (" + std::to_string(t.count) + " times)\n";
+    }
+    return details;
+}
+
+}  // namespace ratedesk

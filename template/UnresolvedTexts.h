@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ratedesk {
+
+// A location text that no port code was found for, and how often it came up.
+struct UnresolvedText {
+    std::string text;
+    long long count = 0;
+    bool operator==(const UnresolvedText&) const = default;
+};
+
+// Collects the distinct unresolved texts of one conversion in first-seen
+// order, so the desk learns what to add to the port table, not only how much.
+class UnresolvedTexts {
+  public:
+    void add(std::string_view text);
+    const std::vector<UnresolvedText>& list() const { return texts_; }
+    bool empty() const { return texts_.empty(); }
+
+  private:
+    std::vector<UnresolvedText> texts_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+// One line per text, "<text>" (N times) in first-seen order; for the
+// details of the mismatch warning.
+std::string unresolvedDetails(const std::vector<UnresolvedText>& texts);
+
+}  // namespace ratedesk
