@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "carriers/ExcelAutomationHyundai.h"
+#include "carriers/HyundaiConverter.h"
 #include "template/Boxes.h"
 #include "template/OutputNames.h"
 #include "template/Saving.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "carriers/ExcelAutomationHyundai.h"
+#include "carriers/HyundaiConverter.h"
 #include "template/ConversionError.h"
 #include "template/RateTemplate.h"
 #include "tests/carriers/HyundaiSheets.h"

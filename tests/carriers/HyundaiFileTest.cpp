@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "carriers/ExcelAutomationHyundai.h"
+#include "carriers/HyundaiConverter.h"
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
 #include "template/Saving.h"

@@ -1,29 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <string_view>
-#include <utility>
 
+#include "carriers/HyundaiLocations.h"
 #include "workbook/DateSerial.h"
 #include "workbook/Sheet.h"
 #include "workbook/writer/NewWorkbook.h"
 
 namespace ratedesk {
-
-// Sheet codes of the Hyundai sheets and the CargoWise codes that replace
-// them in the Filled Origin column.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kHyundaiLocationCodes{
-    {
-        {"CNSHA", "CNSGH"},
-        {"CNTAO", "CNQDG"},
-        {"CNDLC", "CNDAL"},
-        {"CNFOC", "CNFZG"},
-        {"CNNAH", "CNSHG"},
-        {"CNSWA", "CNSTG"},
-        {"CNXMN", "CNXAM"},
-        {"CNCGO", "CNZGZ"},
-    }};
 
 // The converter writes every column; the rate difference finder's variant
 // keeps the sheet's origin, leaves T/Time empty without reading columns L to

@@ -1,9 +1,11 @@
-#include "carriers/ExcelAutomationHyundai.h"
+#include "carriers/HyundaiConverter.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "carriers/HyundaiLocations.h"
 #include "template/ConversionError.h"
 #include "template/LabelScan.h"
 #include "template/RateTemplate.h"
@@ -48,39 +50,6 @@ std::string describe(const CellView& value) {
 bool isEmpty(const CellView& value) {
     const auto* text = std::get_if<std::string_view>(&value);
     return text != nullptr && text->empty();
-}
-
-// Python's str.split() whitespace, so a no-break space between words splits too.
-std::size_t whitespaceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) {
-        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
-    };
-    const unsigned c0 = byte(at);
-    if (c0 == ' ' || (c0 >= 0x09 && c0 <= 0x0D) || (c0 >= 0x1C && c0 <= 0x1F)) return 1;
-    const unsigned c1 = byte(at + 1), c2 = byte(at + 2);
-    if (c0 == 0xC2 && (c1 == 0x85 || c1 == 0xA0)) return 2;
-    if (c0 == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;  // U+1680
-    if (c0 == 0xE2 && c1 == 0x80 &&
-        ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
-        return 3;                                          // U+2000..U+200A, U+2028/9, U+202F
-    if (c0 == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
-    if (c0 == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-std::string_view lastWord(std::string_view text) {
-    std::string_view word;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (const std::size_t space = whitespaceLength(text, i)) {
-            i += space;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && whitespaceLength(text, i) == 0) ++i;
-        word = text.substr(start, i - start);
-    }
-    return word;
 }
 
 class HyundaiSheet {
@@ -151,7 +120,7 @@ class HyundaiSheet {
         const std::string expiry = dateOf(row, col::Q, "expiry");
         const CellValue port = sheet_.cell(row, col::C);
         const bool converter = variant_ == HyundaiVariant::Converter;
-        const CellValue origin = converter ? originOf(port) : port;
+        const CellValue origin = converter ? hyundai::originOf(port) : port;
         const CellValue transit = converter ? transitTimeOf(row) : CellValue{std::string()};
 
         for (std::size_t j = 0; j < kContainerLines.size(); ++j) {
@@ -181,7 +150,7 @@ class HyundaiSheet {
     std::string viaOf(std::size_t row) const {
         const CellView routing = sheet_.view(row, col::K);
         const auto* text = std::get_if<std::string_view>(&routing);
-        const std::string_view word = text ? lastWord(*text) : std::string_view{};
+        const std::string_view word = text ? hyundai::lastWord(*text) : std::string_view{};
         if (word.empty())
             throw ConversionError(sheet_.name(), {row, col::K},
                                   "expected routing text whose last word is the Via location, "
@@ -203,13 +172,6 @@ class HyundaiSheet {
         } catch (const workbook::WorkbookError& e) {
             throw ConversionError(sheet_.name(), {row, column}, expected + ", found " + e.what());
         }
-    }
-
-    static CellValue originOf(const CellValue& port) {
-        if (const auto* code = std::get_if<std::string>(&port))
-            for (const auto& [sheetCode, cargoWiseCode] : kHyundaiLocationCodes)
-                if (*code == sheetCode) return std::string(cargoWiseCode);
-        return port;
     }
 
     // The greatest of L, M and N: all numbers, or all texts by character
