@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/jobs/JobLog.h"
+#include "app/jobs/Journal.h"
 #include "app/jobs/Settings.h"
 #include "cli/Usage.h"
 
@@ -17,17 +18,30 @@ constexpr std::size_t latestCount = 50;
 }  // namespace
 
 int logCommand(std::span<const std::string_view> args) {
-    bool pendingOnly = false;
+    bool queuedOnly = false;
+    bool retry = false;
     for (const std::string_view arg : args) {
         if (arg == "--pending")
-            pendingOnly = true;
+            queuedOnly = true;
+        else if (arg == "--retry")
+            retry = true;
         else
             return usageError("log: unknown argument " + std::string(arg));
     }
     try {
-        // Listing only: delivery is the business of the next job or start-up.
-        const auto log = openJobLog(Settings::load(), false);
-        for (const JournalEntry& entry : log->latest(latestCount, pendingOnly)) {
+        // Listing creates nothing: no journal, no folder.
+        const auto file = Settings::load().dataDir / "journal.sqlite";
+        std::optional<Journal> journal = Journal::openExisting(file, !retry);
+        if (!journal) return 0;
+        if (retry) {
+            // Delivery is the business of the next job or start-up.
+            const std::size_t requeued = journal->requeueRefused();
+            std::cerr << requeued << " refused record" << (requeued == 1 ? "" : "s")
+                      << " queued again\n";
+            return 0;
+        }
+        const auto filter = queuedOnly ? JournalFilter::Queued : JournalFilter::All;
+        for (const JournalEntry& entry : journal->latest(latestCount, filter)) {
             const nlohmann::json line = {{"id", entry.id},
                                          {"created", entry.created},
                                          {"path", entry.path},

@@ -1,5 +1,6 @@
 #include "cli/ToolCommand.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -55,6 +56,25 @@ void addResultDetails(nlohmann::json& out, const ToolResult& result) {
                 out["unresolved"] = unresolvedJson(r.unresolved);
         },
         result);
+}
+
+// The command line waits a little for its own record, so the caller knows
+// whether it reached the database.
+std::string deliveryText(JobLog& log, std::int64_t journalId) {
+    const auto entry = log.waitForDelivery(journalId, std::chrono::seconds(5));
+    if (!entry) return "queued: the record is not in the journal";
+    switch (entry->state) {
+        case DeliveryState::Delivered:
+            return "delivered";
+        case DeliveryState::Local:
+            return "local";
+        case DeliveryState::Refused:
+            return "refused: " + entry->lastError;
+        case DeliveryState::Pending:
+            break;
+    }
+    return "queued: " + (entry->lastError.empty() ? std::string("no answer from the database yet")
+                                                  : entry->lastError);
 }
 
 struct ParsedArguments {
@@ -122,6 +142,10 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
     try {
         const Settings settings = Settings::load();
         const auto log = openJobLog(settings);
+        if (!log->journalProblem().empty())
+            std::cerr << "ratedesk: " << log->journalProblem() << '\n';
+        if (!log->journalNotice().empty())
+            std::cerr << "ratedesk: " << log->journalNotice() << '\n';
         CliDialogs dialogs(parsed.files, std::cerr);
         JobEnvironment env = makeJobEnvironment(*log, dialogs, settings);
         ToolServices services{.dialogs = dialogs, .options = std::move(parsed.options)};
@@ -130,6 +154,7 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
         if (entry->job) out["path"] = outcome.path;
         out["record"] = outcome.record;
         if (outcome.result) addResultDetails(out, *outcome.result);
+        if (outcome.journalId != 0) out["delivery"] = deliveryText(*log, outcome.journalId);
         std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         if (outcome.succeeded) return 0;
         std::cerr << oneLine(outcome.cause) << '\n';

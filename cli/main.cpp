@@ -19,7 +19,7 @@ std::string usageText() {
            toolUsage() +
            "other commands:\n"
            "  ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
-           "  ratedesk log [--pending]                    latest job-log records, one JSON object "
+           "  ratedesk log [--pending | --retry]          latest job-log records, one JSON object "
            "a line\n";
 }
 

@@ -41,6 +41,11 @@ void appendEscaped(CURL* curl, std::string& body, std::string_view value) {
     curl_free(escaped);
 }
 
+// Called by libcurl while the request runs, even while it waits for an answer.
+int abandonedCheck(void* abandoned, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(abandoned)->load() ? 1 : 0;
+}
+
 bool isLoopbackHost(std::string_view host) {
     return host == "127.0.0.1" || host == "[::1]" || host == "::1" || host == "localhost";
 }
@@ -136,6 +141,11 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectReply);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+    if (options.abandoned != nullptr) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abandonedCheck);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, options.abandoned);
+    }
 
     const CURLcode code = curl_easy_perform(c);
     wipe(body);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ struct SignInResult {
 struct SignInOptions {
     long connectTimeoutSeconds = 10;
     long totalTimeoutSeconds = 20;
+    // Set from another thread to give the request up soon (the window that
+    // asked has closed); the result is then Unreachable.
+    const std::atomic<bool>* abandoned = nullptr;
 };
 
 // True for a base address the password may be sent to: https://, or http://

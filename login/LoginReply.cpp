@@ -1,5 +1,7 @@
 #include "login/LoginReply.h"
 
+#include <cctype>
+
 namespace ratedesk {
 
 bool statusAccepts(const nlohmann::json& status) {
@@ -12,9 +14,13 @@ bool statusAccepts(const nlohmann::json& status) {
             return status.get<unsigned long long>() != 0;
         case nlohmann::json::value_t::number_float:
             return status.get<double>() != 0.0;
-        case nlohmann::json::value_t::string:
-            // json::empty() is false for every string, "" included.
-            return !status.get_ref<const std::string&>().empty();
+        case nlohmann::json::value_t::string: {
+            // A reply that says "false" or "0" in words is a refusal, not a
+            // non-empty text.
+            std::string text = status.get<std::string>();
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return !text.empty() && text != "false" && text != "0";
+        }
         case nlohmann::json::value_t::array:
         case nlohmann::json::value_t::object:
             return !status.empty();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/forms/FormLoader.h"
+#include "app/forms/WindowChrome.h"
 #include "app/jobs/JobLog.h"
 #include "app/jobs/JobRecords.h"
 
@@ -49,7 +50,12 @@ UI::UI(LoginEnvironment& environment) : environment_(environment), message_(this
 
     connect(&cls, &QAbstractButton::clicked, this, &UI::Btnclose);
     connect(pushButton_, &QPushButton::clicked, this, &UI::clickedBtn);
-    connect(pushButton_, &QPushButton::clicked, this, &UI::button_clicked);
+    // Enter in either field signs in, as the button does.
+    for (QLineEdit* field : {email_, password_})
+        connect(field, &QLineEdit::returnPressed, pushButton_, [this] {
+            if (pushButton_->isEnabled()) pushButton_->click();
+        });
+    enableHeaderDrag(*this);
     pushButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     initUI();
 }
@@ -63,21 +69,50 @@ void UI::initUI() {
 
 void UI::Btnclose() { close(); }
 
+UI::~UI() { abandonAttempt(); }
+
+void UI::abandonAttempt() {
+    if (!attempt_.joinable()) return;
+    abandoned_->store(true);
+    attempt_.join();  // libcurl notices within about a second
+}
+
 void UI::clickedBtn() {
+    if (attempt_.joinable()) return;  // one attempt at a time
     problem_.clear();
-    const std::string user = email_->text().toStdString();
-    SignInResult result;
-    {
-        const WipedBytes password(password_->text());
-        result =
-            signIn(environment_.authBaseUrl, user, password.view(), environment_.signInOptions);
-    }
+    pushButton_->setEnabled(false);
+    message_.setStyleSheet(QString());
+    message_.setText(QString::fromUtf8(signingInText));
+    message_.move(65, 264);
+    message_.adjustSize();
+
+    abandoned_ = std::make_shared<std::atomic<bool>>(false);
+    SignInOptions options = environment_.signInOptions;
+    options.abandoned = abandoned_.get();
+    auto password = std::make_shared<WipedBytes>(password_->text());
+    attempt_ =
+        std::thread([this, user = email_->text().toStdString(), baseUrl = environment_.authBaseUrl,
+                     options, password = std::move(password), abandoned = abandoned_] {
+            const SignInResult result = signIn(baseUrl, user, password->view(), options);
+            if (abandoned->load()) return;
+            // Joined before the window goes, so the window is still there.
+            QMetaObject::invokeMethod(
+                this, [this, result, user] { finishSignIn(result, user); }, Qt::QueuedConnection);
+        });
+}
+
+void UI::finishSignIn(const SignInResult& result, const std::string& user) {
+    if (attempt_.joinable()) attempt_.join();
+    pushButton_->setEnabled(true);
     auth = result.accepted();
     if (!auth) {
         problem_ = QString::fromStdString(result.problem);
+        button_clicked();
+        emit signInFinished();
         return;
     }
     recordLogin(user);
+    emit signInFinished();
     close();
 }
 

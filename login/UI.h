@@ -3,8 +3,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "login/AuthClient.h"
 
@@ -32,8 +35,12 @@ class UI : public QMainWindow {
     static constexpr const char* formFile = "loginWindow.ui";
     static constexpr const char* invalidLoginText = "Invalid username or password";
 
+    static constexpr const char* signingInText = "Signing in\u2026";
+
     // Throws FormError when the form is missing or incomplete.
     explicit UI(LoginEnvironment& environment);
+    // An attempt still running is abandoned.
+    ~UI() override;
 
     // Runs the gate on the running application object (or on one made from
     // argc/argv) until it closes; true when a login was accepted. A gate
@@ -41,7 +48,12 @@ class UI : public QMainWindow {
     static bool execute(LoginEnvironment& environment, int& argc, char** argv);
 
     bool loginAccepted() const { return auth; }
+    bool signingIn() const { return attempt_.joinable(); }
     const QLabel& messageLabel() const { return message_; }
+
+  signals:
+    // An attempt has been decided and its outcome shown (or the gate closed).
+    void signInFinished();
 
   private slots:
     void Btnclose();
@@ -51,6 +63,8 @@ class UI : public QMainWindow {
   private:
     void initUI();
     void recordLogin(const std::string& user);
+    void finishSignIn(const SignInResult& result, const std::string& user);
+    void abandonAttempt();
 
     LoginEnvironment& environment_;
     QLineEdit* password_ = nullptr;
@@ -60,6 +74,9 @@ class UI : public QMainWindow {
     bool auth = false;  // the login result flag
     // Why the last attempt could not be decided; empty after a plain answer.
     QString problem_;
+    // The request runs off the GUI thread, so the window stays alive.
+    std::thread attempt_;
+    std::shared_ptr<std::atomic<bool>> abandoned_;
 };
 
 }  // namespace ratedesk

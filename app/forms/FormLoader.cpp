@@ -7,6 +7,8 @@
 #include <QUiLoader>
 #include <iostream>
 
+#include "app/forms/WindowChrome.h"
+
 namespace ratedesk {
 
 namespace {
@@ -49,6 +51,7 @@ void runWindow(int& argc, char** argv, const std::function<std::unique_ptr<QWidg
     if (QApplication::instance() == nullptr) {
         ownApplication = std::make_unique<QApplication>(argc, argv);
     }
+    applyToolTipPalette();
     std::unique_ptr<QWidget> window;
     try {
         window = build();

@@ -1,17 +1,18 @@
 #include "app/gui/Startup.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <chrono>
 #include <iostream>
 #include <memory>
 
+#include "app/forms/FormLoader.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
 #include "app/jobs/JobLog.h"
 #include "app/jobs/MachineId.h"
 #include "app/jobs/Settings.h"
 #include "app/jobs/Timestamp.h"
-#include "app/forms/FormLoader.h"
 #include "login/UI.h"
 
 namespace ratedesk {
@@ -21,7 +22,14 @@ int auth(int& argc, char** argv) {
     QApplication application(argc, argv);
     try {
         const Settings settings = Settings::load();
+        // The backlog of an earlier run goes out in the background.
         const std::unique_ptr<JobLog> log = openJobLog(settings);
+        for (const std::string& said : {log->journalProblem(), log->journalNotice()}) {
+            if (said.empty()) continue;
+            std::cerr << "ratedesk: " << said << std::endl;
+            QMessageBox::warning(nullptr, QStringLiteral("RateDesk"), QString::fromStdString(said),
+                                 QMessageBox::Ok);
+        }
 
         LoginEnvironment login{
             .authBaseUrl = settings.authBaseUrl,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/forms/FormLoader.h"
+#include "app/forms/WindowChrome.h"
 #include "app/jobs/ToolTable.h"
 
 namespace ratedesk {
@@ -44,6 +45,7 @@ Window::Window(JobEnvironment& env) : env_(env) {
     excelFrame->hide();
     val = true;
     initUI(form);
+    enableHeaderDrag(*this);
 }
 
 void Window::initUI(QWidget& form) {

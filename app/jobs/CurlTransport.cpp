@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,12 @@ struct HeaderListDeleter {
 };
 
 size_t discardReply(char*, size_t size, size_t count, void*) { return size * count; }
+
+// libcurl calls this while a transfer runs, even while it waits for an
+// answer; anything but 0 ends the transfer.
+int checkCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
 
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -49,7 +56,11 @@ Route routeOf(const std::string& url) {
 
 class CurlTransport final : public RecordTransport {
   public:
+    void cancel() override { cancelled_ = true; }
+
     void put(const std::string& url, std::string_view auth, const std::string& body) override {
+        if (cancelled_)
+            throw std::runtime_error("PUT " + url + ": not sent, the program is ending");
         const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
         if (!handle) throw std::runtime_error("PUT " + url + ": cannot start libcurl");
         const Route route = routeOf(url);
@@ -75,6 +86,9 @@ class CurlTransport final : public RecordTransport {
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardReply);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled_);
 
         const CURLcode rc = curl_easy_perform(curl);
         if (rc != CURLE_OK) {
@@ -92,6 +106,9 @@ class CurlTransport final : public RecordTransport {
             throw std::runtime_error("PUT " + url + ": the database refused the record (HTTP " +
                                      std::to_string(status) + ")");
     }
+
+  private:
+    std::atomic<bool> cancelled_ = false;
 };
 
 }  // namespace

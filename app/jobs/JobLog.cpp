@@ -1,7 +1,10 @@
 #include "app/jobs/JobLog.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <thread>
 
 #include "app/jobs/Journal.h"
 #include "app/jobs/PushId.h"
@@ -17,6 +20,8 @@ std::string_view deliveryStateName(DeliveryState state) {
             return "delivered";
         case DeliveryState::Local:
             return "local";
+        case DeliveryState::Refused:
+            return "refused";
     }
     return "pending";
 }
@@ -63,16 +68,50 @@ std::string recordBody(const nlohmann::json& record) {
     return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+Journal openJournal(const std::filesystem::path& file, std::string& problem, std::string& notice) {
+    if (!file.empty()) {
+        try {
+            Journal journal(file);
+            if (!journal.movedAside().empty())
+                notice = "The job journal " + file.string() + " was damaged; it was kept as " +
+                         journal.movedAside().string() + " and a new one started.";
+            return journal;
+        } catch (const std::exception& e) {
+            problem = std::string("Job records cannot be kept on this computer (") + e.what() +
+                      "); they are sent to the database directly and lost if it cannot be reached "
+                      "before the program ends.";
+        }
+    } else {
+        problem = "Job records are kept in memory only.";
+    }
+    return Journal::inMemory();
+}
+
 }  // namespace
 
 struct JobLog::Impl {
     Options options;
     std::unique_ptr<RecordTransport> transport;
+    std::string problem;
+    std::string notice;
+    mutable std::mutex journalMutex;  // one connection, two threads
     Journal journal;
     PushIdGenerator pushIds;
 
+    // The worker's side.
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    std::condition_variable delivered;  // after every delivery round
+    bool woken = false;
+    bool stopping = false;
+    bool workerDone = false;
+    std::uint64_t rounds = 0;  // delivery rounds finished
+    std::thread worker;
+
     Impl(Options o, std::unique_ptr<RecordTransport> t)
-        : options(std::move(o)), transport(std::move(t)), journal(options.journalFile) {}
+        : options(std::move(o)),
+          transport(std::move(t)),
+          journal(openJournal(options.journalFile, problem, notice)) {}
 
     bool hasDatabase() const { return !options.databaseUrl.empty() && transport != nullptr; }
 
@@ -83,70 +122,211 @@ struct JobLog::Impl {
         try {
             transport->put(url, options.databaseAuth, recordBody(entry.record));
         } catch (const RecordRefused& e) {
-            journal.markFailed(entry.id, e.what());
+            const std::lock_guard lock(journalMutex);
+            journal.markRefused(entry.id, e.what());
             return Delivery::Refused;
         } catch (const std::exception& e) {
+            const std::lock_guard lock(journalMutex);
             journal.markFailed(entry.id, e.what());
             return Delivery::Failed;
         }
+        const std::lock_guard lock(journalMutex);
         journal.markDelivered(entry.id);
         return Delivery::Taken;
+    }
+
+    struct Round {
+        std::size_t delivered = 0;
+        bool failed = false;
+    };
+
+    Round deliverRound() {
+        Round round;
+        if (!hasDatabase()) return round;
+        try {
+            std::vector<JournalEntry> queue;
+            {
+                const std::lock_guard lock(journalMutex);
+                queue = journal.pending();
+            }
+            for (const JournalEntry& entry : queue) {
+                if (isStopping()) break;
+                const Delivery result = deliver(entry);
+                if (result == Delivery::Refused) continue;
+                if (result == Delivery::Failed) {
+                    round.failed = true;
+                    break;
+                }
+                ++round.delivered;
+            }
+        } catch (const std::exception&) {
+            // A journal that cannot be read or marked now is tried again later.
+            round.failed = true;
+        }
+        {
+            const std::lock_guard lock(wakeMutex);
+            ++rounds;
+        }
+        delivered.notify_all();
+        return round;
+    }
+
+    bool isStopping() {
+        const std::lock_guard lock(wakeMutex);
+        return stopping;
+    }
+
+    void work() {
+        std::chrono::milliseconds retry = options.firstRetry;
+        bool backingOff = false;
+        std::unique_lock lock(wakeMutex);
+        woken = true;  // the backlog of an earlier run goes out at once
+        while (!stopping) {
+            if (!woken) {
+                if (backingOff)
+                    wake.wait_for(lock, retry, [&] { return woken || stopping; });
+                else
+                    wake.wait(lock, [&] { return woken || stopping; });
+            }
+            if (stopping) break;
+            const bool byPush = woken;
+            woken = false;
+            lock.unlock();
+            const Round round = deliverRound();
+            lock.lock();
+            if (round.failed) {
+                // A new record tries at once; waiting alone backs off further.
+                retry = backingOff && !byPush ? std::min(retry * 2, options.longestRetry)
+                                              : options.firstRetry;
+                backingOff = true;
+            } else {
+                backingOff = false;
+                retry = options.firstRetry;
+            }
+        }
+        workerDone = true;
+        lock.unlock();
+        delivered.notify_all();
+    }
+
+    void stopWorker() {
+        if (!worker.joinable()) return;
+        std::unique_lock lock(wakeMutex);
+        stopping = true;
+        wake.notify_all();
+        if (!delivered.wait_for(lock, options.shutdownGrace, [&] { return workerDone; })) {
+            lock.unlock();
+            // What is still in flight stays queued for the next start.
+            transport->cancel();
+        } else {
+            lock.unlock();
+        }
+        worker.join();
+    }
+
+    void prune() {
+        if (options.historyDays <= 0) return;
+        const auto cutoff =
+            std::chrono::system_clock::now() - std::chrono::hours(24) * options.historyDays;
+        journal.pruneDelivered(timestampText(cutoff));
     }
 };
 
 JobLog::JobLog(Options options, std::unique_ptr<RecordTransport> transport)
-    : impl_(std::make_unique<Impl>(std::move(options), std::move(transport))) {}
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(transport))) {
+    if (impl_->options.deliverInBackground && impl_->hasDatabase())
+        impl_->worker = std::thread([impl = impl_.get()] { impl->work(); });
+}
 
-JobLog::~JobLog() = default;
+JobLog::~JobLog() { impl_->stopWorker(); }
 
 PushOutcome JobLog::push(const std::string& path, const nlohmann::json& record) {
     PushOutcome outcome;
-    outcome.key = impl_->pushIds.next();
     outcome.state = impl_->hasDatabase() ? DeliveryState::Pending : DeliveryState::Local;
-    const std::int64_t id =
-        impl_->journal.append(path, outcome.key, recordBody(record),
-                              timestampText(std::chrono::system_clock::now()), outcome.state);
-    if (outcome.state == DeliveryState::Local) return outcome;
-    deliverPending();
-    try {
-        outcome.state = impl_->journal.stateOf(id).value_or(DeliveryState::Pending);
-    } catch (const std::exception&) {
-        // Journaled is all push() promises; the state is only a report.
+    {
+        const std::lock_guard lock(impl_->journalMutex);
+        outcome.key = impl_->pushIds.next();
+        outcome.id =
+            impl_->journal.append(path, outcome.key, recordBody(record),
+                                  timestampText(std::chrono::system_clock::now()), outcome.state);
+        try {
+            impl_->prune();
+        } catch (const std::exception&) {
+            // History is a convenience; the record is journaled.
+        }
     }
-    outcome.delivered = outcome.state == DeliveryState::Delivered;
+    if (impl_->worker.joinable()) {
+        {
+            const std::lock_guard lock(impl_->wakeMutex);
+            impl_->woken = true;
+        }
+        impl_->wake.notify_all();
+    }
     return outcome;
 }
 
-std::size_t JobLog::deliverPending() {
-    if (!impl_->hasDatabase()) return 0;
-    std::size_t delivered = 0;
-    try {
-        for (const JournalEntry& entry : impl_->journal.pending()) {
-            const Impl::Delivery result = impl_->deliver(entry);
-            // A refused record stays queued; the database still takes others.
-            if (result == Impl::Delivery::Refused) continue;
-            if (result == Impl::Delivery::Failed) break;
-            ++delivered;
+std::size_t JobLog::deliverPending() { return impl_->deliverRound().delivered; }
+
+std::optional<JournalEntry> JobLog::waitForDelivery(std::int64_t id,
+                                                    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        std::uint64_t seen = 0;
+        {
+            const std::lock_guard lock(impl_->wakeMutex);
+            seen = impl_->rounds;
         }
-    } catch (const std::exception&) {
-        // A journal that cannot be read or marked now is tried again next time.
+        std::optional<JournalEntry> found = entry(id);
+        if (!found || found->state != DeliveryState::Pending || !impl_->worker.joinable())
+            return found;
+        std::unique_lock lock(impl_->wakeMutex);
+        if (!impl_->delivered.wait_until(
+                lock, deadline, [&] { return impl_->rounds != seen || impl_->workerDone; }))
+            break;
+        if (impl_->workerDone) break;
     }
-    return delivered;
+    return entry(id);
 }
 
-std::vector<JournalEntry> JobLog::latest(std::size_t count, bool pendingOnly) const {
-    return impl_->journal.latest(count, pendingOnly);
+std::optional<JournalEntry> JobLog::entry(std::int64_t id) const {
+    const std::lock_guard lock(impl_->journalMutex);
+    return impl_->journal.entry(id);
 }
 
-std::unique_ptr<JobLog> openJobLog(const Settings& settings, bool deliverQueued) {
+std::vector<JournalEntry> JobLog::latest(std::size_t count, JournalFilter filter) const {
+    const std::lock_guard lock(impl_->journalMutex);
+    return impl_->journal.latest(count, filter);
+}
+
+std::size_t JobLog::retryRefused() {
+    std::size_t requeued = 0;
+    {
+        const std::lock_guard lock(impl_->journalMutex);
+        requeued = impl_->journal.requeueRefused();
+    }
+    if (impl_->worker.joinable()) {
+        {
+            const std::lock_guard lock(impl_->wakeMutex);
+            impl_->woken = true;
+        }
+        impl_->wake.notify_all();
+    }
+    return requeued;
+}
+
+const std::string& JobLog::journalProblem() const { return impl_->problem; }
+const std::string& JobLog::journalNotice() const { return impl_->notice; }
+
+std::unique_ptr<JobLog> openJobLog(const Settings& settings) {
     JobLog::Options options;
-    options.journalFile = settings.dataDir / "journal.sqlite";
+    options.journalFile =
+        settings.dataDir.empty() ? std::filesystem::path() : settings.dataDir / "journal.sqlite";
     options.databaseUrl = settings.databaseUrl;
     options.databaseAuth = settings.databaseAuth;
-    auto log = std::make_unique<JobLog>(
-        std::move(options), settings.databaseUrl.empty() ? nullptr : makeCurlTransport());
-    if (deliverQueued) log->deliverPending();
-    return log;
+    options.deliverInBackground = true;
+    options.historyDays = settings.historyDays;
+    return std::make_unique<JobLog>(std::move(options),
+                                    settings.databaseUrl.empty() ? nullptr : makeCurlTransport());
 }
 
 }  // namespace ratedesk

@@ -117,7 +117,7 @@ JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()
         const std::string end = timestampText(env.now());
         outcome.record = successRecord(job, start, end, *outcome.result);
         // Undelivered is fine: the journal keeps the record queued.
-        env.log.push(outcome.path, outcome.record);
+        outcome.journalId = env.log.push(outcome.path, outcome.record).id;
         outcome.succeeded = true;
         return outcome;
     } catch (...) {
@@ -127,7 +127,7 @@ JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()
     try {
         outcome.record = failureRecord(job, timestampText(env.now()));
         if (outcome.path.empty()) outcome.path = recordPath(jobPathPrefix(job), env.machineId());
-        env.log.push(outcome.path, outcome.record);
+        outcome.journalId = env.log.push(outcome.path, outcome.record).id;
     } catch (...) {
         // The box below is all the user can still be told.
         outcome.cause += "; the failure record was not journaled: " + currentCause();

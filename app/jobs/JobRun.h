@@ -38,6 +38,7 @@ struct JobOutcome {
     nlohmann::json record;             // the record pushed; null: none
     std::string cause;                 // why the job failed; empty on success
     std::optional<ToolResult> result;  // what the tool returned, when it returned
+    std::int64_t journalId = 0;        // the journal entry of the record; 0: none
 };
 
 // The success record of a tool result; throws when the result is not the

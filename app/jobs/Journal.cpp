@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string_view>
+#include <utility>
+
+#include "app/jobs/Timestamp.h"
 
 namespace ratedesk {
 
@@ -19,7 +23,17 @@ std::string_view stateColumn(DeliveryState state) { return deliveryStateName(sta
 DeliveryState stateFromColumn(std::string_view text) {
     if (text == "delivered") return DeliveryState::Delivered;
     if (text == "local") return DeliveryState::Local;
+    if (text == "refused") return DeliveryState::Refused;
     return DeliveryState::Pending;
+}
+
+constexpr const char* kColumns = "id, path, key, body, created, state, last_error";
+
+std::string damagedName(const std::filesystem::path& file) {
+    std::string stamp = timestampText(std::chrono::system_clock::now());
+    for (char& c : stamp)
+        if (c == ' ' || c == ':') c = '-';
+    return file.filename().string() + ".damaged-" + stamp;
 }
 
 std::string columnText(sqlite3_stmt* statement, int column) {
@@ -79,6 +93,37 @@ class JournalAccess {
     const std::filesystem::path& file_;
 };
 
+void Journal::open(int flags) {
+    const std::u8string name = file_.u8string();
+    const char* utf8 = file_.empty() ? ":memory:" : reinterpret_cast<const char*>(name.c_str());
+    if (sqlite3_open_v2(utf8, &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw JournalError("job journal " + file_.string() + ": cannot open: " + why);
+    }
+    // The GUI and the command line may share the journal.
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+void Journal::prepareSchema() {
+    const JournalAccess access(db_, file_);
+    access.exec("PRAGMA synchronous=FULL");
+    access.exec(
+        "CREATE TABLE IF NOT EXISTS journal ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " path TEXT NOT NULL,"
+        " key TEXT NOT NULL UNIQUE,"
+        " body TEXT NOT NULL,"
+        " created TEXT NOT NULL,"
+        " state TEXT NOT NULL,"
+        " attempts INTEGER NOT NULL DEFAULT 0,"
+        " last_error TEXT NOT NULL DEFAULT '')");
+    access.exec("CREATE INDEX IF NOT EXISTS journal_state ON journal(state, id)");
+    // Reading the table proves the file is a whole database, not just a header.
+    access.exec("SELECT count(*) FROM journal");
+}
+
 Journal::Journal(const std::filesystem::path& file) : file_(file) {
     if (file.has_parent_path()) {
         std::error_code error;
@@ -87,35 +132,50 @@ Journal::Journal(const std::filesystem::path& file) : file_(file) {
             throw JournalError("job journal " + file.string() +
                                ": cannot make its folder: " + error.message());
     }
-    const std::u8string name = file.u8string();
-    if (sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        throw JournalError("job journal " + file.string() + ": cannot open: " + why);
-    }
-    try {
-        // The GUI and the command line may share the journal.
-        sqlite3_busy_timeout(db_, 5000);
-        const JournalAccess access(db_, file_);
-        access.exec("PRAGMA synchronous=FULL");
-        access.exec(
-            "CREATE TABLE IF NOT EXISTS journal ("
-            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " path TEXT NOT NULL,"
-            " key TEXT NOT NULL UNIQUE,"
-            " body TEXT NOT NULL,"
-            " created TEXT NOT NULL,"
-            " state TEXT NOT NULL,"
-            " attempts INTEGER NOT NULL DEFAULT 0,"
-            " last_error TEXT NOT NULL DEFAULT '')");
-        access.exec("CREATE INDEX IF NOT EXISTS journal_state ON journal(state, id)");
-    } catch (...) {
-        sqlite3_close(db_);
-        throw;
+    for (int attempt = 0;; ++attempt) {
+        open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        try {
+            prepareSchema();
+            return;
+        } catch (const JournalError&) {
+            const int code = sqlite3_errcode(db_);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) throw;
+        }
+        // Kept for whoever wants to look at it; the log goes on in a new file.
+        const auto aside = file_.parent_path() / damagedName(file_);
+        std::error_code error;
+        std::filesystem::rename(file_, aside, error);
+        if (error)
+            throw JournalError("job journal " + file_.string() +
+                               " is damaged and cannot be moved aside: " + error.message());
+        movedAside_ = aside;
     }
 }
+
+Journal Journal::inMemory() {
+    Journal journal;
+    journal.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
+    journal.prepareSchema();
+    return journal;
+}
+
+std::optional<Journal> Journal::openExisting(const std::filesystem::path& file, bool readOnly) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    Journal journal;
+    journal.file_ = file;
+    journal.open(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    const JournalAccess access(journal.db_, journal.file_);
+    access.exec("SELECT count(*) FROM journal");
+    return journal;
+}
+
+Journal::Journal(Journal&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)),
+      file_(std::move(other.file_)),
+      movedAside_(std::move(other.movedAside_)) {}
 
 Journal::~Journal() { sqlite3_close(db_); }
 
@@ -137,19 +197,25 @@ std::int64_t Journal::append(const std::string& path, const std::string& key,
 std::vector<JournalEntry> Journal::pending() const {
     const JournalAccess access(db_, file_);
     const Statement s = access.prepare(
-        "SELECT id, path, key, body, created, state, last_error FROM journal"
-        " WHERE state = 'pending' ORDER BY id");
+        (std::string("SELECT ") + kColumns + " FROM journal WHERE state = 'pending' ORDER BY id")
+            .c_str());
     return access.entries(s.get());
 }
 
-std::optional<DeliveryState> Journal::stateOf(std::int64_t id) const {
+std::optional<JournalEntry> Journal::entry(std::int64_t id) const {
     const JournalAccess access(db_, file_);
-    const Statement s = access.prepare(
-        "SELECT id, path, key, body, created, state, last_error FROM journal WHERE id = ?");
+    const Statement s =
+        access.prepare((std::string("SELECT ") + kColumns + " FROM journal WHERE id = ?").c_str());
     access.bind(s.get(), 1, id);
-    const auto found = access.entries(s.get());
+    auto found = access.entries(s.get());
     if (found.empty()) return std::nullopt;
-    return found.front().state;
+    return std::move(found.front());
+}
+
+std::optional<DeliveryState> Journal::stateOf(std::int64_t id) const {
+    const auto found = entry(id);
+    if (!found) return std::nullopt;
+    return found->state;
 }
 
 void Journal::markDelivered(std::int64_t id) {
@@ -170,16 +236,48 @@ void Journal::markFailed(std::int64_t id, const std::string& error) {
     access.done(s.get());
 }
 
-std::vector<JournalEntry> Journal::latest(std::size_t count, bool pendingOnly) const {
+void Journal::markRefused(std::int64_t id, const std::string& reason) {
     const JournalAccess access(db_, file_);
     const Statement s = access.prepare(
-        pendingOnly ? "SELECT * FROM (SELECT id, path, key, body, created, state, last_error"
-                      " FROM journal WHERE state = 'pending' ORDER BY id DESC LIMIT ?)"
-                      " ORDER BY id"
-                    : "SELECT * FROM (SELECT id, path, key, body, created, state, last_error"
-                      " FROM journal ORDER BY id DESC LIMIT ?) ORDER BY id");
+        "UPDATE journal SET state = 'refused', attempts = attempts + 1, last_error = ?"
+        " WHERE id = ?");
+    access.bind(s.get(), 1, reason);
+    access.bind(s.get(), 2, id);
+    access.done(s.get());
+}
+
+std::size_t Journal::requeueRefused() {
+    const JournalAccess access(db_, file_);
+    access.exec("UPDATE journal SET state = 'pending' WHERE state = 'refused'");
+    return static_cast<std::size_t>(sqlite3_changes(db_));
+}
+
+std::size_t Journal::pruneDelivered(const std::string& createdBefore) {
+    const JournalAccess access(db_, file_);
+    const Statement s =
+        access.prepare("DELETE FROM journal WHERE state = 'delivered' AND created < ?");
+    access.bind(s.get(), 1, createdBefore);
+    access.done(s.get());
+    return static_cast<std::size_t>(sqlite3_changes(db_));
+}
+
+std::vector<JournalEntry> Journal::latest(std::size_t count, JournalFilter filter) const {
+    const JournalAccess access(db_, file_);
+    const std::string where =
+        filter == JournalFilter::Queued ? " WHERE state IN ('pending', 'refused')" : "";
+    const Statement s =
+        access.prepare((std::string("SELECT * FROM (SELECT ") + kColumns + " FROM journal" + where +
+                        " ORDER BY id DESC LIMIT ?)" + " ORDER BY id")
+                           .c_str());
     access.bind(s.get(), 1, static_cast<std::int64_t>(count));
     return access.entries(s.get());
+}
+
+int Journal::synchronousMode() const {
+    const JournalAccess access(db_, file_);
+    const Statement s = access.prepare("PRAGMA synchronous");
+    if (sqlite3_step(s.get()) != SQLITE_ROW) access.fail("PRAGMA synchronous");
+    return sqlite3_column_int(s.get(), 0);
 }
 
 }  // namespace ratedesk

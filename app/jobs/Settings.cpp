@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
+#include <string>
 
 namespace ratedesk {
 
@@ -43,11 +45,13 @@ Settings Settings::fromSources(const std::optional<std::filesystem::path>& iniFi
                                const Environment& environment,
                                const std::filesystem::path& defaultDataDir) {
     Settings settings;
+    std::string historyText;
     if (iniFile) {
         const QSettings ini(QString::fromStdU16String(iniFile->u16string()), QSettings::IniFormat);
         settings.databaseUrl = iniText(ini, "joblog/database_url");
         settings.databaseAuth = iniText(ini, "joblog/database_auth");
         settings.authBaseUrl = iniText(ini, "auth/base_url");
+        historyText = iniText(ini, "joblog/history_days");
     }
     const auto override = [&](const char* name, std::string& target) {
         if (auto value = environment(name)) target = *value;
@@ -55,6 +59,16 @@ Settings Settings::fromSources(const std::optional<std::filesystem::path>& iniFi
     override("RATEDESK_DATABASE_URL", settings.databaseUrl);
     override("RATEDESK_DATABASE_AUTH", settings.databaseAuth);
     override("RATEDESK_AUTH_URL", settings.authBaseUrl);
+    override("RATEDESK_HISTORY_DAYS", historyText);
+    if (!historyText.empty()) {
+        // A value that is not a whole number of days keeps the default.
+        std::size_t used = 0;
+        try {
+            const int days = std::stoi(historyText, &used);
+            if (used == historyText.size() && days > 0) settings.historyDays = days;
+        } catch (const std::exception&) {
+        }
+    }
     if (auto dataDir = environment("RATEDESK_DATA_DIR"); dataDir && !dataDir->empty())
         settings.dataDir = std::filesystem::path(*dataDir);
     else

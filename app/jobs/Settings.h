@@ -15,6 +15,7 @@ struct Settings {
     std::string databaseAuth;       // [joblog] database_auth, RATEDESK_DATABASE_AUTH; a secret
     std::string authBaseUrl;        // [auth] base_url, RATEDESK_AUTH_URL
     std::filesystem::path dataDir;  // RATEDESK_DATA_DIR, else the user's data folder
+    int historyDays = 90;           // [joblog] history_days, RATEDESK_HISTORY_DAYS
 
     static Settings load();
 

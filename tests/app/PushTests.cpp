@@ -99,8 +99,10 @@ TEST_F(PushTest, RecordsArriveUnderTheirPathsWithTheirBodies) {
 
     const PushOutcome first = log->push(loginPath, login);
     const PushOutcome second = log->push(hyundaiPath, job);
-    EXPECT_TRUE(first.delivered);
-    EXPECT_EQ(second.state, DeliveryState::Delivered);
+    EXPECT_EQ(first.state, DeliveryState::Pending);
+    EXPECT_TRUE(putRequests(server).empty()) << "push itself must not wait on the network";
+    EXPECT_EQ(log->deliverPending(), 2u);
+    EXPECT_EQ(log->entry(second.id)->state, DeliveryState::Delivered);
 
     EXPECT_EQ(tree(server, "Login_Details/0xabcd"), (json{{first.key, login}}));
     EXPECT_EQ(tree(server, "Job_Details/Excel_Automation/Hyundai/0xabcd"),
@@ -128,7 +130,7 @@ TEST_P(OutageTest, RecordStaysQueuedAndLandsExactlyOnceWhenTheServerIsBack) {
 
     const json record = {{"Status", "Fail"}, {"End", "2021-03-04 09:15:02"}};
     const PushOutcome outcome = log->push(hyundaiPath, record);
-    EXPECT_FALSE(outcome.delivered);
+    EXPECT_EQ(log->deliverPending(), 0u);
     const auto queued = log->latest(10, true);
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].key, outcome.key);
@@ -156,7 +158,7 @@ TEST_F(PushTest, TextThatIsNotUtf8IsStillJournaledAndDelivered) {
     LoopbackServer server("fake_rtdb.py");
     const auto log = openLog(server.baseUrl());
     const PushOutcome outcome = log->push(loginPath, json{{"User", "caf\xe9"}});
-    EXPECT_TRUE(outcome.delivered);
+    EXPECT_EQ(log->deliverPending(), 1u);
     EXPECT_EQ(tree(server, "Login_Details/0xabcd")[outcome.key]["User"], "caf\xef\xbf\xbd");
 }
 
@@ -168,8 +170,8 @@ TEST_F(PushTest, ServerDownThenBackOnTheSamePort) {
     }
     const auto log = openLog("http://127.0.0.1:" + std::to_string(port));
     const PushOutcome outcome = log->push(loginPath, json{{"User", "a@b.c"}});
-    EXPECT_FALSE(outcome.delivered);
-    EXPECT_EQ(outcome.state, DeliveryState::Pending);
+    EXPECT_EQ(log->deliverPending(), 0u);
+    EXPECT_EQ(log->entry(outcome.id)->state, DeliveryState::Pending);
 
     LoopbackServer server("fake_rtdb.py", {"--port", std::to_string(port)});
     EXPECT_EQ(log->deliverPending(), 1u);
@@ -202,17 +204,26 @@ TEST_F(PushTest, AnUndeliveredSuccessRecordStillCountsAsDone) {
 TEST_F(PushTest, QueuedRecordsSurviveReopeningAndGoOldestFirst) {
     LoopbackServer server("fake_rtdb.py");
     std::vector<std::string> keys;
+    std::vector<std::int64_t> ids;
     {
         const auto log = openLog(server.baseUrl());
         setMode(server, "refuse");
-        for (int i = 0; i < 3; ++i) keys.push_back(log->push(hyundaiPath, json{{"n", i}}).key);
+        for (int i = 0; i < 3; ++i) {
+            const PushOutcome pushed = log->push(hyundaiPath, json{{"n", i}});
+            keys.push_back(pushed.key);
+            ids.push_back(pushed.id);
+            EXPECT_EQ(log->deliverPending(), 0u);
+        }
     }
     setMode(server, "normal");
     Settings settings;
     settings.dataDir = dir;
     settings.databaseUrl = server.baseUrl();
-    // Start-up delivers what an earlier run left queued.
+    // Start-up delivers what an earlier run left queued, in the background.
     const auto reopened = openJobLog(settings);
+    for (const std::int64_t id : ids)
+        EXPECT_EQ(reopened->waitForDelivery(id, std::chrono::seconds(20))->state,
+                  DeliveryState::Delivered);
     EXPECT_TRUE(reopened->latest(10, true).empty());
 
     const json puts = putRequests(server);
@@ -230,17 +241,26 @@ TEST_F(PushTest, ARecordTheDatabaseCannotStoreDoesNotHoldBackTheOthers) {
     LoopbackServer server("fake_rtdb.py");
     const auto log = openLog(server.baseUrl());
     const PushOutcome refused = log->push(hyundaiPath, json{{"HMM #3", {{"Status", "Success"}}}});
-    EXPECT_FALSE(refused.delivered);
     const PushOutcome next = log->push(loginPath, json{{"User", "a@b.c"}});
-    EXPECT_TRUE(next.delivered);
+    EXPECT_EQ(log->deliverPending(), 1u);
     EXPECT_EQ(tree(server, "Login_Details/0xabcd"), (json{{next.key, {{"User", "a@b.c"}}}}));
 
-    // The refused one stays queued, with the reason, for a later try.
+    // The refused one is set aside with the reason, and not sent again.
     const auto queued = log->latest(10, true);
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].key, refused.key);
+    EXPECT_EQ(queued[0].state, DeliveryState::Refused);
     EXPECT_NE(queued[0].lastError.find("HTTP 400"), std::string::npos) << queued[0].lastError;
     EXPECT_EQ(log->deliverPending(), 0u);
+    log->push(loginPath, json{{"User", "g@h.i"}});
+    EXPECT_EQ(log->deliverPending(), 1u);
+    EXPECT_EQ(putRequests(server).size(), 3u) << "the refused record was sent again";
+
+    // Retried on request: back in the queue, refused again by this database.
+    EXPECT_EQ(log->retryRefused(), 1u);
+    EXPECT_EQ(log->entry(refused.id)->state, DeliveryState::Pending);
+    EXPECT_EQ(log->deliverPending(), 0u);
+    EXPECT_EQ(log->entry(refused.id)->state, DeliveryState::Refused);
 }
 
 TEST_F(PushTest, AQueuedRecordGoesBeforeTheNextOne) {
@@ -248,9 +268,10 @@ TEST_F(PushTest, AQueuedRecordGoesBeforeTheNextOne) {
     const auto log = openLog(server.baseUrl());
     setMode(server, "refuse");
     const std::string older = log->push(loginPath, json{{"n", 1}}).key;
+    EXPECT_EQ(log->deliverPending(), 0u);
     setMode(server, "normal");
     const PushOutcome newer = log->push(loginPath, json{{"n", 2}});
-    EXPECT_TRUE(newer.delivered);
+    EXPECT_EQ(log->deliverPending(), 2u);
     const json puts = putRequests(server);
     ASSERT_EQ(puts.size(), 3u);
     EXPECT_EQ(puts[1]["path"], "/" + loginPath + older + ".json");
@@ -262,8 +283,8 @@ TEST_F(PushTest, TheCredentialGoesAsTheAuthParameterAndNowhereElse) {
     LoopbackServer server("fake_rtdb.py", {"--require-auth", secret});
     {
         const auto wrong = openLog(server.baseUrl(), "not-the-" + secret);
-        const PushOutcome refused = wrong->push(loginPath, json{{"User", "a@b.c"}});
-        EXPECT_FALSE(refused.delivered);
+        wrong->push(loginPath, json{{"User", "a@b.c"}});
+        EXPECT_EQ(wrong->deliverPending(), 0u);
         const auto queued = wrong->latest(1, true);
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_NE(queued[0].lastError.find("401"), std::string::npos) << queued[0].lastError;
@@ -271,7 +292,8 @@ TEST_F(PushTest, TheCredentialGoesAsTheAuthParameterAndNowhereElse) {
     }
     const auto log = openLog(server.baseUrl(), secret);
     EXPECT_EQ(log->deliverPending(), 1u);
-    EXPECT_TRUE(log->push(loginPath, json{{"User", "d@e.f"}}).delivered);
+    log->push(loginPath, json{{"User", "d@e.f"}});
+    EXPECT_EQ(log->deliverPending(), 1u);
 
     const json puts = putRequests(server);
     ASSERT_EQ(puts.size(), 3u);
@@ -287,9 +309,9 @@ TEST_F(PushTest, RecordsGoOnlyToHttpsOrThisComputer) {
     LoopbackServer server("fake_rtdb.py");
     ::setenv("http_proxy", server.baseUrl().c_str(), 1);
     const auto log = openLog("http://rates-desk.example.com", "s3cr3t");
-    const PushOutcome outcome = log->push(loginPath, json{{"User", "a@b.c"}});
+    log->push(loginPath, json{{"User", "a@b.c"}});
+    EXPECT_EQ(log->deliverPending(), 0u);
     ::unsetenv("http_proxy");
-    EXPECT_FALSE(outcome.delivered);
     EXPECT_TRUE(putRequests(server).empty());
     const auto queued = log->latest(1, true);
     ASSERT_EQ(queued.size(), 1u);
@@ -299,7 +321,8 @@ TEST_F(PushTest, RecordsGoOnlyToHttpsOrThisComputer) {
     // bypasses the proxy.
     ::setenv("http_proxy", "http://127.0.0.1:9", 1);
     const auto local = openLog(server.baseUrl());
-    EXPECT_TRUE(local->push(loginPath, json{{"User", "d@e.f"}}).delivered);
+    local->push(loginPath, json{{"User", "d@e.f"}});
+    EXPECT_EQ(local->deliverPending(), 2u);  // the journal's queued one goes first
     ::unsetenv("http_proxy");
 }
 
@@ -309,7 +332,7 @@ TEST_F(PushTest, WithoutADatabaseTheJournalIsTheLog) {
     const auto log = openJobLog(settings);
     const PushOutcome outcome = log->push(loginPath, json{{"User", "a@b.c"}});
     EXPECT_EQ(outcome.state, DeliveryState::Local);
-    EXPECT_FALSE(outcome.delivered);
+    EXPECT_EQ(log->deliverPending(), 0u);
     EXPECT_TRUE(log->latest(10, true).empty());
     const auto all = log->latest(10, false);
     ASSERT_EQ(all.size(), 1u);

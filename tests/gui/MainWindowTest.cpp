@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/forms/FormLoader.h"
 #include "app/gui/Window.h"
@@ -195,6 +197,62 @@ TEST_F(MainWindow, ToolButtonsWithoutARoutineSayNotAvailableYet) {
     }
     EXPECT_TRUE(dialogs.requests().empty());
     EXPECT_TRUE(log->latest(10, false).empty());
+}
+
+// The job run only journals; delivery is the worker's, so a database that
+// never answers cannot freeze the window.
+TEST_F(MainWindow, AJobDoesNotWaitForAHangingDatabase) {
+    test::LoopbackServer database("fake_rtdb.py");
+    test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "hang"}}.dump());
+    JobLog::Options options{.journalFile = folder.file("hanging.sqlite"),
+                            .databaseUrl = database.baseUrl(),
+                            .databaseAuth = {},
+                            .deliverInBackground = true};
+    options.shutdownGrace = std::chrono::milliseconds(100);
+    JobLog hanging(std::move(options), makeCurlTransport());
+    JobEnvironment hangingEnv{hanging, dialogs, [] { return std::string("0x1"); },
+                              [] { return std::chrono::system_clock::now(); }};
+    dialogs.answerFile("");
+    Window window(hangingEnv);
+    window.show();
+    press(window, "pushButton");
+    press(window, "Bexcel");
+    press(window, "btnHyundai");
+    EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
+    const auto queued = hanging.latest(10, JournalFilter::Queued);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].record["Status"], "Fail");
+}
+
+TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
+                const QPoint before = window->pos();
+                const QPoint grab = before + QPoint(120, 10);
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(120, 10), grab, Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(window, &press);
+                QMouseEvent move(QEvent::MouseMove, QPointF(150, 30), grab + QPoint(30, 20),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(window, &move);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(150, 30),
+                                    grab + QPoint(30, 20), Qt::LeftButton, Qt::NoButton,
+                                    Qt::NoModifier);
+                QApplication::sendEvent(window, &release);
+                EXPECT_EQ(window->pos(), before + QPoint(30, 20));
+                window->close();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no main window shown";
+        QApplication::quit();
+    });
+    int argc = 0;
+    Window::execute(env, argc, nullptr);
+    const QPalette tips = QToolTip::palette();
+    EXPECT_LT(tips.color(QPalette::ToolTipBase).lightness(), 80);
+    EXPECT_EQ(tips.color(QPalette::ToolTipText), QColor(Qt::white));
 }
 
 TEST_F(MainWindow, IncompleteFormNamesTheFileAndTheWidget) {

@@ -44,6 +44,20 @@ inline std::string httpCall(const std::string& url, const std::string* postBody 
     return reply;
 }
 
+// PUT body to url; throws when the server does not answer.
+inline std::string httpPut(const std::string& url, const std::string& body) {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    std::string reply;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, "PUT");
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collectInto);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
+    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("no answer: " + url);
+    return reply;
+}
+
 // tests/support/fake_auth.py on loopback.
 class FakeAuth {
   public:

@@ -7,10 +7,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
-#include "app/jobs/JobLog.h"
 #include "app/forms/FormLoader.h"
+#include "app/jobs/JobLog.h"
 #include "login/UI.h"
 #include "tests/login/GuiTestSupport.h"
 
@@ -44,6 +45,13 @@ class LoginGate : public testing::Test {
         QAbstractButton* button = gate.findChild<QAbstractButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Presses Sign in and runs the event loop until the attempt is decided.
+    static void signIn(UI& gate) {
+        QSignalSpy finished(&gate, &UI::signInFinished);
+        press(gate, "pushButton");
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the attempt never ended";
     }
 
     // Runs execute; act is called on the gate once its event loop runs.
@@ -93,7 +101,7 @@ TEST_F(LoginGate, RejectedAttemptShowsTheRedMessageAndAnotherPressTriesAgain) {
     gate.show();
     type(gate, "email", "ann@example.com");
     type(gate, "password", "wrong");
-    press(gate, "pushButton");
+    signIn(gate);
 
     const QLabel& message = gate.messageLabel();
     EXPECT_EQ(message.text(), "Invalid username or password");
@@ -107,7 +115,7 @@ TEST_F(LoginGate, RejectedAttemptShowsTheRedMessageAndAnotherPressTriesAgain) {
     EXPECT_FALSE(gate.loginAccepted());
 
     type(gate, "password", "still wrong");
-    press(gate, "pushButton");
+    signIn(gate);
     EXPECT_EQ(service.requests(),
               (std::vector<std::string>{"email=ann%40example.com&password=wrong",
                                         "email=ann%40example.com&password=still%20wrong"}));
@@ -151,6 +159,54 @@ TEST_F(LoginGate, AcceptedLoginOpensEvenWhenTheDatabaseCannotTakeTheRecord) {
     EXPECT_EQ(queued[0].record["User"], "ann@example.com");
 }
 
+TEST_F(LoginGate, EnterInEitherFieldSignsIn) {
+    for (const char* field : {"email", "password"}) {
+        SCOPED_TRACE(field);
+        FakeAuth service;
+        LoginEnvironment env = environment(service.baseUrl());
+        const bool accepted = executeWith(env, [field](UI& gate) {
+            type(gate, "email", "ann@example.com");
+            type(gate, "password", "right");
+            QTest::keyClick(gate.findChild<QLineEdit*>(field), Qt::Key_Return);
+        });
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(service.requests().size(), 1u);
+    }
+    EXPECT_EQ(records().size(), 2u);
+}
+
+// A service that never answers must not freeze the gate: it repaints, a
+// timer keeps running, and closing it abandons the attempt.
+TEST_F(LoginGate, AHangingServiceLeavesTheGateResponsiveAndClosable) {
+    FakeAuth service({"--hang"});
+    LoginEnvironment env = environment(service.baseUrl());
+    int ticks = 0;
+    bool sawSigningIn = false;
+    QTimer ticker;
+    const bool accepted = executeWith(env, [&](UI& gate) {
+        type(gate, "email", "ann@example.com");
+        press(gate, "pushButton");
+        QObject::connect(&ticker, &QTimer::timeout, &gate, [&] {
+            ++ticks;
+            if (ticks == 1) {
+                sawSigningIn = gate.signingIn() &&
+                               !gate.findChild<QPushButton*>("pushButton")->isEnabled() &&
+                               gate.messageLabel().text() == QString::fromUtf8(UI::signingInText);
+                // A second press while one attempt runs sends nothing more.
+                QTest::keyClick(gate.findChild<QLineEdit*>("password"), Qt::Key_Return);
+            }
+            // Until the service has the request, the attempt has not begun.
+            if (ticks >= 3 && !service.requests().empty()) press(gate, "cls");
+        });
+        ticker.start(20);
+    });
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(sawSigningIn);
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(service.requests().size(), 1u);
+    EXPECT_TRUE(records().empty());
+}
+
 TEST_F(LoginGate, ClsBeforeAnyAttemptSendsNothingAndEndsWithFalse) {
     FakeAuth service;
     LoginEnvironment env = environment(service.baseUrl());
@@ -178,7 +234,7 @@ TEST_F(LoginGate, UndecidedAttemptsSayWhyAndKeepTheGateUsable) {
         UI gate(env);
         gate.show();
         type(gate, "email", "ann@example.com");
-        press(gate, "pushButton");
+        signIn(gate);
         EXPECT_EQ(gate.messageLabel().text().toStdString(), why);
         EXPECT_EQ(gate.messageLabel().pos(), QPoint(65, 264));
         EXPECT_TRUE(gate.isVisible());
@@ -189,7 +245,7 @@ TEST_F(LoginGate, UndecidedAttemptsSayWhyAndKeepTheGateUsable) {
     UI gate(env);
     gate.show();
     type(gate, "email", "ann@example.com");
-    press(gate, "pushButton");
+    signIn(gate);
     EXPECT_TRUE(gate.loginAccepted());
     EXPECT_FALSE(gate.isVisible());
     EXPECT_EQ(records().size(), 1u);

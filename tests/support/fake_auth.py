@@ -4,7 +4,10 @@
 Prints its port as the first line on stdout. POST /api/v1/users/test is
 answered with the configured reply; every request body it gets is kept.
 
-    fake_auth.py [--status CODE] [--body TEXT] [--delay SECONDS]
+    fake_auth.py [--status CODE] [--body TEXT] [--delay SECONDS] [--hang]
+
+--hang: sign-in requests are read and never answered; the server holds each
+one until the client gives up and closes its connection.
 
 Control endpoints:
     GET  /__requests  the bodies received so far, as a JSON list of strings
@@ -25,6 +28,7 @@ def main():
     parser.add_argument("--status", type=int, default=200)
     parser.add_argument("--body", default='{"data": {"status": true}}')
     parser.add_argument("--delay", type=float, default=0.0)
+    parser.add_argument("--hang", action="store_true")
     options = parser.parse_args()
 
     lock = threading.Lock()
@@ -70,9 +74,20 @@ def main():
             with lock:
                 state["requests"].append(body.decode("utf-8", errors="replace"))
                 status, text = state["status"], state["body"]
+            if options.hang:
+                self.hold_until_client_leaves()
+                return
             if options.delay:
                 time.sleep(options.delay)
             self.reply(status, text)
+
+        def hold_until_client_leaves(self):
+            self.close_connection = True
+            try:
+                while self.connection.recv(1) != b"":
+                    pass
+            except OSError:
+                pass
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

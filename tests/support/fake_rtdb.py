@@ -6,7 +6,9 @@ under a new key and answers {"name": key}; GET /a/b.json returns the subtree
 or null. A body with a key the real database cannot store (empty, or with
 . $ # [ ] / or a control character) is answered 400, as the real one does.
 Control, outside the data tree:
-  PUT /.control.json {"mode": "normal" | "refuse" | "drop-after-store", "status": 500}
+  PUT /.control.json {"mode": "normal" | "refuse" | "drop-after-store" | "hang", "status": 500}
+  ("hang": writes are read and then never answered, until the client gives
+  up or the mode changes)
   GET /.requests.json  every data request seen: [{"method", "path", "auth"}]
 Options: --port N (default 0, any free port), --require-auth SECRET
 (requests without ?auth=SECRET are answered 401). The chosen port is the
@@ -111,6 +113,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(400, {"error": "path must end in .json"})
         if db.required_auth is not None and auth != db.required_auth:
             return self.reply(401, {"error": "Permission denied"})
+        if mode == "hang" and method != "GET":
+            self.hang_until_released()
+            return None
         if mode == "refuse" and method != "GET":
             return self.reply(refuse_status, {"error": "refused"})
         try:
@@ -140,6 +145,27 @@ class Handler(BaseHTTPRequestHandler):
                 pass
             return None
         return self.reply(200, answer)
+
+    def hang_until_released(self):
+        """Holds the request unanswered while the mode stays "hang" and the
+        client stays connected; then drops the connection unanswered."""
+        self.close_connection = True
+        self.connection.settimeout(0.05)
+        while True:
+            with self.server.db.lock:
+                if self.server.db.mode != "hang":
+                    break
+            try:
+                if self.connection.recv(1) == b"":
+                    break  # the client gave up
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def do_GET(self):
         if self.path.startswith("/.requests.json"):

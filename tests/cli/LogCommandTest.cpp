@@ -1,0 +1,99 @@
+// ratedesk log and the delivery state printed by a command-line job, run as
+// separate processes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ratedesk::test::LoopbackServer;
+using ratedesk::test::ProgramRun;
+
+class LogCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ratedesk-log-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "work");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    ProgramRun ratedesk(std::vector<std::string> args, const std::string& databaseUrl = "") const {
+        std::vector<std::string> env{
+            "RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
+            "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"};
+        if (!databaseUrl.empty()) env.push_back("RATEDESK_DATABASE_URL=" + databaseUrl);
+        return ratedesk::test::runProgram(RATEDESK_PROGRAM, std::move(args), root_ / "work", env,
+                                          root_);
+    }
+    static std::vector<json> lines(const std::string& text) {
+        std::vector<json> parsed;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) parsed.push_back(json::parse(line));
+        return parsed;
+    }
+    fs::path root_;
+};
+
+TEST_F(LogCommand, ListingCreatesNoJournalAndNoFolder) {
+    for (const char* option : {"", "--pending"}) {
+        std::vector<std::string> args{"log"};
+        if (*option) args.emplace_back(option);
+        const ProgramRun run = ratedesk(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(root_ / "data"));
+}
+
+TEST_F(LogCommand, AJobPrintsWhetherItsRecordReachedTheDatabase) {
+    // No database: the journal is the log.
+    const ProgramRun local = ratedesk({"convert", "hyundai", "missing.xls"});
+    EXPECT_EQ(local.exitCode, 1);
+    EXPECT_EQ(json::parse(local.out).at("delivery"), "local");
+
+    LoopbackServer database("fake_rtdb.py");
+    const ProgramRun delivered =
+        ratedesk({"convert", "hyundai", "missing.xls"}, database.baseUrl());
+    EXPECT_EQ(json::parse(delivered.out).at("delivery"), "delivered") << delivered.out;
+
+    const std::vector<json> all = lines(ratedesk({"log"}).out);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].at("state"), "local");
+    EXPECT_EQ(all[1].at("state"), "delivered");
+    EXPECT_TRUE(lines(ratedesk({"log", "--pending"}).out).empty());
+}
+
+TEST_F(LogCommand, RefusedRecordsAreListedAsQueuedAndRetriedOnRequest) {
+    LoopbackServer database("fake_rtdb.py");
+    // A converter record keyed by a file name the database cannot store.
+    fs::copy_file(fs::path(RATEDESK_FIXTURES_DIR) / "hyundai" / "hyundai_rates.xls",
+                  root_ / "work" / "HMM #3.xls");
+    const ProgramRun run = ratedesk({"convert", "hyundai", "HMM #3.xls"}, database.baseUrl());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string delivery = json::parse(run.out).at("delivery");
+    EXPECT_TRUE(delivery.starts_with("refused: ")) << delivery;
+
+    const std::vector<json> queued = lines(ratedesk({"log", "--pending"}).out);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].at("state"), "refused");
+    EXPECT_NE(queued[0].at("error").get<std::string>().find("HTTP 400"), std::string::npos);
+
+    const ProgramRun retry = ratedesk({"log", "--retry"});
+    EXPECT_EQ(retry.exitCode, 0);
+    EXPECT_EQ(retry.err, "1 refused record queued again\n");
+    EXPECT_EQ(lines(ratedesk({"log", "--pending"}).out).at(0).at("state"), "pending");
+}
+
+}  // namespace
