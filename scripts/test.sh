@@ -18,11 +18,10 @@ done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
-# A test that fails is run once more (its first failure stays in the log), so
-# one intermittent failure on a loaded machine does not fail the whole run.
+# RATEDESK_REQUIRE_CORPUS=1 (as .ci/run sets it) makes the corpus tests fail
+# instead of skipping when ../shared/corpus is absent.
 for variant in release sanitize; do
   echo "== tests: $variant build"
   xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" --timeout 600 \
-      --repeat until-pass:2
+    ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" --timeout 600
 done

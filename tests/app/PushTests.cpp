@@ -163,17 +163,13 @@ TEST_F(PushTest, TextThatIsNotUtf8IsStillJournaledAndDelivered) {
 }
 
 TEST_F(PushTest, ServerDownThenBackOnTheSamePort) {
-    int port = 0;
-    {
-        LoopbackServer probe("fake_rtdb.py");
-        port = probe.port();
-    }
-    const auto log = openLog("http://127.0.0.1:" + std::to_string(port));
+    const test::ReservedPort port;
+    const auto log = openLog(port.baseUrl());
     const PushOutcome outcome = log->push(loginPath, json{{"User", "a@b.c"}});
     EXPECT_EQ(log->deliverPending(), 0u);
     EXPECT_EQ(log->entry(outcome.id)->state, DeliveryState::Pending);
 
-    LoopbackServer server("fake_rtdb.py", {"--port", std::to_string(port)});
+    LoopbackServer server("fake_rtdb.py", port);
     EXPECT_EQ(log->deliverPending(), 1u);
     EXPECT_EQ(tree(server, "Login_Details/0xabcd"), (json{{outcome.key, {{"User", "a@b.c"}}}}));
 }

@@ -9,6 +9,27 @@ namespace ratedesk::test {
 
 namespace {
 
+// Other clients' windows can be destroyed between the tree query and the
+// calls on them. Xlib's default handler ends the process on the BadWindow
+// that follows; while this lives, such errors are dropped and the calls
+// simply fail. Xlib's handler is per process: the previous one comes back.
+class XErrorsIgnored {
+  public:
+    explicit XErrorsIgnored(Display* display)
+        : display_(display), previous_(XSetErrorHandler(ignore)) {}
+    ~XErrorsIgnored() {
+        XSync(display_, False);  // errors of our requests arrive while ours is in place
+        XSetErrorHandler(previous_);
+    }
+    XErrorsIgnored(const XErrorsIgnored&) = delete;
+    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+  private:
+    static int ignore(Display*, XErrorEvent*) { return 0; }
+    Display* display_;
+    XErrorHandler previous_;
+};
+
 // The _NET_WM_PID of window, or -1.
 long windowPid(Display* display, ::Window window) {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
@@ -34,6 +55,7 @@ int requestCloseOfWindowsTitled(const std::string& title, long pid) {
     const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
                                                                      XCloseDisplay);
     if (!display) return 0;
+    const XErrorsIgnored vanishedWindows(display.get());
     const Atom protocols = XInternAtom(display.get(), "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
     ::Window root = 0, parent = 0;
@@ -58,8 +80,7 @@ int requestCloseOfWindowsTitled(const std::string& title, long pid) {
         XFree(name);
     }
     if (children != nullptr) XFree(children);
-    XFlush(display.get());
-    return asked;
+    return asked;  // vanishedWindows' XSync sends the requests
 }
 
 }  // namespace ratedesk::test

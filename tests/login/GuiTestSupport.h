@@ -77,8 +77,6 @@ class FakeAuth {
         httpCall(baseUrl() + "/__reply", &setting);
     }
 
-    void stop() { server_.stop(); }
-
   private:
     LoopbackServer server_;
 };

@@ -143,10 +143,8 @@ TEST_F(LoginGate, AcceptedAttemptRecordsOneLoginAndEndsTheGateWithTrue) {
 
 TEST_F(LoginGate, AcceptedLoginOpensEvenWhenTheDatabaseCannotTakeTheRecord) {
     FakeAuth service;
-    FakeAuth deadDatabase;
-    const std::string databaseUrl = deadDatabase.baseUrl();
-    deadDatabase.stop();
-    log = folder.journalOnlyLog(databaseUrl);
+    const test::ReservedPort deadDatabase;
+    log = folder.journalOnlyLog(deadDatabase.baseUrl());
     LoginEnvironment env = environment(service.baseUrl());
     const bool accepted = executeWith(env, [](UI& gate) {
         type(gate, "email", "ann@example.com");
@@ -217,11 +215,9 @@ TEST_F(LoginGate, ClsBeforeAnyAttemptSendsNothingAndEndsWithFalse) {
 
 TEST_F(LoginGate, UndecidedAttemptsSayWhyAndKeepTheGateUsable) {
     FakeAuth service;
-    FakeAuth stopped;
-    const std::string stoppedUrl = stopped.baseUrl();
-    stopped.stop();
+    const test::ReservedPort nobodyListens;
     const std::pair<std::string, std::string> cases[] = {
-        {stoppedUrl, "Cannot reach the sign-in service"},
+        {nobodyListens.baseUrl(), "Cannot reach the sign-in service"},
         {"",
          "No sign-in service is configured.\nSet [auth] base_url in ratedesk.ini\n"
          "or RATEDESK_AUTH_URL."},

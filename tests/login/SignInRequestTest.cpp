@@ -74,19 +74,19 @@ TEST(SignInReply, ServiceErrorNamesTheHttpStatus) {
 }
 
 TEST(SignInReply, NoServerIsUnreachable) {
-    FakeAuth service;
-    const std::string address = service.baseUrl();
-    service.stop();
-    const SignInResult result = signIn(address, "ann@example.com", "pw");
+    const test::ReservedPort nobodyListens;
+    const SignInResult result = signIn(nobodyListens.baseUrl(), "ann@example.com", "pw");
     EXPECT_EQ(result.state, SignInState::Unreachable);
     EXPECT_EQ(result.problem, "Cannot reach the sign-in service");
 }
 
-TEST(SignInReply, SlowServiceTimesOut) {
-    FakeAuth service({"--delay", "3"});
+TEST(SignInReply, ServiceThatNeverAnswersTimesOut) {
+    FakeAuth service({"--hang"});
     const SignInResult result =
         signIn(service.baseUrl(), "a", "b", {.connectTimeoutSeconds = 1, .totalTimeoutSeconds = 1});
     EXPECT_EQ(result.state, SignInState::TimedOut);
+    EXPECT_EQ(result.problem, "The sign-in service did not answer\nin time");
+    EXPECT_EQ(service.requests().size(), 1u);  // the request got there; the reply never came
 }
 
 struct BodyCase {

@@ -1,15 +1,53 @@
 #include "LoopbackServer.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace ratedesk::test {
 
+ReservedPort::ReservedPort() {
+    // CLOEXEC: only the server it is handed to may inherit it.
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_ < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const std::string cause = std::strerror(errno);
+        ::close(socket_);
+        throw std::runtime_error("cannot reserve a loopback port: " + cause);
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+ReservedPort::~ReservedPort() { ::close(socket_); }
+
 LoopbackServer::LoopbackServer(const std::string& script, std::vector<std::string> args) {
+    start(script, std::move(args), -1);
+}
+
+LoopbackServer::LoopbackServer(const std::string& script, const ReservedPort& reserved,
+                               std::vector<std::string> args) {
+    args.push_back("--socket-fd");
+    args.push_back(std::to_string(reserved.socket()));
+    start(script, std::move(args), reserved.socket());
+}
+
+void LoopbackServer::start(const std::string& script, std::vector<std::string> args,
+                           int inheritedSocket) {
     const std::string path = std::string(RATEDESK_SOURCE_DIR) + "/tests/support/" + script;
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -19,6 +57,7 @@ LoopbackServer::LoopbackServer(const std::string& script, std::vector<std::strin
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
+        if (inheritedSocket >= 0) fcntl(inheritedSocket, F_SETFD, 0);
         std::vector<char*> argv;
         std::string python = "/usr/bin/python3";
         argv.push_back(python.data());

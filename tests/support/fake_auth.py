@@ -4,7 +4,7 @@
 Prints its port as the first line on stdout. POST /api/v1/users/test is
 answered with the configured reply; every request body it gets is kept.
 
-    fake_auth.py [--status CODE] [--body TEXT] [--delay SECONDS] [--hang]
+    fake_auth.py [--status CODE] [--body TEXT] [--hang]
 
 --hang: sign-in requests are read and never answered; the server holds each
 one until the client gives up and closes its connection.
@@ -19,7 +19,6 @@ import argparse
 import json
 import sys
 import threading
-import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
@@ -27,7 +26,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--status", type=int, default=200)
     parser.add_argument("--body", default='{"data": {"status": true}}')
-    parser.add_argument("--delay", type=float, default=0.0)
     parser.add_argument("--hang", action="store_true")
     options = parser.parse_args()
 
@@ -77,8 +75,6 @@ def main():
             if options.hang:
                 self.hold_until_client_leaves()
                 return
-            if options.delay:
-                time.sleep(options.delay)
             self.reply(status, text)
 
         def hold_until_client_leaves(self):

@@ -10,9 +10,9 @@ Control, outside the data tree:
   ("hang": writes are read and then never answered, until the client gives
   up or the mode changes)
   GET /.requests.json  every data request seen: [{"method", "path", "auth"}]
-Options: --port N (default 0, any free port), --require-auth SECRET
-(requests without ?auth=SECRET are answered 401). The chosen port is the
-first line on stdout.
+Options: --socket-fd N (listen on this inherited socket, bound already,
+instead of on a free port), --require-auth SECRET (requests without
+?auth=SECRET are answered 401). The port is the first line on stdout.
 """
 
 import argparse
@@ -188,10 +188,17 @@ class Handler(BaseHTTPRequestHandler):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--socket-fd", type=int, default=None)
     parser.add_argument("--require-auth", default=None)
     args = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    if args.socket_fd is None:
+        server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    else:
+        server = ThreadingHTTPServer(("127.0.0.1", 0), Handler, bind_and_activate=False)
+        server.socket.close()
+        server.socket = socket.socket(fileno=args.socket_fd)
+        server.server_address = server.socket.getsockname()
+        server.server_activate()
     server.daemon_threads = True
     server.db = Database(args.require_auth)
     print(server.server_address[1], flush=True)

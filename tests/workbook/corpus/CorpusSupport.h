@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,27 @@
 namespace ratedesk::workbook::corpus {
 
 inline const std::filesystem::path kCorpus = std::filesystem::path(RATEDESK_CORPUS_DIR);
+
+// CI has the corpus and sets RATEDESK_REQUIRE_CORPUS=1: there a missing
+// corpus fails the tests that need it, so a moved corpus cannot pass unseen.
+inline bool corpusRequired() {
+    const char* value = std::getenv("RATEDESK_REQUIRE_CORPUS");
+    return value != nullptr && std::string(value) == "1";
+}
+
+}  // namespace ratedesk::workbook::corpus
+
+// Ends the test when path is missing: skipped, or failed where the corpus is
+// required. A macro: both have to return from the test itself.
+#define RATEDESK_NEEDS_CORPUS(path)                                                   \
+    do {                                                                              \
+        if (std::filesystem::exists(path)) break;                                     \
+        if (::ratedesk::workbook::corpus::corpusRequired())                           \
+            FAIL() << "no corpus at " << (path) << ", and RATEDESK_REQUIRE_CORPUS=1"; \
+        GTEST_SKIP() << "no corpus at " << (path);                                    \
+    } while (false)
+
+namespace ratedesk::workbook::corpus {
 
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

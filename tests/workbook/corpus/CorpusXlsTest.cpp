@@ -177,7 +177,7 @@ class CorpusXls : public testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusXls, MatchesReference) {
     const std::string file = GetParam();
-    if (file == "corpus_absent") GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (file == "corpus_absent") RATEDESK_NEEDS_CORPUS(kCorpus / "files");
     const fs::path ref = kCorpus / "ref";
     const std::string bytes = readFile(kCorpus / "files" / file);
     const Exception* exception = exceptionFor(file);

@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Packages, ScannerAgainstExpat, testing::ValuesIn(packag
 TEST(CorpusXlsxStrictDates, IsoDatesEqualTheirSerials) {
     for (const char* file : {"xlrd__strict_date_1900.xlsx", "xlrd__strict_date_1904.xlsx"}) {
         const fs::path path = kCorpus / "files" / file;
-        if (!fs::exists(path)) GTEST_SKIP() << "no corpus at " << kCorpus;
+        RATEDESK_NEEDS_CORPUS(path);
         const Workbook book = openWorkbook(path);
         const Sheet& sheet = book.sheet(0);
         ASSERT_EQ(sheet.rows(), 19u) << file;
@@ -424,7 +424,7 @@ TEST(CorpusXlsxStrictDates, IsoDatesEqualTheirSerials) {
 }
 
 TEST(CorpusXlsxFolder, IsPresent) {
-    if (!fs::is_directory(kCorpus / "files")) GTEST_SKIP() << "no corpus at " << kCorpus;
+    RATEDESK_NEEDS_CORPUS(kCorpus / "files");
     EXPECT_FALSE(zipFilesWithReferences().empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/workbook/corpus/CorpusSupport.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk::workbook {
@@ -24,8 +25,8 @@ class RealXls : public testing::TestWithParam<RealFile> {};
 
 TEST_P(RealXls, ReadsTheKnownCell) {
     const RealFile& f = GetParam();
-    const fs::path path = fs::path(RATEDESK_CORPUS_DIR) / "files" / f.file;
-    if (!fs::exists(path)) GTEST_SKIP() << "no corpus file " << path;
+    const fs::path path = corpus::kCorpus / "files" / f.file;
+    RATEDESK_NEEDS_CORPUS(path);
     const Workbook book = openWorkbook(path);
     const Sheet& sheet = book.sheet(0);
     EXPECT_EQ(sheet.rows(), f.rows);

@@ -7,9 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "tests/workbook/corpus/CorpusSupport.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 
@@ -18,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using corpus::readFile;
 
 bool isZip(const std::string& bytes) { return bytes.starts_with("PK"); }
 
@@ -43,7 +37,7 @@ std::vector<std::string> filesIn(const fs::path& dir, bool skipZip) {
 class Replay : public testing::TestWithParam<std::string> {};
 
 TEST_P(Replay, IsReadOrRefusedWithAWorkbookError) {
-    if (GetParam().starts_with("(absent)")) GTEST_SKIP() << GetParam();
+    if (GetParam().starts_with("(absent) ")) RATEDESK_NEEDS_CORPUS(GetParam().substr(9));
     const std::string bytes = readFile(GetParam());
     try {
         const Workbook book = openWorkbookFromMemory(bytes);
@@ -66,8 +60,7 @@ std::string testName(const testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Broken, Replay,
-                         testing::ValuesIn(filesIn(fs::path(RATEDESK_CORPUS_DIR) / "broken", true)),
-                         testName);
+                         testing::ValuesIn(filesIn(corpus::kCorpus / "broken", true)), testName);
 INSTANTIATE_TEST_SUITE_P(
     FuzzSeeds, Replay,
     testing::ValuesIn(filesIn(fs::path(RATEDESK_SOURCE_DIR) / "fuzz/corpus/xls", false)), testName);

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/workbook/corpus/CorpusSupport.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 
@@ -19,13 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBroken = fs::path(RATEDESK_CORPUS_DIR) / "broken";
+const fs::path kBroken = corpus::kCorpus / "broken";
 const fs::path kFuzzCorpus = fs::path(RATEDESK_SOURCE_DIR) / "fuzz" / "corpus" / "xlsx";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using corpus::readFile;
 
 std::vector<std::string> filesIn(const fs::path& dir, bool brokenPackagesOnly) {
     std::vector<std::string> names;
@@ -110,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, BrokenPackage, testing::ValuesIn(filesIn(kBroke
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BrokenPackage);
 
 TEST(BrokenPackages, ValuesOfTheReadableOnesSurvive) {
-    if (!fs::is_directory(kBroken)) GTEST_SKIP() << "no corpus at " << kBroken;
+    RATEDESK_NEEDS_CORPUS(kBroken);
     const Workbook whitespace = openWorkbook(kBroken / "xml_whitespace_100mb.xlsx");
     EXPECT_EQ(whitespace.sheet(0).cell(0, 0), CellValue(1.0));
     EXPECT_EQ(whitespace.sheet(0).cell(1, 0), CellValue(2.0));

@@ -1,0 +1,76 @@
+// The window walk of the program tests, while another client keeps creating
+// and destroying windows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "tests/gui/XWindows.h"
+
+// Last: Xlib's macros (None, Bool, ...) break gtest's headers.
+#include <X11/Xlib.h>
+
+namespace ratedesk {
+namespace {
+
+// tests/gui/churn as a child process, stopped when this goes.
+class WindowChurn {
+  public:
+    explicit WindowChurn(const std::string& title) {
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execl(RATEDESK_WINDOW_CHURN, RATEDESK_WINDOW_CHURN, title.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+        close(out[0]);
+        if (line != "ready") {
+            stop();
+            throw std::runtime_error("the window churn did not start");
+        }
+    }
+    ~WindowChurn() { stop(); }
+    WindowChurn(const WindowChurn&) = delete;
+    WindowChurn& operator=(const WindowChurn&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+  private:
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    pid_t pid_ = -1;
+};
+
+TEST(XWindows, WindowsDestroyedDuringTheWalkAreSkipped) {
+    const WindowChurn churn("ratedesk churn");
+    // Xlib's default handler, which ends the process on any X error: the
+    // walk must not rely on the handler Qt installs in this process.
+    const XErrorHandler qtHandler = XSetErrorHandler(nullptr);
+    int asked = 0;
+    for (int walk = 0; walk < 100; ++walk) {
+        asked += test::requestCloseOfWindowsTitled("ratedesk churn", churn.pid());
+    }
+    XSetErrorHandler(qtHandler);
+    EXPECT_GT(asked, 0);  // the walk did meet the churn's windows
+}
+
+}  // namespace
+}  // namespace ratedesk
