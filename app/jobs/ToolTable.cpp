@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "tools/HapagTool.h"
 #include "tools/HyundaiTool.h"
 
 namespace ratedesk {
@@ -62,7 +63,7 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "hapag",
          .files = kOneFile,
          .options = {},
-         .tool = {}},
+         .tool = [](ToolServices& s) { return ToolResult(Excel_HAPAG(s.dialogs)); }},
         {.id = ToolId::MSC,
          .title = "MSC converter",
          .button = "btnMSC",

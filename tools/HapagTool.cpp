@@ -1,0 +1,31 @@
+#include "tools/HapagTool.h"
+
+#include "carriers/HapagConverter.h"
+#include "template/Boxes.h"
+#include "template/OutputNames.h"
+#include "template/PortCodes.h"
+#include "template/Saving.h"
+#include "template/SourceDialogs.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+
+HapagResult Excel_HAPAG(Dialogs& dialogs) {
+    // The Filled and CubicValues workbooks are made by the conversion itself.
+    const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    const std::string path = askSourcePath(*owner, SourceDialog::HAPAG);
+    const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+    const workbook::Sheet& sheet = book.sheet(0);
+    const PortCodeTable portCodes =
+        loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::FirstComma);
+
+    const HapagConversion conversion = convertHapag(sheet, portCodes);
+
+    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
+    showMismatchWarning(*owner, 0, conversion.polMismatches, conversion.unresolved.list());
+    showCompletionBox(*owner);
+    return {converterFileName(path), conversion.lineCount, conversion.polMismatches,
+            conversion.unresolved.list()};
+}
+
+}  // namespace ratedesk

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "template/Dialogs.h"
+#include "tools/ToolResult.h"
+
+namespace ratedesk {
+
+// Asks for a HAPAG rate sheet, converts it against port_codes.xlsx in the
+// working directory, saves the Filled and CubicValues workbooks beside it,
+// warns of unresolved ports of loading and shows the completion box.
+// Every failure is an exception that names its cause.
+HapagResult Excel_HAPAG(Dialogs& dialogs);
+
+}  // namespace ratedesk
