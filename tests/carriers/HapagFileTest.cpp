@@ -1,0 +1,151 @@
+// The HAPAG conversion of a real workbook, saved and read back by openpyxl
+// cell by cell, fills included.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "carriers/HapagConverter.h"
+#include "template/OutputNames.h"
+#include "template/PortCodes.h"
+#include "template/RateTemplate.h"
+#include "template/Saving.h"
+#include "tests/carriers/SavedCells.h"
+#include "tests/support/TempFolder.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+namespace {
+
+using test::SeenCell;
+using test::SeenCells;
+using workbook::CellValue;
+
+const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "hapag";
+
+CellValue T(const char* text) { return std::string(text); }
+
+constexpr double kStart = 44256;   // 2021-03-01
+constexpr double kExpiry = 44286;  // 2021-03-31
+
+struct EmittedRow {
+    CellValue origin;
+    bool marked;
+    const char* dest;
+    const char* container;
+    CellValue commodity;
+    CellValue rate;
+    CellValue expiry = kExpiry;
+};
+
+// What tests/fixtures/hapag/make_fixtures.py's rate lines give, in order;
+// blank, rate-less and place-less lines give nothing.
+const std::vector<EmittedRow> kEmitted{
+    // J "CNSHA": unchanged, column I ignored.
+    {T("CNSHA"), false, "AUMEL", "20GP", T("FAK"), 1000.0},
+    {T("CNSHA"), false, "AUMEL", "40GP", T("FAK"), 1900.0},
+    {T("CNSHA"), false, "AUMEL", "40HC", T("FAK"), 2000.0},
+    // "Busan; Ningbo": the second place keeps its blank and misses.
+    {T("KRPUS"), false, "AUSYD", "20GP", T("FAK"), 1010.0},
+    {T("KRPUS"), false, "AUSYD", "40GP", T("FAK"), 1910.0},
+    {T("KRPUS"), false, "AUSYD", "40HC", T("FAK"), 2010.0},
+    {T(" Ningbo"), true, "AUSYD", "20GP", T("FAK"), 1010.0},
+    {T(" Ningbo"), true, "AUSYD", "40GP", T("FAK"), 1910.0},
+    {T(" Ningbo"), true, "AUSYD", "40HC", T("FAK"), 2010.0},
+    // AI only, for each of two places cut at "(".
+    {T("KRPUS"), false, "AUBNE", "40GP", T("0300"), 2500.0},
+    {T("KRPUS"), false, "AUBNE", "40HC", T("0300"), 2500.0},
+    {T("CNNGB"), false, "AUBNE", "40GP", T("0300"), 2500.0},
+    {T("CNNGB"), false, "AUBNE", "40HC", T("0300"), 2500.0},
+    // X, AA and AI.
+    {T("KRPUS"), false, "AUMEL", "20GP", 8471.0, 900.0},
+    {T("KRPUS"), false, "AUMEL", "20RE", 8471.0, 1500.0},
+    {T("KRPUS"), false, "AUMEL", "40GP", 8471.0, 1800.0},
+    {T("KRPUS"), false, "AUMEL", "40HC", 8471.0, 1800.0},
+    // Empty column J; 0 and a blank are present rates.
+    {T(""), false, "AUADL", "20GP", T(""), 0.0},
+    {T(""), false, "AUADL", "40RE", T(""), T(" ")},
+    // "Shanghai, China;Xyz(;Qingdao,"
+    {T("CNSHA"), false, "AUFRE", "40GP", T(""), T("1,250")},
+    {T("Xyz"), true, "AUFRE", "40GP", T(""), T("1,250")},
+    {T("Qingdao,"), true, "AUFRE", "40GP", T(""), T("1,250")},
+    {T("CNTAO"), false, "AUSYD", "40HC", T(""), 2222.0, T("until further notice")},
+};
+
+void put(SeenCells& cells, std::size_t row, std::size_t col, const CellValue& value,
+         bool marked = false) {
+    if (workbook::isEmpty(value) && !marked) return;
+    cells[test::refOf(row, col)] = SeenCell{
+        workbook::isEmpty(value) ? nlohmann::json() : test::jsonOf(value), marked ? "marker" : ""};
+}
+
+SeenCells expectedFilled() {
+    SeenCells cells;
+    for (std::size_t i = 0; i < kTemplateHeadings.size(); ++i)
+        put(cells, 1, i + 1, std::string(kTemplateHeadings[i]));
+    for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
+        const EmittedRow& e = kEmitted[n - 1];
+        const std::size_t row = n + 1;
+        put(cells, row, 1, e.origin, e.marked);
+        put(cells, row, 2, T(e.dest));
+        put(cells, row, 4, T("SEA"));
+        put(cells, row, 5, T("USD"));
+        put(cells, row, 7, T(e.container));
+        put(cells, row, 8, T("N"));
+        put(cells, row, 9, T("STD"));
+        put(cells, row, 11, e.commodity);
+        put(cells, row, 19, kStart);
+        put(cells, row, 20, e.expiry);
+    }
+    return cells;
+}
+
+SeenCells expectedCubicValues() {
+    SeenCells cells;
+    for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
+        const EmittedRow& e = kEmitted[n - 1];
+        put(cells, n, 1, e.rate);
+        put(cells, n, 2, e.origin, e.marked);
+        put(cells, n, 3, T(e.dest));
+        put(cells, n, 4, T(e.container));
+        put(cells, n, 5, kStart);
+        put(cells, n, 6, e.expiry);
+    }
+    return cells;
+}
+
+class HapagFiles : public testing::TestWithParam<const char*> {};
+
+TEST_P(HapagFiles, EmitsInOrderWithoutGapsAndMarksUnresolvedPortsOfLoading) {
+    const workbook::Workbook source = workbook::openWorkbook(kFixtures / GetParam());
+    const PortCodeTable portCodes =
+        loadPortCodeTable(kFixtures / "port_codes.xlsx", PortNameForm::FirstComma);
+    const HapagConversion out = convertHapag(source.sheet(0), portCodes);
+
+    EXPECT_EQ(out.headingRow, 5u) << "the lower of the two \"Area From\" rows";
+    EXPECT_EQ(out.lineCount, 11) << "every row below the heading, blank and rate-less included";
+    EXPECT_EQ(out.rowsEmitted, kEmitted.size());
+    EXPECT_EQ(out.polMismatches, 5);
+    EXPECT_EQ(out.unresolved.list(),
+              (std::vector<UnresolvedText>{{" Ningbo", 3}, {"Xyz", 1}, {"Qingdao,", 1}}));
+
+    test::TempFolder folder;
+    const OutputNames names = converterOutputNames((folder.path() / GetParam()).string());
+    saveOutputs(out.filled, out.cubicValues, names);
+    test::expectSameCells(test::openpyxlCells(names.filled), expectedFilled(), "Filled");
+    test::expectSameCells(test::openpyxlCells(names.cubicValues), expectedCubicValues(),
+                          "CubicValues");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HapagFiles,
+                         testing::Values("hapag_rates.xlsx", "hapag_rates.xls"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace ratedesk

@@ -1,0 +1,102 @@
+// ratedesk convert hapag / msc, run as a separate process in a folder of its
+// own that holds the port-code table.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ratedesk::test::ProgramRun;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
+
+class CarrierCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ratedesk-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        work_ = root_ / "work";
+        fs::create_directories(work_);
+        fs::create_directories(root_ / "data");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    ProgramRun ratedesk(std::vector<std::string> args) const {
+        return ratedesk::test::runProgram(
+            RATEDESK_PROGRAM, std::move(args), work_,
+            {"RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
+             "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"},
+            root_);
+    }
+
+    void copyIn(const fs::path& fixture, const std::string& name) const {
+        fs::copy_file(kFixtures / fixture, work_ / name);
+    }
+
+    std::vector<std::string> workFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path root_;
+    fs::path work_;
+};
+
+const auto kTimestamp =
+    testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{6})?");
+
+TEST_F(CarrierCommand, HapagPrintsItsRecordAndTheUnresolvedPorts) {
+    copyIn("hapag/port_codes.xlsx", "port_codes.xlsx");
+    copyIn("hapag/hapag_rates.xlsx", "asia rates.old.xlsx");
+    const ProgramRun run = ratedesk({"convert", "hapag", "asia rates.old.xlsx"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const json out = json::parse(run.out);
+    EXPECT_THAT(out.at("path").get<std::string>(),
+                testing::MatchesRegex("Job_Details/Excel_Automation/HAPAG/0x[0-9a-f]+/"));
+    const json& record = out.at("record");
+    EXPECT_EQ(record.at("Status"), "Success");
+    EXPECT_EQ(record.at("File Name "), "asia rates");
+    EXPECT_EQ(record.at("Number Of Lines Processed"), 11);
+    EXPECT_THAT(record.at("Process Started at").get<std::string>(), kTimestamp);
+    EXPECT_THAT(record.at("Process Ended at").get<std::string>(), kTimestamp);
+    EXPECT_EQ(record.size(), 5u) << "no \"Location mismatches\" in the HAPAG record: " << record;
+    EXPECT_EQ(out.at("unresolved"), json::parse(R"([{"text": " Ningbo", "count": 3},
+        {"text": "Xyz", "count": 1}, {"text": "Qingdao,", "count": 1}])"));
+    EXPECT_EQ(run.err, "Warning: 5 POL mismatches found\nProcess Status: Process Completed\n");
+    EXPECT_EQ(workFiles(),
+              (std::vector<std::string>{"asia rates.old.xlsx", "asia rates_CubicValues.xls",
+                                        "asia rates_Filled.xls", "port_codes.xlsx"}));
+}
+
+TEST_F(CarrierCommand, HapagFailureIsTheJobRunsErrorBoxAndFailureRecord) {
+    copyIn("hapag/hapag_rates.xlsx", "hapag.xlsx");  // no port_codes.xlsx beside it
+    const ProgramRun run = ratedesk({"convert", "hapag", "hapag.xlsx"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("Error: Invalid Excel File\n")) << run.err;
+    EXPECT_NE(run.err.find("port_codes.xlsx"), std::string::npos) << run.err;
+    const json out = json::parse(run.out);
+    EXPECT_EQ(out.at("record").at("Status"), "Fail");
+    EXPECT_EQ(out.at("record").at("Error"), "Couldnt find the correct excel file ");
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"hapag.xlsx"});
+}
+
+}  // namespace
