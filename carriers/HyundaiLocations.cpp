@@ -4,29 +4,9 @@
 #include <string>
 #include <variant>
 
+#include "template/Whitespace.h"
+
 namespace ratedesk::hyundai {
-
-namespace {
-
-// Python's str.split() whitespace, so a no-break space between words splits too.
-std::size_t whitespaceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) {
-        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
-    };
-    const unsigned c0 = byte(at);
-    if (c0 == ' ' || (c0 >= 0x09 && c0 <= 0x0D) || (c0 >= 0x1C && c0 <= 0x1F)) return 1;
-    const unsigned c1 = byte(at + 1), c2 = byte(at + 2);
-    if (c0 == 0xC2 && (c1 == 0x85 || c1 == 0xA0)) return 2;
-    if (c0 == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;  // U+1680
-    if (c0 == 0xE2 && c1 == 0x80 &&
-        ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
-        return 3;                                          // U+2000..U+200A, U+2028/9, U+202F
-    if (c0 == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
-    if (c0 == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-}  // namespace
 
 std::string_view lastWord(std::string_view text) {
     std::string_view word;
