@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "tools/HapagTool.h"
+#include "tools/HsudTool.h"
 #include "tools/HyundaiTool.h"
 
 namespace ratedesk {
@@ -51,7 +52,7 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "hsud",
          .files = kOneFile,
          .options = {},
-         .tool = {}},
+         .tool = [](ToolServices& s) { return ToolResult(Excel_HSUD(s.dialogs)); }},
         {.id = ToolId::HAPAG,
          .title = "HAPAG converter",
          .button = "btnHAPAG",

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <vector>
+
+#include "template/PortCodes.h"
+#include "template/UnresolvedTexts.h"
+#include "workbook/Sheet.h"
+#include "workbook/writer/NewWorkbook.h"
+
+namespace ratedesk {
+
+// The fill of the CubicValues legend in K1:K5.
+inline constexpr workbook::SolidFill kHsudLegendFill{0x0000FFFF, 0x00008000};
+
+struct HsudConversion {
+    workbook::NewWorkbook filled;       // headings in row 1; pair k in row k + 2
+    workbook::NewWorkbook cubicValues;  // pair k in row k + 1; the legend in K1:K5
+    long long lineCount = 0;            // pairs written
+    long long polMismatches = 0;        // pairs whose port of loading stayed unresolved
+    long long podMismatches = 0;        // pairs whose port of discharge stayed unresolved
+    // The location texts behind those marks as the sheet holds them, counted
+    // once per marked pair.
+    std::vector<UnresolvedText> unresolved;
+};
+
+// Converts an HSUD rate sheet in memory: one pair of rows for every port of
+// loading and port of discharge of each line below the last "POL" heading.
+// Throws ConversionError naming the sheet, the cell and what was expected,
+// or workbook::CellOutOfRange for a read outside the sheet.
+HsudConversion convertHsud(const workbook::Sheet& sheet, const PortCodeTable& ports);
+
+}  // namespace ratedesk

@@ -1,0 +1,36 @@
+#include "tools/HsudTool.h"
+
+#include "carriers/HsudConverter.h"
+#include "template/Boxes.h"
+#include "template/OutputNames.h"
+#include "template/PortCodes.h"
+#include "template/Saving.h"
+#include "template/SourceDialogs.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+
+HsudResult Excel_HSUD(Dialogs& dialogs) {
+    const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    const std::string path = askSourcePath(*owner, SourceDialog::HSUD);
+    const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+    const workbook::Sheet& sheet = book.sheet(0);
+    const PortCodeTable ports =
+        loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::FirstComma);
+
+    HsudConversion conversion = convertHsud(sheet, ports);
+
+    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
+    showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
+                        conversion.unresolved);
+    showCompletionBox(*owner);
+    HsudResult result;
+    result.fileName = converterFileName(path);
+    result.lineCount = conversion.lineCount;
+    result.polMismatches = conversion.polMismatches;
+    result.podMismatches = conversion.podMismatches;
+    result.unresolved = std::move(conversion.unresolved);
+    return result;
+}
+
+}  // namespace ratedesk

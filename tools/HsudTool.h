@@ -1,0 +1,14 @@
+#pragma once
+
+#include "template/Dialogs.h"
+#include "tools/ToolResult.h"
+
+namespace ratedesk {
+
+// Asks for an HSUD rate sheet, converts it against port_codes.xlsx of the
+// working directory, saves the Filled and CubicValues workbooks beside it,
+// warns of unresolved ports and shows the completion box.
+// Every failure is an exception that names its cause.
+HsudResult Excel_HSUD(Dialogs& dialogs);
+
+}  // namespace ratedesk
