@@ -1,0 +1,170 @@
+#pragma once
+
+// What an HSUD conversion must write, cell by cell with fills, built from a
+// list of pairs; and the pairs of the fixtures in tests/fixtures/hsud.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "carriers/HsudConverter.h"
+#include "template/RateTemplate.h"
+#include "workbook/CellRef.h"
+#include "workbook/writer/NewWorkbook.h"
+
+namespace ratedesk::test {
+
+using workbook::CellValue;
+using workbook::SolidFill;
+
+inline CellValue T(const char* text) { return std::string(text); }
+
+struct HsudPair {
+    CellValue pol;
+    CellValue pod;
+    const char* container;
+    const char* commodityCode;
+    CellValue transitTime;
+    std::array<const char*, 5> rates;  // freight, BAF, ECA, ISPS, PAN
+    bool polMarked = false;
+    bool podMarked = false;
+};
+
+struct ExpectedCell {
+    CellValue value;
+    std::optional<SolidFill> fill;
+};
+// 1-based (row, column).
+using ExpectedSheet = std::map<std::pair<std::size_t, std::size_t>, ExpectedCell>;
+
+inline void put(ExpectedSheet& sheet, std::size_t row, std::size_t col, CellValue value,
+                std::optional<SolidFill> fill = std::nullopt) {
+    if (workbook::isEmpty(value) && !fill) return;
+    sheet[{row, col}] = {std::move(value), fill};
+}
+
+inline std::optional<SolidFill> marker(bool marked) {
+    return marked ? std::optional(kMarkerFill) : std::nullopt;
+}
+
+inline ExpectedSheet expectedFilled(const std::vector<HsudPair>& pairs, const CellValue& start,
+                                    const CellValue& expiry) {
+    ExpectedSheet sheet;
+    for (std::size_t col = 1; col <= kTemplateHeadings.size(); ++col)
+        put(sheet, 1, col, std::string(kTemplateHeadings[col - 1]));
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const HsudPair& p = pairs[k];
+        const std::size_t row = k + 2;
+        put(sheet, row, 1, p.pol, marker(p.polMarked));
+        put(sheet, row, 2, p.pod, marker(p.podMarked));
+        put(sheet, row, 4, T("SEA"));
+        put(sheet, row, 5, T("USD"));
+        put(sheet, row, 7, T(p.container));
+        put(sheet, row, 8, T("N"));
+        put(sheet, row, 9, T("STD"));
+        put(sheet, row, 11, T(p.commodityCode));
+        put(sheet, row, 16, p.transitTime);
+        put(sheet, row, 19, start);
+        put(sheet, row, 20, expiry);
+    }
+    return sheet;
+}
+
+inline ExpectedSheet expectedCubicValues(const std::vector<HsudPair>& pairs, const CellValue& start,
+                                         const CellValue& expiry, bool legend = true) {
+    ExpectedSheet sheet;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const HsudPair& p = pairs[k];
+        const std::size_t row = k + 1;
+        put(sheet, row, 1, T(p.rates[0]));
+        put(sheet, row, 2, T(p.container));
+        put(sheet, row, 3, p.pol, marker(p.polMarked));
+        put(sheet, row, 4, p.pod, marker(p.podMarked));
+        for (std::size_t i = 1; i < 5; ++i) put(sheet, row, 4 + i, T(p.rates[i]));
+        put(sheet, row, 9, start);
+        put(sheet, row, 10, expiry);
+    }
+    if (legend) {
+        const char* texts[] = {"Column A - Frieght Rates", "Column E - BAF Rates",
+                               "Column F - ECA Rates", "Column G - ISPS Rates",
+                               "Column H - PAN Rates"};
+        for (std::size_t i = 0; i < 5; ++i) put(sheet, i + 1, 11, T(texts[i]), kHsudLegendFill);
+    }
+    return sheet;
+}
+
+inline std::size_t lastRowOf(const ExpectedSheet& sheet) {
+    std::size_t last = 0;
+    for (const auto& [at, cell] : sheet) last = std::max(last, at.first);
+    return last;
+}
+
+// Every cell from A1 to the last row and column 30 is as expected, value and fill.
+inline void expectBook(const workbook::NewWorkbook& book, const ExpectedSheet& expected,
+                       const std::string& what) {
+    EXPECT_EQ(book.lastRow(), lastRowOf(expected)) << what;
+    for (std::size_t row = 1; row <= std::max(book.lastRow(), lastRowOf(expected)); ++row)
+        for (std::size_t col = 1; col <= 30; ++col) {
+            const auto it = expected.find({row, col});
+            const std::string cell = what + " " + workbook::cellName(row - 1, col - 1);
+            EXPECT_EQ(book.value(row, col),
+                      it == expected.end() ? std::nullopt : std::optional(it->second.value))
+                << cell;
+            EXPECT_EQ(book.fill(row, col), it == expected.end() ? std::nullopt : it->second.fill)
+                << cell;
+        }
+}
+
+// tests/fixtures/hsud/hsud_realistic.xls(x): 2021-03-01 to 2021-06-30.
+inline constexpr double kRealisticStart = 44256, kRealisticExpiry = 44377;
+
+inline std::vector<HsudPair> realisticPairs() {
+    const std::array<const char*, 5> shanghaiSydney{"1250.00", "310.00", "", "12.50", "1050.00"};
+    const std::array<const char*, 5> hongKong{"1400.00", "320.00", "", "12.50", ""};
+    return {
+        {T("CNSHA"), T("AUSYD"), "40GP", "GEN", 18.0, shanghaiSydney},
+        {T("CNSHA"), T("AUMEL"), "40GP", "GEN", 18.0, shanghaiSydney},
+        {T("CNNGB"), T("AUSYD"), "40GP", "GEN", 18.0, shanghaiSydney},
+        {T("CNNGB"), T("AUMEL"), "40GP", "GEN", 18.0, shanghaiSydney},
+        {T("CNSHA"),
+         T("AUBNE"),
+         "20RE",
+         "REF",
+         T("21"),
+         {"2400.00", "410.00", "35.00", "12.50", ""}},
+        {T("CNSHA"), T("NZAKL"), "40RE", "HAZ", 25.0, {"3100.00", "620.00", "", "12.50", "95.00"}},
+        {T("HKHKG"), T("AUSYD"), "40HC", "GEN", 16.0, hongKong, true},
+        {T("Hong Kong, Xiamen("), T("AUSYD"), "40HC", "GEN", 16.0, hongKong, true},
+        {T("CNNGB"),
+         T("Adelaide, Fremantle (AU)"),
+         "20GP",
+         "GEN",
+         22.0,
+         {"1010.00", "160.00", "", "12.50", ""},
+         false,
+         true},
+        {T("Lianyungang("),
+         T("Perth (AU)"),
+         "40GP",
+         "",
+         30.0,
+         {"1999.99", "330.00", "", "12.50", ""},
+         true,
+         true},
+    };
+}
+
+inline std::vector<UnresolvedText> realisticUnresolved() {
+    return {{"Hong Kong, Xiamen", 2},
+            {"Adelaide, Fremantle (AU)", 1},
+            {"Lianyungang", 1},
+            {"Perth (AU)", 1}};
+}
+
+}  // namespace ratedesk::test
