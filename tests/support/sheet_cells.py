@@ -2,6 +2,7 @@
 """Prints the first sheet of a workbook as openpyxl reads it, as JSON:
 {"A1": {"value": ..., "fill": ["solid", "FFFF0000", "FFFF0000"]}, ...} for
 every cell with a value or a pattern fill. Run with /usr/bin/python3."""
+import io
 import json
 import sys
 import warnings
@@ -9,7 +10,9 @@ import warnings
 import openpyxl
 
 warnings.simplefilter("ignore")
-sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+# Through a file object: openpyxl judges a path by its extension, and ours say .xls.
+with open(sys.argv[1], "rb") as package:
+    sheet = openpyxl.load_workbook(io.BytesIO(package.read())).worksheets[0]
 cells = {}
 for row in sheet.iter_rows():
     for cell in row:

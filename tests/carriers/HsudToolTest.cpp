@@ -1,0 +1,314 @@
+// Excel_HSUD on real files, in a working directory that holds port_codes.xlsx.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "template/Boxes.h"
+#include "template/PortCodes.h"
+#include "tests/carriers/HsudExpected.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WorkingDirectory.h"
+#include "tools/HsudTool.h"
+#include "workbook/NumberText.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::ExpectedSheet;
+using test::ScriptedDialogs;
+using test::TempFolder;
+using test::WorkingDirectory;
+using workbook::CellValue;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hsud";
+
+std::string argbText(std::uint32_t argb) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(argb));
+    return text;
+}
+
+// The saved workbook as openpyxl reads it: values and fills of every cell.
+json openpyxlCells(const fs::path& saved) {
+    TempFolder scratch;
+    const test::ProgramRun run = test::runProgram(
+        "/usr/bin/python3",
+        {std::string(RATEDESK_SOURCE_DIR) + "/tests/support/sheet_cells.py", saved.string()},
+        scratch.path(), {}, scratch.path());
+    if (run.exitCode != 0)
+        throw std::runtime_error("openpyxl could not read " + saved.string() + ": " + run.err);
+    return json::parse(run.out);
+}
+
+// Every cell our reader and openpyxl see in the saved workbook is expected,
+// with its value and fill, and every expected cell is there.
+void expectSaved(const fs::path& saved, const ExpectedSheet& expected) {
+    SCOPED_TRACE(saved.filename().string());
+    const workbook::Workbook book = workbook::openWorkbook(saved);
+    const workbook::Sheet& sheet = book.sheet(0);
+    EXPECT_EQ(sheet.rows(), test::lastRowOf(expected));
+    for (std::size_t row = 0; row < sheet.rows(); ++row)
+        for (std::size_t col = 0; col < sheet.cols(); ++col) {
+            const auto it = expected.find({row + 1, col + 1});
+            EXPECT_EQ(sheet.cell(row, col),
+                      it == expected.end() ? CellValue(std::string()) : it->second.value)
+                << workbook::cellName(row, col);
+        }
+
+    const json cells = openpyxlCells(saved);
+    json wanted = json::object();
+    for (const auto& [at, cell] : expected) {
+        json entry = json::object();
+        if (const auto* text = std::get_if<std::string>(&cell.value)) {
+            if (!text->empty()) entry["value"] = *text;
+        } else {
+            entry["value"] = std::get<double>(cell.value);
+        }
+        if (cell.fill)
+            entry["fill"] = {"solid", argbText(cell.fill->foreground),
+                             argbText(cell.fill->background)};
+        wanted[workbook::cellName(at.first - 1, at.second - 1)] = entry;
+    }
+    // openpyxl gives whole numbers as integers; compare them as numbers.
+    for (auto& [ref, entry] : wanted.items()) {
+        ASSERT_TRUE(cells.contains(ref)) << ref << " missing from " << saved;
+        const json& got = cells.at(ref);
+        EXPECT_EQ(got.value("fill", json()), entry.value("fill", json())) << ref;
+        if (entry.contains("value") && entry["value"].is_number())
+            EXPECT_EQ(got.at("value").get<double>(), entry["value"].get<double>()) << ref;
+        else
+            EXPECT_EQ(got.value("value", json()), entry.value("value", json())) << ref;
+    }
+    for (const auto& [ref, entry] : cells.items())
+        EXPECT_TRUE(wanted.contains(ref)) << ref << " holds " << entry << " unexpectedly";
+}
+
+class HsudTool : public testing::Test {
+  protected:
+    HsudTool() : cwd_(folder_.path()) {}
+
+    void portTable(const fs::path& table) {
+        fs::copy_file(table, folder_.path() / kPortCodesFile, fs::copy_options::overwrite_existing);
+    }
+    fs::path source(const char* fixture, const std::string& name) {
+        fs::create_directories(rates_);
+        fs::copy_file(kFixtures / fixture, rates_ / name);
+        return rates_ / name;
+    }
+
+    TempFolder folder_;
+    WorkingDirectory cwd_;
+    fs::path rates_ = folder_.path() / "rates.2021";
+};
+
+TEST_F(HsudTool, ConvertsSavesWarnsAndReturnsTheResult) {
+    portTable(kFixtures / "port_codes.xlsx");
+    const fs::path sheet = source("hsud_realistic.xls", "SUD.FEOC.xls");
+    ScriptedDialogs dialogs({sheet.string()});
+    Lines onDiskAtWarning;
+    dialogs.onBox([&](const test::RecordedBox& box) {
+        if (box.title == "Warning") {
+            onDiskAtWarning.clear();
+            for (const auto& entry : fs::directory_iterator(rates_))
+                onDiskAtWarning.push_back(entry.path().filename().string());
+            std::sort(onDiskAtWarning.begin(), onDiskAtWarning.end());
+        }
+    });
+
+    const HsudResult result = Excel_HSUD(dialogs);
+
+    EXPECT_EQ(result.fileName, "SUD");
+    EXPECT_EQ(result.lineCount, 10);
+    EXPECT_EQ(result.polMismatches, 3);
+    EXPECT_EQ(result.podMismatches, 2);
+    EXPECT_EQ(result.unresolved, test::realisticUnresolved());
+
+    EXPECT_EQ(dialogs.transcript(),
+              (Lines{"owner centred", "ask Select HSUD Excel Sheet",
+                     "box warning Warning: 2 POD mismatches and 3 POL mismatches found",
+                     "box information Process Status: Process Completed"}));
+    ASSERT_EQ(dialogs.boxes().size(), 2u);
+    EXPECT_EQ(dialogs.boxes()[0].details,
+              "Not found in port_codes.xlsx:\n"
+              "\"Hong Kong, Xiamen\" (2 times)\n"
+              "\"Adelaide, Fremantle (AU)\" (once)\n"
+              "\"Lianyungang\" (once)\n"
+              "\"Perth (AU)\" (once)\n");
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    const FileRequest& request = dialogs.requests()[0];
+    EXPECT_EQ(request.startFolder, "/");
+    ASSERT_EQ(request.filters.size(), 2u);
+    EXPECT_EQ(request.filters[0].label, "excel files");
+    EXPECT_EQ(request.filters[0].pattern, "*.xls");
+    EXPECT_EQ(request.filters[1].label, "all files");
+    EXPECT_EQ(request.filters[1].pattern, "*.*");
+
+    const Lines files{"SUD.FEOC.xls", "SUD_CubicValues.xls", "SUD_Filled.xls"};
+    EXPECT_EQ(onDiskAtWarning, files) << "the warning came before both saves";
+    const auto pairs = test::realisticPairs();
+    expectSaved(rates_ / "SUD_Filled.xls",
+                test::expectedFilled(pairs, test::kRealisticStart, test::kRealisticExpiry));
+    expectSaved(rates_ / "SUD_CubicValues.xls",
+                test::expectedCubicValues(pairs, test::kRealisticStart, test::kRealisticExpiry));
+}
+
+TEST_F(HsudTool, HeadingInTheLastRowSavesBothWithoutWarning) {
+    portTable(kFixtures / "port_codes.xlsx");
+    ScriptedDialogs dialogs({source("hsud_heading_last.xlsx", "empty.xlsx").string()});
+    const HsudResult result = Excel_HSUD(dialogs);
+    EXPECT_EQ(result.fileName, "empty");
+    EXPECT_EQ(result.lineCount, 0);
+    EXPECT_EQ(result.polMismatches + result.podMismatches, 0);
+    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select HSUD Excel Sheet",
+                                           "box information Process Status: Process Completed"}));
+    expectSaved(rates_ / "empty_Filled.xls", test::expectedFilled({}, test::T(""), test::T("")));
+    const workbook::Workbook cubic = workbook::openWorkbook(rates_ / "empty_CubicValues.xls");
+    EXPECT_EQ(cubic.sheet(0).rows(), 0u);
+}
+
+// The table is read afresh by every run: a name added to it resolves next time.
+TEST_F(HsudTool, EditedPortTableTakesEffectAtTheNextRun) {
+    portTable(kFixtures / "port_codes.xlsx");
+    const fs::path sheet = source("hsud_realistic.xlsx", "SUD.xlsx");
+    ScriptedDialogs dialogs({sheet.string(), sheet.string()});
+    EXPECT_EQ(Excel_HSUD(dialogs).polMismatches, 3);
+
+    const workbook::Workbook old = workbook::openWorkbook(kFixtures / "port_codes.xlsx");
+    workbook::NewWorkbook edited;
+    for (std::size_t row = 0; row < old.sheet(0).rows(); ++row) {
+        edited.set(row + 1, 1, old.sheet(0).cell(row, 0));
+        edited.set(row + 1, 5, old.sheet(0).cell(row, 4));
+    }
+    edited.setText(old.sheet(0).rows() + 1, 1, "CNXMN");
+    edited.setText(old.sheet(0).rows() + 1, 5, "Xiamen, Fujian");
+    edited.save(folder_.path() / kPortCodesFile);
+
+    const HsudResult second = Excel_HSUD(dialogs);
+    EXPECT_EQ(second.polMismatches, 1);  // Lianyungang only
+    EXPECT_EQ(second.lineCount, 10);
+    const workbook::Workbook filled = workbook::openWorkbook(rates_ / "SUD_Filled.xls");
+    EXPECT_EQ(filled.sheet(0).cell(8, 0), CellValue(std::string("CNXMN")));
+}
+
+enum class Table { Fixture, Missing, NotAWorkbook, NumberInColumnE };
+
+struct FailureCase {
+    const char* name;
+    const char* fixture;  // nullptr: a text file that is no workbook
+    Table table;
+    const char* cause;  // part of what()
+};
+
+class HsudToolFailure : public HsudTool, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(HsudToolFailure, FailsBeforeWritingAnything) {
+    const FailureCase& c = GetParam();
+    switch (c.table) {
+        case Table::Fixture:
+            portTable(kFixtures / "port_codes.xlsx");
+            break;
+        case Table::Missing:
+            break;
+        case Table::NotAWorkbook:
+            std::ofstream(folder_.path() / kPortCodesFile) << "Code,Name\nCNSHA,Shanghai\n";
+            break;
+        case Table::NumberInColumnE:
+            portTable(kFixtures / ".." / "ports" / "port_codes_number_name.xlsx");
+            break;
+    }
+    fs::path sheet;
+    if (c.fixture) {
+        sheet = source(c.fixture, "SUD.xlsx");
+    } else {
+        fs::create_directories(rates_);
+        sheet = rates_ / "SUD.xls";
+        std::ofstream(sheet) << "not a workbook";
+    }
+    ScriptedDialogs dialogs({sheet.string()});
+    try {
+        Excel_HSUD(dialogs);
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+    }
+    Lines files;
+    for (const auto& entry : fs::directory_iterator(rates_))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, Lines{sheet.filename().string()});
+    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select HSUD Excel Sheet"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HsudToolFailure,
+    testing::Values(
+        FailureCase{"NotAWorkbook", nullptr, Table::Fixture, "not a workbook"},
+        FailureCase{"PortTableMissing", "hsud_base.xlsx", Table::Missing, "port_codes.xlsx"},
+        FailureCase{"PortTableNotAWorkbook", "hsud_base.xlsx", Table::NotAWorkbook,
+                    "port_codes.xlsx"},
+        FailureCase{"PortTableNumberInColumnE", "hsud_base.xlsx", Table::NumberInColumnE,
+                    "cell E2: expected a port name, found the number 1234.0"},
+        FailureCase{"NoPol", "hsud_no_pol.xlsx", Table::Fixture, "no cell holds \"POL\""},
+        FailureCase{"NoAgreementDate", "hsud_no_agreement_date.xlsx", Table::Fixture,
+                    "no cell holds \"Agr. Eff. Date\""},
+        FailureCase{"AgreementDateLastColumn", "hsud_agreement_date_last_column.xlsx",
+                    Table::Fixture,
+                    "cell AN1: \"Agr. Eff. Date\" stands in the sheet's last column"},
+        FailureCase{"AgreementDateLastRow", "hsud_agreement_date_last_row.xlsx", Table::Fixture,
+                    "cell C5: \"Agr. Eff. Date\" stands in the sheet's last row"},
+        FailureCase{"NumberInPol", "hsud_number_in_pol.xlsx", Table::Fixture, "cell H5"},
+        FailureCase{"NumberInPod", "hsud_number_in_pod.xlsx", Table::Fixture, "cell M5"},
+        FailureCase{"SizeNotWhole", "hsud_size_not_whole.xlsx", Table::Fixture,
+                    "cell R4: expected the container size"},
+        FailureCase{"SizeEmpty", "hsud_size_empty.xlsx", Table::Fixture, "cell R4"},
+        FailureCase{"RateNumber", "hsud_rate_number.xlsx", Table::Fixture,
+                    "cell AD4: expected the freight rate as text, found the number 1250.0"},
+        FailureCase{"NarrowSheet", "hsud_narrow_sheet.xlsx", Table::Fixture, "AL4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An empty table: every lookup misses, and the run still converts.
+TEST_F(HsudTool, EmptyPortTableMarksEveryPort) {
+    portTable(kFixtures / ".." / "ports" / "port_codes_empty_sheet.xlsx");
+    ScriptedDialogs dialogs({source("hsud_base.xlsx", "SUD.xlsx").string()});
+    const HsudResult result = Excel_HSUD(dialogs);
+    EXPECT_EQ(result.lineCount, 1);
+    EXPECT_EQ(result.polMismatches, 1);
+    EXPECT_EQ(result.podMismatches, 1);
+}
+
+TEST_F(HsudTool, CancelledDialogFailsBeforeTheTableIsRead) {
+    ScriptedDialogs dialogs({""});
+    EXPECT_ANY_THROW(Excel_HSUD(dialogs));
+    EXPECT_EQ(folder_.fileNames(), Lines{});
+}
+
+TEST_F(HsudTool, MissingIconFailsBeforeTheDialog) {
+    ScriptedDialogs dialogs({"/nowhere/SUD.xls"});
+    dialogs.iconMissing();
+    EXPECT_ANY_THROW(Excel_HSUD(dialogs));
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+// Filled is saved first; a CubicValues save that fails leaves it on disk.
+TEST_F(HsudTool, FailedCubicValuesSaveLeavesFilledWritten) {
+    portTable(kFixtures / "port_codes.xlsx");
+    const fs::path sheet = source("hsud_base.xlsx", "SUD.xlsx");
+    fs::create_directories(rates_ / "SUD_CubicValues.xls" / "occupied");
+    ScriptedDialogs dialogs({sheet.string()});
+    EXPECT_ANY_THROW(Excel_HSUD(dialogs));
+    EXPECT_EQ(workbook::openWorkbook(rates_ / "SUD_Filled.xls").sheet(0).rows(), 2u);
+    EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+}  // namespace
+}  // namespace ratedesk
