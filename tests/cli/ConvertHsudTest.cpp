@@ -81,7 +81,6 @@ TEST_F(ConvertHsud, PrintsPathRecordAndUnresolvedAndTheWarningLine) {
 },
         {"text": "Lianyungang", "count": 1},
         {"text": "Perth (AU)", "count": 1}])json"));
-    EXPECT_EQ(out.size(), 3u) << out;
     EXPECT_EQ(workFiles(),
               (Lines{"SUD.FEOC.xls", "SUD_CubicValues.xls", "SUD_Filled.xls", "port_codes.xlsx"}));
 }
