@@ -7,6 +7,7 @@
 #include "tools/HapagTool.h"
 #include "tools/HsudTool.h"
 #include "tools/HyundaiTool.h"
+#include "tools/MscTool.h"
 
 namespace ratedesk {
 
@@ -76,7 +77,10 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "msc",
          .files = kOneFile,
          .options = {},
-         .tool = {}},
+         .tool =
+             [](ToolServices& s) {
+                 return std::visit([](auto result) { return ToolResult(result); }, MSC(s.dialogs));
+             }},
         {.id = ToolId::RateDifference,
          .title = "Rate difference finder",
          .button = "BNotify",

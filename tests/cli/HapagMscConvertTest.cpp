@@ -99,4 +99,34 @@ TEST_F(CarrierCommand, HapagFailureIsTheJobRunsErrorBoxAndFailureRecord) {
     EXPECT_EQ(workFiles(), std::vector<std::string>{"hapag.xlsx"});
 }
 
+TEST_F(CarrierCommand, MscPrintsNoRecordAndJournalsNothing) {
+    copyIn("msc/port_codes.xlsx", "port_codes.xlsx");
+    copyIn("msc/msc_rates.xls", "msc.xls");
+    const ProgramRun run = ratedesk({"convert", "msc", "msc.xls"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out), json::parse(R"({"record": null})"));
+    EXPECT_EQ(run.err, "Process Status: Process Completed\n");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"ms_Cubicval.xlsx", "ms_Filled.xlsx",
+                                                     "msc.xls", "port_codes.xlsx"}));
+    const ProgramRun listed = ratedesk({"log"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, "");
+}
+
+// Its own box, not the job run's, then the cause; exit code 1.
+TEST_F(CarrierCommand, MscFailureShowsItsOwnBoxAndExitsWithOne) {
+    copyIn("msc/port_codes.xlsx", "port_codes.xlsx");
+    copyIn("msc/msc_no_heading_on_sixth.xlsx", "msc.xlsx");
+    const ProgramRun run = ratedesk({"convert", "msc", "msc.xlsx"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(json::parse(run.out), json::parse(R"({"record": null})"));
+    EXPECT_EQ(run.err,
+              "Process Status: Error File Type\n"
+              "sheet \"Asia-Med\": no cell holds \"Port(s) of load\", so the rate lines cannot "
+              "be found\n");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"msc.xlsx", "port_codes.xlsx"}));
+    const ProgramRun listed = ratedesk({"log"});
+    EXPECT_EQ(listed.out, "");
+}
+
 }  // namespace

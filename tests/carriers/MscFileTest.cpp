@@ -1,0 +1,143 @@
+// The MSC conversion of a real workbook, saved and read back by openpyxl
+// cell by cell, fills included.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "carriers/MscConverter.h"
+#include "template/OutputNames.h"
+#include "template/RateTemplate.h"
+#include "template/Saving.h"
+#include "tests/carriers/SavedCells.h"
+#include "tests/support/TempFolder.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+namespace {
+
+using test::SeenCell;
+using test::SeenCells;
+using workbook::CellValue;
+
+const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "msc";
+
+CellValue T(const char* text) { return std::string(text); }
+
+struct Port {
+    const char* text;
+    bool marked = false;
+};
+
+struct EmittedRow {
+    Port pol;
+    Port pod;
+    const char* container;
+    CellValue commodity;
+    CellValue rate;
+    double start;
+    double expiry;
+};
+
+// Serials of the fixture's dates (2021).
+constexpr double kMar1 = 44256, kMar31 = 44286, kApr1 = 44287;
+// The fourth sheet's defaults at its lower "Effective from:", the sixth's at its own.
+constexpr double kFeb1 = 44228, kFeb28 = 44255;
+constexpr double kMay1 = 44317, kMay31 = 44347, kJun30 = 44377;
+
+// What tests/fixtures/msc/make_fixtures.py's rate lines give: the fourth
+// sheet's, then directly the sixth sheet's; "DELETE" lines and the rows
+// below each block's end give nothing.
+const std::vector<EmittedRow> kEmitted{
+    // 'Busan, Ningbo' x 'Rotterdam' x '20DV, 40DV, 40HC': sizes innermost.
+    {{"KRPUS"}, {"NLRTM"}, "20GP", T("FAK"), 1500.0, kMar1, kMar31},
+    {{"KRPUS"}, {"NLRTM"}, "40GP", T("FAK"), 1500.0, kMar1, kMar31},
+    {{"KRPUS"}, {"NLRTM"}, "40HC", T("FAK"), 1500.0, kMar1, kMar31},
+    {{"CNNGB"}, {"NLRTM"}, "20GP", T("FAK"), 1500.0, kMar1, kMar31},
+    {{"CNNGB"}, {"NLRTM"}, "40GP", T("FAK"), 1500.0, kMar1, kMar31},
+    {{"CNNGB"}, {"NLRTM"}, "40HC", T("FAK"), 1500.0, kMar1, kMar31},
+    // Unresolved names keep one trailing blank; an empty and a "DELETE" date
+    // take the defaults.
+    {{"Shanghai (CN) ", true}, {"Jebel Ali ", true}, "20TK", 8471.0, 2100.0, kFeb1, kFeb28},
+    // The own start date with the default expiry; empty parts give no values.
+    {{"CNSHA"}, {"NLRTM"}, "45HC", T("0300"), T("1,200"), kApr1, kFeb28},
+    {{"CNSHA"}, {"DEHAM"}, "45HC", T("0300"), T("1,200"), kApr1, kFeb28},
+    {{"CNNGB"}, {"NLRTM"}, "45HC", T("0300"), T("1,200"), kApr1, kFeb28},
+    {{"CNNGB"}, {"DEHAM"}, "45HC", T("0300"), T("1,200"), kApr1, kFeb28},
+    // ',Busan' whole; empty discharge and size cells give one empty value.
+    {{",Busan ", true}, {" ", true}, "", T("FAK"), 999.0, kMar1, kMar31},
+    // The sixth sheet, with its own defaults.
+    {{"CNNGB"}, {"ITGOA"}, "40GP", T("FAK"), 900.0, kMay1, kMay31},
+    {{"KRPUS"}, {"DEHAM"}, "20GP", T("FAK"), 800.0, kMay1, kJun30},
+    {{"KRPUS"}, {"DEHAM"}, "40TK", T("FAK"), 800.0, kMay1, kJun30},
+    {{"KRPUS"}, {"NLRTM"}, "20GP", T("FAK"), 800.0, kMay1, kJun30},
+    {{"KRPUS"}, {"NLRTM"}, "40TK", T("FAK"), 800.0, kMay1, kJun30},
+};
+
+void put(SeenCells& cells, std::size_t row, std::size_t col, const CellValue& value,
+         bool marked = false) {
+    if (workbook::isEmpty(value) && !marked) return;
+    cells[test::refOf(row, col)] = SeenCell{
+        workbook::isEmpty(value) ? nlohmann::json() : test::jsonOf(value), marked ? "marker" : ""};
+}
+
+SeenCells expectedFilled() {
+    SeenCells cells;
+    for (std::size_t i = 0; i < kTemplateHeadings.size(); ++i)
+        put(cells, 1, i + 1, std::string(kTemplateHeadings[i]));
+    for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
+        const EmittedRow& e = kEmitted[n - 1];
+        const std::size_t row = n + 1;
+        put(cells, row, 1, T(e.pol.text), e.pol.marked);
+        put(cells, row, 2, T(e.pod.text), e.pod.marked);
+        put(cells, row, 4, T("SEA"));
+        put(cells, row, 5, T("USD"));
+        put(cells, row, 7, T(e.container));
+        put(cells, row, 8, T("N"));
+        put(cells, row, 9, T("STD"));
+        put(cells, row, 11, e.commodity);
+        put(cells, row, 19, e.start);
+        put(cells, row, 20, e.expiry);
+    }
+    return cells;
+}
+
+SeenCells expectedCubicValues() {
+    SeenCells cells;
+    for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
+        const EmittedRow& e = kEmitted[n - 1];
+        put(cells, n, 1, e.rate);
+        put(cells, n, 2, T(e.pol.text), e.pol.marked);
+        put(cells, n, 3, T(e.pod.text), e.pod.marked);
+        put(cells, n, 4, e.start);
+        put(cells, n, 5, e.expiry);
+    }
+    return cells;
+}
+
+class MscFiles : public testing::TestWithParam<const char*> {};
+
+TEST_P(MscFiles, BothSheetsShareTheRowsAndMarkPortsWithoutCode) {
+    const workbook::Workbook source = workbook::openWorkbook(kFixtures / GetParam());
+    const MscConversion out = convertMsc(source, kFixtures / "port_codes.xlsx");
+    EXPECT_EQ(out.rowsEmitted, kEmitted.size());
+
+    test::TempFolder folder;
+    const OutputNames names = mscOutputNames((folder.path() / GetParam()).string());
+    saveOutputs(out.filled, out.cubicValues, names);
+    test::expectSameCells(test::openpyxlCells(names.filled), expectedFilled(), "Filled");
+    test::expectSameCells(test::openpyxlCells(names.cubicValues), expectedCubicValues(),
+                          "Cubicval");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MscFiles, testing::Values("msc_rates.xlsx", "msc_rates.xls"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace ratedesk

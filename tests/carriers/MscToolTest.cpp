@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/carriers/SavedCells.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+#include "tools/MscTool.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScriptedDialogs;
+using test::TempFolder;
+using test::WorkingFolder;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
+const fs::path kMsc = kFixtures / "msc";
+
+// The source in a folder of its own, port_codes.xlsx in the working folder.
+class MscTool : public testing::Test {
+  protected:
+    fs::path source(const fs::path& fixture, const std::string& name) {
+        const fs::path target = sources.path() / name;
+        fs::copy_file(fixture, target);
+        return target;
+    }
+    void portTable(const fs::path& fixture) {
+        fs::copy_file(fixture, work.path() / "port_codes.xlsx",
+                      fs::copy_options::overwrite_existing);
+    }
+
+    TempFolder sources{"rates.2021"};
+    TempFolder work;
+    WorkingFolder inWork{work.path()};
+};
+
+TEST_F(MscTool, ConvertsSavesAndCompletesWithoutARecord) {
+    portTable(kMsc / "port_codes.xlsx");
+    const fs::path path = source(kMsc / "msc_rates.xlsx", "msc.xlsx");
+    ScriptedDialogs dialogs({path.string()});
+    Lines onDiskAtCompletion;
+    dialogs.onBox([&](const test::RecordedBox&) { onDiskAtCompletion = sources.fileNames(); });
+
+    const MscResult result = MSC(dialogs);
+
+    EXPECT_TRUE(std::holds_alternative<NoRecord>(result));
+    const Lines files{"msc.xlsx", "msc_Cubicval.xlsx", "msc_Filled.xlsx"};
+    EXPECT_EQ(sources.fileNames(), files);
+    EXPECT_EQ(onDiskAtCompletion, files) << "the completion box came before the save";
+    EXPECT_EQ(dialogs.transcript(), (Lines{"owner not centred", "ask Select MSC's Excel Sheet",
+                                           "box information Process Status: Process Completed"}));
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    const FileRequest& request = dialogs.requests()[0];
+    EXPECT_EQ(request.startFolder, "/");
+    ASSERT_EQ(request.filters.size(), 2u);
+    EXPECT_EQ(request.filters[0].pattern, "*.xls");
+    EXPECT_EQ(request.filters[1].pattern, "*.*");
+    EXPECT_EQ(workbook::openWorkbook(sources.path() / "msc_Filled.xlsx").sheet(0).rows(), 18u);
+}
+
+// Five characters go, whatever they are: "s.xls" of msc.xls.
+TEST_F(MscTool, LegacyFileLosesALetterOfItsNameToTheOutputs) {
+    portTable(kMsc / "port_codes.xlsx");
+    const fs::path path = source(kMsc / "msc_rates.xls", "msc.xls");
+    ScriptedDialogs dialogs({path.string()});
+    EXPECT_TRUE(std::holds_alternative<NoRecord>(MSC(dialogs)));
+    EXPECT_EQ(sources.fileNames(), (Lines{"ms_Cubicval.xlsx", "ms_Filled.xlsx", "msc.xls"}));
+}
+
+struct FailureCase {
+    const char* what;
+    const char* fixture;    // below tests/fixtures, copied in as msc.xlsx; "" cancels
+    const char* portTable;  // below tests/fixtures; "" none
+    const char* cause;      // part of the failure's cause
+    bool iconMissing = false;
+};
+
+// Every failure ends in the "Error File Type" box, escapes nowhere and
+// leaves no output.
+TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
+    const FailureCase cases[] = {
+        {"icon missing", "msc/msc_rates.xlsx", "msc/port_codes.xlsx", "Ondrel.ico", true},
+        {"dialog cancelled", "", "msc/port_codes.xlsx", ""},
+        {"not a workbook", "msc/make_fixtures.py", "msc/port_codes.xlsx", "not a workbook"},
+        {"five sheets", "msc/msc_five_sheets.xlsx", "msc/port_codes.xlsx", "5 sheets"},
+        {"no heading on the sixth sheet", "msc/msc_no_heading_on_sixth.xlsx", "msc/port_codes.xlsx",
+         "\"Asia-Med\": no cell holds \"Port(s) of load\""},
+        {"no \"Effective from:\"", "msc/msc_no_effective_from.xlsx", "msc/port_codes.xlsx",
+         "\"Effective from:\""},
+        {"label in the last two columns", "msc/msc_effective_from_in_last_columns.xlsx",
+         "msc/port_codes.xlsx", "cell Y16"},
+        {"label on the last row", "msc/msc_effective_from_on_last_row.xlsx", "msc/port_codes.xlsx",
+         "cell B18"},
+        {"block without an end", "msc/msc_block_without_end.xlsx", "msc/port_codes.xlsx",
+         "column G has no empty cell"},
+        {"no port table", "msc/msc_rates.xlsx", "", "port_codes.xlsx"},
+        {"number in the table's names", "msc/msc_rates.xlsx", "ports/port_codes_number_name.xlsx",
+         "E2"},
+        {"number as a port code", "msc/msc_rates.xlsx", "msc/port_codes_number_code.xlsx",
+         "4711.0"},
+        {"number in a ports cell", "msc/msc_number_in_ports.xlsx", "msc/port_codes.xlsx",
+         "cell G4"},
+        {"sheet ends before the dates", "msc/msc_sheet_ends_before_dates.xlsx",
+         "msc/port_codes.xlsx", "Y4"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        fs::remove(work.path() / "port_codes.xlsx");
+        if (*c.portTable) portTable(kFixtures / c.portTable);
+        ScriptedDialogs dialogs;
+        if (*c.fixture) {
+            fs::copy_file(kFixtures / c.fixture, folder.path() / "msc.xlsx");
+            dialogs.answerFile((folder.path() / "msc.xlsx").string());
+        } else {
+            dialogs.answerFile("");
+        }
+        dialogs.iconMissing(c.iconMissing);
+
+        const MscResult result = MSC(dialogs);
+
+        const auto* failure = std::get_if<HandledFailure>(&result);
+        ASSERT_NE(failure, nullptr);
+        EXPECT_NE(failure->cause.find(c.cause), std::string::npos) << failure->cause;
+        ASSERT_FALSE(dialogs.transcript().empty());
+        EXPECT_EQ(dialogs.transcript().back(), std::string(c.iconMissing ? "job box" : "box") +
+                                                   " information Process Status: Error File Type");
+        EXPECT_EQ(dialogs.boxes().size(), 1u);
+        EXPECT_EQ(folder.fileNames(), *c.fixture ? Lines{"msc.xlsx"} : Lines{});
+    }
+}
+
+// Filled is saved first; a Cubicval save that fails leaves it on disk.
+TEST_F(MscTool, FailedCubicvalSaveLeavesFilledWrittenAndShowsTheBox) {
+    portTable(kMsc / "port_codes.xlsx");
+    const fs::path path = source(kMsc / "msc_rates.xlsx", "msc.xlsx");
+    fs::create_directories(sources.path() / "msc_Cubicval.xlsx" / "occupied");
+    ScriptedDialogs dialogs({path.string()});
+    EXPECT_TRUE(std::holds_alternative<HandledFailure>(MSC(dialogs)));
+    EXPECT_EQ(workbook::openWorkbook(sources.path() / "msc_Filled.xlsx").sheet(0).rows(), 18u);
+    EXPECT_EQ(dialogs.transcript().back(), "box information Process Status: Error File Type");
+}
+
+}  // namespace
+}  // namespace ratedesk

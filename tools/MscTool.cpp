@@ -1,0 +1,57 @@
+#include "tools/MscTool.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "carriers/MscConverter.h"
+#include "template/Boxes.h"
+#include "template/OutputNames.h"
+#include "template/PortCodes.h"
+#include "template/Saving.h"
+#include "template/SourceDialogs.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+
+namespace {
+
+std::string currentCause() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+}  // namespace
+
+MscResult MSC(Dialogs& dialogs) {
+    std::unique_ptr<OwnerWindow> owner;
+    std::string cause;
+    try {
+        owner = dialogs.makeOwnerWindow(OwnerPlacement::NotCentred);
+        const std::string path = askSourcePath(*owner, SourceDialog::MSC);
+        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+        const MscConversion conversion = convertMsc(book, std::filesystem::path(kPortCodesFile));
+        saveOutputs(conversion.filled, conversion.cubicValues, mscOutputNames(path));
+        showCompletionBox(*owner);
+        return NoRecord{};
+    } catch (...) {
+        cause = currentCause();
+    }
+    try {
+        // Without its owner window (the icon failed) the box still tells the user.
+        if (owner)
+            showMscFailureBox(*owner);
+        else
+            dialogs.showBox(BoxKind::Information, kStatusBoxTitle, kMscFailureText);
+    } catch (...) {
+        cause += "; the failure box could not be shown: " + currentCause();
+    }
+    return HandledFailure{cause};
+}
+
+}  // namespace ratedesk

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <variant>
+
+#include "template/Dialogs.h"
+#include "tools/ToolResult.h"
+
+namespace ratedesk {
+
+// NoRecord when the conversion completed; HandledFailure once the failure
+// box has been shown.
+using MscResult = std::variant<NoRecord, HandledFailure>;
+
+// Asks for an MSC rate workbook, converts its fourth and sixth sheets
+// against port_codes.xlsx in the working directory, saves the Filled and
+// Cubicval workbooks beside it and shows the completion box. Any failure
+// ends in the information box "Process Status" / "Error File Type" instead;
+// nothing escapes.
+MscResult MSC(Dialogs& dialogs);
+
+}  // namespace ratedesk
