@@ -1,7 +1,9 @@
-// Writes the large workbooks the benchmark reads: rate-sheet-like rows of
-// numbers and repeated texts, the texts as shared strings.
+// Writes the large workbooks the benchmarks read, the texts as shared strings.
 //
 //   ratedesk_generate_sheets ROWS COLS OUT.xlsx
+//       rate-sheet-like rows of numbers and repeated texts
+//   ratedesk_generate_sheets hyundai LINES EXAMPLE.xlsx OUT.xlsx
+//       the example Hyundai sheet with its rate lines repeated to LINES lines
 #include <xlsxwriter.h>
 
 #include <array>
@@ -9,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
+
+#include "workbook/Workbook.h"
 
 namespace {
 
@@ -55,11 +60,78 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col) {
     }
 }
 
+void writeValue(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
+                const ratedesk::workbook::CellValue& value) {
+    if (const double* number = std::get_if<double>(&value))
+        worksheet_write_number(sheet, row, col, *number, nullptr);
+    else if (const auto& text = std::get<std::string>(value); !text.empty())
+        worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+}
+
+// The example's rate lines are the rows from two below its "POL" heading on
+// while column C holds something; the rows above and below them are kept as
+// they are. Column B, the line number, is counted on through the copies.
+int generateHyundai(long lines, const char* examplePath, const char* outPath) {
+    const ratedesk::workbook::Workbook example = ratedesk::workbook::openWorkbook(examplePath);
+    const ratedesk::workbook::Sheet& source = example.sheet(0);
+    std::size_t first = source.rows();
+    for (std::size_t r = 0; r < source.rows() && first == source.rows(); ++r)
+        for (std::size_t c = 0; c < source.cols(); ++c)
+            if (source.cell(r, c) == ratedesk::workbook::CellValue{std::string("POL")}) {
+                first = r + 2;
+                break;
+            }
+    std::size_t end = first;
+    while (end < source.rows() && !ratedesk::workbook::isEmpty(source.cell(end, 2))) ++end;
+    if (end == first) {
+        std::fprintf(stderr, "%s: no rate lines below a \"POL\" heading\n", examplePath);
+        return 1;
+    }
+
+    lxw_workbook* book = workbook_new(outPath);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, source.name().c_str());
+    lxw_row_t out = 0;
+    const auto copyRow = [&](std::size_t r) {
+        for (std::size_t c = 0; c < source.cols(); ++c)
+            writeValue(sheet, out, static_cast<lxw_col_t>(c), source.cell(r, c));
+        ++out;
+    };
+    for (std::size_t r = 0; r < first; ++r) copyRow(r);
+    for (long line = 0; line < lines; ++line) {
+        copyRow(first + static_cast<std::size_t>(line) % (end - first));
+        if (std::holds_alternative<double>(source.cell(first, 1)))
+            worksheet_write_number(sheet, out - 1, 1, static_cast<double>(line + 1), nullptr);
+    }
+    for (std::size_t r = end; r < source.rows(); ++r) copyRow(r);
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR) {
+        std::fprintf(stderr, "cannot write %s: %s\n", outPath, lxw_strerror(error));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string_view(argv[1]) == "hyundai") {
+        const long lines = std::strtol(argv[2], nullptr, 10);
+        if (lines < 1 || lines > 1000000) {
+            std::fprintf(stderr, "LINES from 1 to 1000000\n");
+            return 2;
+        }
+        try {
+            return generateHyundai(lines, argv[3], argv[4]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", argv[3], e.what());
+            return 1;
+        }
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s ROWS COLS OUT.xlsx\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s ROWS COLS OUT.xlsx\n"
+                     "       %s hyundai LINES EXAMPLE.xlsx OUT.xlsx\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const long rows = std::strtol(argv[1], nullptr, 10);

@@ -1,17 +1,14 @@
 #include "workbook/writer/NewWorkbook.h"
 
-#include <xlsxwriter.h>
-#include <zip.h>
-
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <clocale>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <future>
+#include <limits>
 #include <random>
 #include <string>
 #include <system_error>
@@ -19,6 +16,8 @@
 
 #include "workbook/CellRef.h"
 #include "workbook/WorkbookError.h"
+#include "workbook/writer/PackageParts.h"
+#include "workbook/writer/ZipWriter.h"
 
 namespace ratedesk::workbook {
 
@@ -27,6 +26,12 @@ namespace {
 constexpr std::size_t kMaxRows = 1048576;
 constexpr std::size_t kMaxCols = 16384;
 constexpr std::size_t kMaxTextChars = 32767;
+// Styles are numbered in 16 bits, and Excel takes at most 64000 formats.
+constexpr std::size_t kMaxFills = 64000;
+// About 2 MB of sheet XML per piece: enough pieces to share out, few enough
+// that their joints cost nothing.
+constexpr std::size_t kCellsPerPiece = 64 * 1024;
+constexpr std::size_t kTextBytesPerPiece = 1024 * 1024;
 
 void checkPosition(std::size_t row, std::size_t col) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols)
@@ -77,212 +82,53 @@ std::optional<std::size_t> utf8Length(std::string_view text) {
     return chars;
 }
 
-// OOXML readers turn "_xHHHH_" into the character HHHH, so a literal one is
-// written with its underscore escaped. NUL cannot pass through the C string
-// interface; other control characters are escaped by libxlsxwriter itself.
-std::string escapeText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// Text as the content of a <t> element. OOXML readers turn "_xHHHH_" into
+// the character HHHH, so a literal one gets its underscore escaped; control
+// characters other than tab and line feed cannot stand in XML and are
+// written that way too.
+void appendEscaped(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\0') {
-            out += "_x0000_";
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n') {
+            out += "_x00";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xF]);
+            out.push_back('_');
         } else if (c == '_' && i + 6 < text.size() && text[i + 1] == 'x' && isHex(text[i + 2]) &&
                    isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) &&
                    text[i + 6] == '_') {
             out += "_x005F_";
+        } else if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
         } else {
             out.push_back(c);
         }
     }
-    return out;
 }
 
-// libxlsxwriter prints numbers with 16 significant digits, which loses the
-// last bit of many doubles; the sheet part is patched with these instead.
-std::string exactNumberText(double value) {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+// Writes the column letters of a 1-based column; returns the end.
+char* putColumn(char* at, std::size_t col) {
+    char letters[3];
+    int n = 0;
+    for (std::size_t c = col; c > 0; c = (c - 1) / 26)
+        letters[n++] = static_cast<char>('A' + (c - 1) % 26);
+    while (n > 0) *at++ = letters[--n];
+    return at;
 }
 
-// Whether libxlsxwriter's own 16-digit text reads back to the same double.
-bool printsExactly(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.16G", value);
-    return std::strtod(text, nullptr) == value;
+template <typename Number>
+char* putNumber(char* at, Number value) {
+    // Shortest text that reads back to the same double, whatever the locale.
+    return std::to_chars(at, at + 32, value).ptr;
 }
-
-std::string argbText(std::uint32_t argb) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(argb));
-    return text;
-}
-
-// Each distinct fill is handed to libxlsxwriter with two stand-in RGB colours
-// (it can write neither an alpha channel nor, for solid fills, the colours in
-// the roles given: it swaps them). The styles part is then rewritten with the
-// real ARGB colours in their roles.
-constexpr lxw_color_t placeholderColour(std::size_t fillIndex, bool background) {
-    return static_cast<lxw_color_t>(2 * fillIndex + (background ? 2 : 1));
-}
-
-struct Placeholder {
-    std::size_t fillIndex;
-    bool background;
-};
-
-std::optional<Placeholder> decodePlaceholder(std::string_view rgb, std::size_t fillCount) {
-    if (rgb.size() != 8 || !rgb.starts_with("FF")) return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(rgb.data() + 2, rgb.data() + 8, value, 16);
-    if (ec != std::errc() || end != rgb.data() + 8 || value == 0) return std::nullopt;
-    const Placeholder p{(value - 1) / 2, (value - 1) % 2 == 1};
-    if (p.fillIndex >= fillCount) return std::nullopt;
-    return p;
-}
-
-[[noreturn]] void packageFault(const std::string& what) {
-    throw WorkbookError("the written workbook is not as expected: " + what);
-}
-
-std::string rewriteFills(std::string_view styles, const std::vector<SolidFill>& fills) {
-    constexpr std::string_view open = "<patternFill patternType=\"solid\">";
-    constexpr std::string_view close = "</patternFill>";
-    std::string out;
-    out.reserve(styles.size());
-    std::size_t pos = 0;
-    std::size_t rewritten = 0;
-    while (true) {
-        const std::size_t start = styles.find(open, pos);
-        if (start == std::string_view::npos) break;
-        const std::size_t end = styles.find(close, start);
-        if (end == std::string_view::npos) packageFault("an unclosed pattern fill");
-        const std::string_view element = styles.substr(start, end + close.size() - start);
-        std::optional<std::size_t> fillIndex;
-        for (std::size_t at = element.find("rgb=\""); at != std::string_view::npos;
-             at = element.find("rgb=\"", at + 1)) {
-            const auto p = decodePlaceholder(element.substr(at + 5, 8), fills.size());
-            if (!p || (fillIndex && *fillIndex != p->fillIndex))
-                packageFault("a fill colour that was not asked for");
-            fillIndex = p->fillIndex;
-        }
-        if (!fillIndex) packageFault("a solid fill without colours");
-        const SolidFill& fill = fills[*fillIndex];
-        out.append(styles.substr(pos, start - pos));
-        out += open;
-        out += "<fgColor rgb=\"" + argbText(fill.foreground) + "\"/>";
-        out += "<bgColor rgb=\"" + argbText(fill.background) + "\"/>";
-        out += close;
-        pos = end + close.size();
-        ++rewritten;
-    }
-    if (rewritten != fills.size()) packageFault("the fills do not match the cells' fills");
-    out.append(styles.substr(pos));
-    return out;
-}
-
-struct NumberCell {
-    std::string ref;
-    std::string text;
-};
-
-// Number cells come out as <c r="A1"><v>..</v></c> or <c r="A1" s="1"><v>..</v></c>,
-// in row-major order like ours; text cells carry t="s" and blank ones no <v>.
-std::string rewriteNumbers(std::string_view sheetXml, const std::vector<NumberCell>& numbers) {
-    std::string out;
-    out.reserve(sheetXml.size() + numbers.size() * 4);
-    std::size_t pos = 0;
-    std::size_t next = 0;
-    while (next < numbers.size()) {
-        const std::size_t start = sheetXml.find("<c r=\"", pos);
-        if (start == std::string_view::npos) packageFault("number cells are missing");
-        const std::size_t tagEnd = sheetXml.find('>', start);
-        if (tagEnd == std::string_view::npos) packageFault("an unclosed cell");
-        const std::string_view tag = sheetXml.substr(start, tagEnd + 1 - start);
-        if (tag.ends_with("/>") || tag.find(" t=\"") != std::string_view::npos) {
-            out.append(sheetXml.substr(pos, tagEnd + 1 - pos));
-            pos = tagEnd + 1;
-            continue;
-        }
-        const std::string_view ref = tag.substr(6, tag.find('"', 6) - 6);
-        const NumberCell& cell = numbers[next];
-        if (ref != cell.ref)
-            packageFault("cell " + std::string(ref) + " where " + cell.ref + " was due");
-        constexpr std::string_view valueOpen = "<v>";
-        constexpr std::string_view valueClose = "</v>";
-        if (sheetXml.substr(tagEnd + 1, valueOpen.size()) != valueOpen)
-            packageFault("number cell " + cell.ref + " without a value");
-        const std::size_t valueStart = tagEnd + 1 + valueOpen.size();
-        const std::size_t valueEnd = sheetXml.find(valueClose, valueStart);
-        if (valueEnd == std::string_view::npos) packageFault("an unclosed value");
-        out.append(sheetXml.substr(pos, valueStart - pos));
-        out += cell.text;
-        pos = valueEnd;
-        ++next;
-    }
-    out.append(sheetXml.substr(pos));
-    return out;
-}
-
-std::string zipErrorText(zip_error_t* error) {
-    std::string text = zip_error_strerror(error);
-    return text;
-}
-
-class ZipArchive {
-  public:
-    explicit ZipArchive(const std::filesystem::path& path) {
-        int code = 0;
-        archive_ = zip_open(path.string().c_str(), 0, &code);
-        if (archive_ == nullptr) {
-            zip_error_t error;
-            zip_error_init_with_code(&error, code);
-            const std::string text = zipErrorText(&error);
-            zip_error_fini(&error);
-            throw WorkbookError("cannot reopen the written package: " + text);
-        }
-    }
-    ZipArchive(const ZipArchive&) = delete;
-    ZipArchive& operator=(const ZipArchive&) = delete;
-    ~ZipArchive() {
-        if (archive_ != nullptr) zip_discard(archive_);
-    }
-
-    std::string read(const char* name) {
-        zip_stat_t stat;
-        if (zip_stat(archive_, name, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
-            packageFault(std::string("no part ") + name);
-        std::string bytes(stat.size, '\0');
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(archive_, name, 0),
-                                                                &zip_fclose);
-        if (!file || zip_fread(file.get(), bytes.data(), bytes.size()) !=
-                         static_cast<zip_int64_t>(bytes.size()))
-            packageFault(std::string("part ") + name + " does not read back");
-        return bytes;
-    }
-
-    // The bytes must stay alive until close().
-    void replace(const char* name, const std::string& bytes) {
-        const zip_int64_t index = zip_name_locate(archive_, name, 0);
-        zip_source_t* source = zip_source_buffer(archive_, bytes.data(), bytes.size(), 0);
-        if (index < 0 || source == nullptr) packageFault(std::string("cannot replace ") + name);
-        if (zip_file_replace(archive_, static_cast<zip_uint64_t>(index), source, 0) != 0) {
-            zip_source_free(source);
-            packageFault(std::string("cannot replace ") + name);
-        }
-    }
-
-    void close() {
-        if (zip_close(archive_) != 0)
-            throw WorkbookError("cannot finish the package: " +
-                                zipErrorText(zip_get_error(archive_)));
-        archive_ = nullptr;
-    }
-
-  private:
-    zip_t* archive_ = nullptr;
-};
 
 // A file beside the target that is removed unless it was renamed over it.
 class TemporaryFile {
@@ -305,12 +151,18 @@ class TemporaryFile {
                 std::fclose(file);
                 return;
             }
-            if (errno != EEXIST) throw WorkbookError(std::strerror(errno));
+            if (errno != EEXIST) {
+                path_.clear();
+                throw WorkbookError(std::strerror(errno));
+            }
         }
+        path_.clear();
         throw WorkbookError("no free temporary file name");
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
+        other.path_.clear();
+    }
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() {
         if (!path_.empty()) {
             std::error_code ignored;
@@ -331,160 +183,413 @@ class TemporaryFile {
     std::filesystem::path path_;
 };
 
-struct Package {
-    std::vector<SolidFill> fills;
-    std::vector<NumberCell> numbers;
-    bool numbersNeedPatching = false;
+class OpenFile {
+  public:
+    explicit OpenFile(const std::filesystem::path& path)
+        : file_(std::fopen(path.string().c_str(), "wb")) {
+        if (file_ == nullptr) throw WorkbookError(std::strerror(errno));
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    std::FILE* get() const { return file_; }
+    void close() {
+        std::FILE* file = file_;
+        file_ = nullptr;
+        if (std::fclose(file) != 0) throw WorkbookError(std::strerror(errno));
+    }
+
+  private:
+    std::FILE* file_;
 };
 
 }  // namespace
 
-void NewWorkbook::set(std::size_t row, std::size_t col, const CellValue& value) {
+TextPool::TextPool(const TextPool& other) : ids_(other.ids_) { index(); }
+
+TextPool& TextPool::operator=(const TextPool& other) {
+    if (this != &other) {
+        ids_ = other.ids_;
+        index();
+    }
+    return *this;
+}
+
+void TextPool::index() {
+    texts_.assign(ids_.size(), nullptr);
+    for (const auto& [text, id] : ids_) texts_[id] = &text;
+}
+
+std::uint32_t TextPool::add(std::string_view text) {
+    if (const auto it = ids_.find(text); it != ids_.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(texts_.size());
+    const auto [it, added] = ids_.emplace(std::string(text), id);
+    texts_.push_back(&it->first);
+    return id;
+}
+
+NewWorkbook::Cell& NewWorkbook::cellAt(std::size_t row, std::size_t col) {
     checkPosition(row, col);
-    auto& cell = cells_[{row, col}];
-    if (isEmpty(value))
-        cell.value.reset();
+    if (rows_.size() < row) rows_.resize(row);
+    Row& cells = rows_[row - 1];
+    const auto column = static_cast<std::uint16_t>(col);
+    if (cells.empty() || cells.back().col < column) {
+        // Rows are mostly as wide as the one above: one allocation per row.
+        if (cells.capacity() == 0 && row >= 2)
+            cells.reserve(std::min<std::size_t>(rows_[row - 2].size(), 64));
+        cells.push_back(Cell{});
+        cells.back().col = column;
+        return cells.back();
+    }
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const Cell& c, std::uint16_t k) { return c.col < k; });
+    if (it->col == column) return *it;
+    Cell added;
+    added.col = column;
+    return *cells.insert(it, added);
+}
+
+const NewWorkbook::Cell* NewWorkbook::find(std::size_t row, std::size_t col) const {
+    if (row < 1 || row > rows_.size() || col < 1 || col > kMaxCols) return nullptr;
+    const Row& cells = rows_[row - 1];
+    const auto column = static_cast<std::uint16_t>(col);
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const Cell& c, std::uint16_t k) { return c.col < k; });
+    return it != cells.end() && it->col == column ? &*it : nullptr;
+}
+
+void NewWorkbook::clearValue(std::size_t row, std::size_t col) {
+    checkPosition(row, col);
+    if (row > rows_.size()) return;
+    Row& cells = rows_[row - 1];
+    const auto column = static_cast<std::uint16_t>(col);
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const Cell& c, std::uint16_t k) { return c.col < k; });
+    if (it == cells.end() || it->col != column) return;
+    if (it->fill != 0)
+        it->kind = Kind::Blank;
     else
-        cell.value = value;
+        cells.erase(it);
 }
+
+std::uint32_t NewWorkbook::textId(std::size_t col, std::string_view text) {
+    std::uint32_t& recent = recentText_[col % recentText_.size()];
+    if (recent != 0 && texts_.at(recent - 1) == text) return recent - 1;
+    const std::uint32_t id = texts_.add(text);
+    recent = id + 1;
+    return id;
+}
+
+void NewWorkbook::set(std::size_t row, std::size_t col, const CellValue& value) {
+    if (const double* number = std::get_if<double>(&value))
+        setNumber(row, col, *number);
+    else
+        setText(row, col, std::get<std::string>(value));
+}
+
 void NewWorkbook::setText(std::size_t row, std::size_t col, std::string_view text) {
-    set(row, col, std::string(text));
+    if (text.empty()) return clearValue(row, col);
+    Cell& cell = cellAt(row, col);
+    cell.kind = Kind::Text;
+    cell.text = textId(col, text);
 }
+
 void NewWorkbook::setNumber(std::size_t row, std::size_t col, double value) {
-    set(row, col, value);
+    Cell& cell = cellAt(row, col);
+    cell.kind = Kind::Number;
+    cell.number = value;
 }
+
 void NewWorkbook::setFill(std::size_t row, std::size_t col, SolidFill fill) {
     checkPosition(row, col);
-    cells_[{row, col}].fill = fill;
+    auto known = std::find(fills_.begin(), fills_.end(), fill);
+    if (known == fills_.end()) {
+        if (fills_.size() >= kMaxFills)
+            throw WorkbookError("more than 64000 different fills in one workbook");
+        fills_.push_back(fill);
+        known = fills_.end() - 1;
+    }
+    cellAt(row, col).fill = static_cast<std::uint16_t>(known - fills_.begin() + 1);
 }
+
 std::optional<CellValue> NewWorkbook::value(std::size_t row, std::size_t col) const {
-    const auto it = cells_.find({row, col});
-    return it == cells_.end() ? std::nullopt : it->second.value;
+    const Cell* cell = find(row, col);
+    if (cell == nullptr || cell->kind == Kind::Blank) return std::nullopt;
+    if (cell->kind == Kind::Number) return cell->number;
+    return std::string(texts_.at(cell->text));
 }
+
 std::optional<SolidFill> NewWorkbook::fill(std::size_t row, std::size_t col) const {
-    const auto it = cells_.find({row, col});
-    return it == cells_.end() ? std::nullopt : it->second.fill;
+    const Cell* cell = find(row, col);
+    if (cell == nullptr || cell->fill == 0) return std::nullopt;
+    return fills_[cell->fill - 1];
 }
+
 std::size_t NewWorkbook::lastRow() const {
-    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
-        if (it->second.value || it->second.fill) return it->first.first;
+    for (std::size_t row = rows_.size(); row > 0; --row)
+        if (!rows_[row - 1].empty()) return row;
     return 0;
 }
 
 void NewWorkbook::checkCells() const {
-    for (const auto& [position, cell] : cells_) {
-        if (!cell.value) continue;
-        const auto [row, col] = position;
-        if (const double* number = std::get_if<double>(&*cell.value)) {
-            if (!std::isfinite(*number))
-                throw WorkbookError("cell " + cellLabel(row, col) +
-                                    " holds a number that is not finite");
-        } else {
-            const auto chars = utf8Length(std::get<std::string>(*cell.value));
-            if (!chars)
-                throw WorkbookError("cell " + cellLabel(row, col) +
-                                    " holds text that is not UTF-8");
-            if (*chars > kMaxTextChars)
-                throw WorkbookError("cell " + cellLabel(row, col) + " holds " +
-                                    std::to_string(*chars) + " characters, more than 32767");
+    enum class Checked : std::uint8_t { No, Good };
+    std::vector<Checked> texts(texts_.size(), Checked::No);
+    for (std::size_t row = 1; row <= rows_.size(); ++row) {
+        for (const Cell& cell : rows_[row - 1]) {
+            if (cell.kind == Kind::Number) {
+                if (!std::isfinite(cell.number))
+                    throw WorkbookError("cell " + cellLabel(row, cell.col) +
+                                        " holds a number that is not finite");
+            } else if (cell.kind == Kind::Text && texts[cell.text] == Checked::No) {
+                const auto chars = utf8Length(texts_.at(cell.text));
+                if (!chars)
+                    throw WorkbookError("cell " + cellLabel(row, cell.col) +
+                                        " holds text that is not UTF-8");
+                if (*chars > kMaxTextChars)
+                    throw WorkbookError("cell " + cellLabel(row, cell.col) + " holds " +
+                                        std::to_string(*chars) + " characters, more than 32767");
+                texts[cell.text] = Checked::Good;
+            }
         }
     }
 }
 
+// Writes the package of one workbook. Texts and styles are numbered in the
+// order the cells first use them, row by row, as Excel does.
+class PackageWriter {
+  public:
+    explicit PackageWriter(const NewWorkbook& book) : book_(book) { number(); }
+
+    void write(std::FILE* file) {
+        const bool hasTexts = !sharedTexts_.empty();
+        ZipWriter zip(file);
+        zip.add("[Content_Types].xml", package::contentTypes(hasTexts));
+        zip.add("_rels/.rels", package::rootRelationships());
+        zip.add("xl/_rels/workbook.xml.rels", package::workbookRelationships(hasTexts));
+        writeSheet(zip);
+        zip.add("xl/workbook.xml", package::workbookXml());
+        if (hasTexts) writeSharedStrings(zip);
+        zip.add("xl/theme/theme1.xml", package::theme());
+        zip.add("xl/styles.xml", package::styles(usedFills_));
+        zip.add("docProps/core.xml", package::coreProperties(std::chrono::system_clock::now()));
+        zip.add("docProps/app.xml", package::appProperties());
+        zip.finish();
+    }
+
+  private:
+    using Cell = NewWorkbook::Cell;
+    using Kind = NewWorkbook::Kind;
+    static constexpr std::uint32_t kUnused = std::numeric_limits<std::uint32_t>::max();
+
+    void number() {
+        const auto& rows = book_.rows_;
+        sharedIndex_.assign(book_.texts_.size(), kUnused);
+        styleIndex_.assign(book_.fills_.size() + 1, 0);
+        std::size_t cellsInPiece = 0;
+        std::size_t textBytes = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (rows[r].empty()) continue;
+            if (pieceStarts_.empty() || cellsInPiece >= kCellsPerPiece) {
+                pieceStarts_.push_back(r);
+                cellsInPiece = 0;
+            }
+            cellsInPiece += rows[r].size();
+            if (firstRow_ == 0) firstRow_ = r + 1;
+            lastRow_ = r + 1;
+            firstCol_ = std::min<std::size_t>(firstCol_, rows[r].front().col);
+            lastCol_ = std::max<std::size_t>(lastCol_, rows[r].back().col);
+            for (const Cell& cell : rows[r]) {
+                if (cell.fill != 0 && styleIndex_[cell.fill] == 0) {
+                    usedFills_.push_back(book_.fills_[cell.fill - 1]);
+                    styleIndex_[cell.fill] = static_cast<std::uint16_t>(usedFills_.size());
+                }
+                if (cell.kind != Kind::Text) continue;
+                ++textCells_;
+                if (sharedIndex_[cell.text] != kUnused) continue;
+                sharedIndex_[cell.text] = static_cast<std::uint32_t>(sharedTexts_.size());
+                if (sharedTexts_.empty() || textBytes >= kTextBytesPerPiece) {
+                    textPieceStarts_.push_back(sharedTexts_.size());
+                    textBytes = 0;
+                }
+                sharedTexts_.push_back(cell.text);
+                textBytes += book_.texts_.at(cell.text).size();
+            }
+        }
+        pieceStarts_.push_back(rows.size());
+        textPieceStarts_.push_back(sharedTexts_.size());
+    }
+
+    std::string dimension() const {
+        if (firstRow_ == 0) return "A1";
+        std::string ref = cellLabel(firstRow_, firstCol_);
+        if (firstRow_ != lastRow_ || firstCol_ != lastCol_)
+            ref += ":" + cellLabel(lastRow_, lastCol_);
+        return ref;
+    }
+
+    void writeSheet(ZipWriter& zip) const {
+        std::string head(package::kXmlDeclaration);
+        head +=
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<dimension ref=\"" +
+            dimension() +
+            "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+            "<sheetFormatPr defaultRowHeight=\"15\"/>";
+        const bool empty = firstRow_ == 0;
+        head += empty ? "<sheetData/>" : "<sheetData>";
+        std::string tail = empty ? "" : "</sheetData>";
+        tail +=
+            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+            "header=\"0.3\" footer=\"0.3\"/></worksheet>";
+        const std::size_t pieces = pieceStarts_.size() - 1;
+        zip.addInPieces("xl/worksheets/sheet1.xml", pieces, [&](std::size_t i, DeflateSink& out) {
+            if (i == 0) out.append(head);
+            if (i < pieces) writeRows(pieceStarts_[i], pieceStarts_[i + 1], out);
+            if (i + 1 >= pieces) out.append(tail);
+        });
+    }
+
+    void writeRows(std::size_t begin, std::size_t end, DeflateSink& out) const {
+        std::string xml;
+        xml.reserve(64 * 1024);
+        for (std::size_t r = begin; r < end; ++r) {
+            const auto& cells = book_.rows_[r];
+            if (cells.empty()) continue;
+            char digits[32];
+            const std::size_t digitCount = putNumber(digits, r + 1) - digits;
+            const std::string_view rowNumber(digits, digitCount);
+            xml += "<row r=\"";
+            xml += rowNumber;
+            xml += "\">";
+            for (const Cell& cell : cells) {
+                char buffer[96];
+                char* at = buffer;
+                at = std::copy_n("<c r=\"", 6, at);
+                at = putColumn(at, cell.col);
+                at = std::copy(rowNumber.begin(), rowNumber.end(), at);
+                *at++ = '"';
+                if (cell.fill != 0) {
+                    at = std::copy_n(" s=\"", 4, at);
+                    at = putNumber(at, styleIndex_[cell.fill]);
+                    *at++ = '"';
+                }
+                switch (cell.kind) {
+                    case Kind::Blank:
+                        at = std::copy_n("/>", 2, at);
+                        break;
+                    case Kind::Text:
+                        at = std::copy_n(" t=\"s\"><v>", 10, at);
+                        at = putNumber(at, sharedIndex_[cell.text]);
+                        at = std::copy_n("</v></c>", 8, at);
+                        break;
+                    case Kind::Number:
+                        at = std::copy_n("><v>", 4, at);
+                        at = putNumber(at, cell.number);
+                        at = std::copy_n("</v></c>", 8, at);
+                        break;
+                }
+                xml.append(buffer, at);
+            }
+            xml += "</row>";
+            if (xml.size() >= 60 * 1024) {
+                out.append(xml);
+                xml.clear();
+            }
+        }
+        out.append(xml);
+    }
+
+    void writeSharedStrings(ZipWriter& zip) const {
+        std::string head(package::kXmlDeclaration);
+        head +=
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
+            std::to_string(textCells_) + "\" uniqueCount=\"" + std::to_string(sharedTexts_.size()) +
+            "\">";
+        const std::size_t pieces = textPieceStarts_.size() - 1;
+        zip.addInPieces("xl/sharedStrings.xml", pieces, [&](std::size_t i, DeflateSink& out) {
+            if (i == 0) out.append(head);
+            std::string xml;
+            for (std::size_t k = textPieceStarts_[i]; k < textPieceStarts_[i + 1]; ++k) {
+                const std::string_view text = book_.texts_.at(sharedTexts_[k]);
+                const bool preserve = isXmlSpace(text.front()) || isXmlSpace(text.back());
+                xml += preserve ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+                appendEscaped(xml, text);
+                xml += "</t></si>";
+                if (xml.size() >= 60 * 1024) {
+                    out.append(xml);
+                    xml.clear();
+                }
+            }
+            out.append(xml);
+            if (i + 1 == pieces) out.append("</sst>");
+        });
+    }
+
+    const NewWorkbook& book_;
+    std::vector<std::size_t> pieceStarts_;    // row indexes; the last is the end
+    std::vector<std::uint32_t> sharedIndex_;  // by text id; kUnused for texts no cell holds
+    std::vector<std::uint32_t> sharedTexts_;  // text ids in shared-string order
+    std::vector<std::size_t> textPieceStarts_;
+    std::vector<std::uint16_t> styleIndex_;  // by fill number
+    std::vector<SolidFill> usedFills_;
+    std::size_t textCells_ = 0;
+    std::size_t firstRow_ = 0, lastRow_ = 0;  // 1-based; 0 for no cells
+    std::size_t firstCol_ = kMaxCols, lastCol_ = 0;
+};
+
 void NewWorkbook::writePackage(const std::filesystem::path& file) const {
-    // libxlsxwriter's own scratch files go beside the output too (they are
-    // unlinked as soon as they are made), not into a system folder that may
-    // not be writable.
-    std::string scratchFolder =
-        file.has_parent_path() ? file.parent_path().string() : std::string(".");
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
-    options.tmpdir = scratchFolder.data();
-    options.use_zip64 = LXW_FALSE;
+    OpenFile out(file);
+    PackageWriter(*this).write(out.get());
+    out.close();
+}
 
-    lxw_workbook* book = workbook_new_opt(file.string().c_str(), &options);
-    if (book == nullptr) throw WorkbookError("cannot start the workbook");
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    if (sheet == nullptr) {
-        lxw_workbook_free(book);
-        throw WorkbookError("cannot start the sheet");
-    }
+namespace {
 
-    Package package;
-    // libxlsxwriter prints through the C locale of the process; where its
-    // decimal point is not "." (a GUI may adopt the user's locale) every
-    // number must be rewritten.
-    package.numbersNeedPatching = std::string_view(std::localeconv()->decimal_point) != ".";
-    std::vector<lxw_format*> formats;
-    const auto formatFor = [&](const SolidFill& fill) {
-        for (std::size_t i = 0; i < package.fills.size(); ++i)
-            if (package.fills[i] == fill) return formats[i];
-        lxw_format* format = workbook_add_format(book);
-        format_set_pattern(format, LXW_PATTERN_SOLID);
-        format_set_fg_color(format, placeholderColour(package.fills.size(), false));
-        format_set_bg_color(format, placeholderColour(package.fills.size(), true));
-        package.fills.push_back(fill);
-        formats.push_back(format);
-        return format;
+WorkbookError saveError(const std::filesystem::path& path, const WorkbookError& cause) {
+    return WorkbookError("cannot save " + path.string() + ": " + cause.what());
+}
+
+}  // namespace
+
+void saveInOrder(std::span<const SaveTarget> targets) {
+    const auto stage = [](const SaveTarget& target) {
+        try {
+            target.workbook.checkCells();
+            TemporaryFile temporary(target.path);
+            target.workbook.writePackage(temporary.path());
+            return temporary;
+        } catch (const WorkbookError& e) {
+            throw saveError(target.path, e);
+        }
     };
-
-    lxw_error error = LXW_NO_ERROR;
-    std::string failedCell;
-    for (const auto& [position, cell] : cells_) {
-        const auto row = static_cast<lxw_row_t>(position.first - 1);
-        const auto col = static_cast<lxw_col_t>(position.second - 1);
-        lxw_format* format = cell.fill ? formatFor(*cell.fill) : nullptr;
-        if (!cell.value) {
-            if (format != nullptr) error = worksheet_write_blank(sheet, row, col, format);
-        } else if (const double* number = std::get_if<double>(&*cell.value)) {
-            error = worksheet_write_number(sheet, row, col, *number, format);
-            package.numbers.push_back(
-                {cellLabel(position.first, position.second), exactNumberText(*number)});
-            if (!printsExactly(*number)) package.numbersNeedPatching = true;
-        } else {
-            error = worksheet_write_string(
-                sheet, row, col, escapeText(std::get<std::string>(*cell.value)).c_str(), format);
+    const auto commit = [](TemporaryFile& staged, const std::filesystem::path& path) {
+        try {
+            staged.renameTo(path);
+        } catch (const WorkbookError& e) {
+            throw saveError(path, e);
         }
-        if (error != LXW_NO_ERROR) {
-            failedCell = cellLabel(position.first, position.second);
-            break;
-        }
+    };
+    if (targets.empty()) return;
+    // Destroyed before anything is thrown past here: each waits for its
+    // workbook and removes what it wrote unless it was put in place.
+    std::vector<std::future<TemporaryFile>> later;
+    for (const SaveTarget& target : targets.subspan(1))
+        later.push_back(std::async(std::launch::async | std::launch::deferred,
+                                   [&stage, &target] { return stage(target); }));
+    TemporaryFile first = stage(targets[0]);
+    commit(first, targets[0].path);
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        TemporaryFile staged = later[i].get();
+        commit(staged, targets[i + 1].path);
     }
-    if (error != LXW_NO_ERROR) {
-        lxw_workbook_free(book);
-        throw WorkbookError("cell " + failedCell + ": " + lxw_strerror(error));
-    }
-    error = workbook_close(book);
-    if (error != LXW_NO_ERROR) {
-        const int cause = errno;
-        std::string text = lxw_strerror(error);
-        if (cause != 0) text += std::string(" (") + std::strerror(cause) + ")";
-        throw WorkbookError(text);
-    }
-
-    ZipArchive archive(file);
-    const std::string styles = rewriteFills(archive.read("xl/styles.xml"), package.fills);
-    archive.replace("xl/styles.xml", styles);
-    // Rewriting the sheet means inflating and deflating it again; only done
-    // when some number lost digits.
-    std::string sheetXml;
-    if (package.numbersNeedPatching) {
-        sheetXml = rewriteNumbers(archive.read("xl/worksheets/sheet1.xml"), package.numbers);
-        archive.replace("xl/worksheets/sheet1.xml", sheetXml);
-    }
-    archive.close();
 }
 
 void NewWorkbook::save(const std::filesystem::path& path) const {
-    try {
-        checkCells();
-        TemporaryFile temporary(path);
-        errno = 0;
-        writePackage(temporary.path());
-        temporary.renameTo(path);
-    } catch (const WorkbookError& e) {
-        throw WorkbookError("cannot save " + path.string() + ": " + e.what());
-    }
+    const SaveTarget target{*this, path};
+    saveInOrder({&target, 1});
 }
 
 }  // namespace ratedesk::workbook

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
+#include <vector>
 
 #include "workbook/CellValue.h"
 
@@ -17,6 +21,46 @@ struct SolidFill {
     std::uint32_t foreground = 0;
     std::uint32_t background = 0;
     bool operator==(const SolidFill&) const = default;
+};
+
+class NewWorkbook;
+
+// A workbook and the path it is saved to.
+struct SaveTarget {
+    const NewWorkbook& workbook;
+    std::filesystem::path path;
+};
+
+// Saves the workbooks at the same time, each as NewWorkbook::save does, and
+// puts them in place in the order given: each is renamed over its target
+// only after all before it were. A failure leaves the workbooks before the
+// failed one in place and none after it, and is thrown.
+void saveInOrder(std::span<const SaveTarget> targets);
+
+// Distinct texts, each held once; index i is the i-th text added.
+class TextPool {
+  public:
+    TextPool() = default;
+    TextPool(const TextPool& other);
+    TextPool& operator=(const TextPool& other);
+    TextPool(TextPool&&) noexcept = default;
+    TextPool& operator=(TextPool&&) noexcept = default;
+
+    std::uint32_t add(std::string_view text);
+    std::string_view at(std::uint32_t index) const { return *texts_[index]; }
+    std::size_t size() const { return texts_.size(); }
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    void index();
+
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+    std::vector<const std::string*> texts_;  // the keys of ids_, which stay put
 };
 
 // A new workbook with one sheet, built in memory and written as OOXML.
@@ -44,14 +88,35 @@ class NewWorkbook {
     void save(const std::filesystem::path& path) const;
 
   private:
+    friend void saveInOrder(std::span<const SaveTarget> targets);
+    friend class PackageWriter;
+
+    enum class Kind : std::uint8_t { Blank, Text, Number };
+    // 16 bytes; a row's cells are kept sorted by column.
+    struct Cell {
+        std::uint16_t col = 0;   // 1-based
+        std::uint16_t fill = 0;  // 1-based index into fills_; 0 for none
+        Kind kind = Kind::Blank;
+        union {
+            double number = 0;
+            std::uint32_t text;  // index into texts_
+        };
+    };
+    using Row = std::vector<Cell>;
+
+    Cell& cellAt(std::size_t row, std::size_t col);
+    const Cell* find(std::size_t row, std::size_t col) const;
+    void clearValue(std::size_t row, std::size_t col);
+    std::uint32_t textId(std::size_t col, std::string_view text);
     void checkCells() const;
     void writePackage(const std::filesystem::path& file) const;
 
-    struct Cell {
-        std::optional<CellValue> value;
-        std::optional<SolidFill> fill;
-    };
-    std::map<std::pair<std::size_t, std::size_t>, Cell> cells_;
+    std::vector<Row> rows_;  // row r at index r - 1
+    TextPool texts_;
+    std::vector<SolidFill> fills_;
+    // The last text written in a column (by column modulo the size), plus 1:
+    // rate rows repeat their texts down a column, so most writes skip the hash.
+    std::array<std::uint32_t, 32> recentText_{};
 };
 
 }  // namespace ratedesk::workbook
