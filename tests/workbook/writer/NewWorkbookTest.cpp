@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -215,7 +216,7 @@ TEST(NewWorkbookSave, SavesUnderAnyExtensionAndReplacesAnExistingFile) {
         EXPECT_EQ(test::readFile(file).substr(0, 4), std::string("PK\x03\x04", 4)) << name;
         EXPECT_THAT(zipPart(file, "xl/sharedStrings.xml").value(), HasSubstr(name));
     }
-    // libxlsxwriter's scratch files and ours are gone.
+    // No temporary file is left beside them.
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"no-extension", "out.xlsx",
                                                           "out_Filled.xls", "two.dots.xls"}));
 }
@@ -414,6 +415,241 @@ TEST(NewWorkbookRoundTrip, OpenpyxlSeesTheValuesAndTheRedFill) {
                   nlohmann::json({nullptr, "FFFF0000", "FFFF0000", "solid"}))
             << name;
         EXPECT_EQ(view["B1"][3], nullptr) << name << ": no fill on unmarked cells";
+    }
+}
+
+bool haveLibreOffice() { return test::runCommand("command -v soffice >/dev/null").exitCode == 0; }
+
+// LibreOffice opens our package and saves it again as it understood it;
+// openpyxl then shows what that was.
+TEST(NewWorkbookRoundTrip, LibreOfficeSeesTheValuesAndTheRedFill) {
+    if (!pythonHasOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl";
+    if (!haveLibreOffice()) GTEST_SKIP() << "no soffice (LibreOffice) on this machine";
+    ScratchFolder folder;
+    const auto file = folder / "round_Filled.xls";
+    roundTripBook().save(file);
+    std::filesystem::create_directory(folder / "out");
+    // A profile of its own, so that no other LibreOffice running here interferes.
+    const auto result = test::runCommand(
+        "soffice -env:UserInstallation=file://" + (folder / "profile").string() +
+        " --headless --convert-to xlsx --outdir " + test::shellQuote((folder / "out").string()) +
+        " " + test::shellQuote(file.string()) + " >/dev/null 2>&1");
+    ASSERT_EQ(result.exitCode, 0);
+    const nlohmann::json view = openpyxlView(folder / "out" / "round_Filled.xlsx");
+    for (const WrittenCell& cell : roundTripCells()) {
+        const std::string ref = columnName(cell.col - 1) + std::to_string(cell.row);
+        ASSERT_TRUE(view.contains(ref)) << ref;
+        if (const double* number = std::get_if<double>(&cell.value)) {
+            // LibreOffice saves numbers with 15 significant digits.
+            EXPECT_NEAR(view[ref][0].get<double>(), *number, std::abs(*number) * 1e-14) << ref;
+        } else if (!hasEscapedControl(std::get<std::string>(cell.value))) {
+            EXPECT_EQ(view[ref][0].get<std::string>(), std::get<std::string>(cell.value)) << ref;
+        }
+    }
+    // A solid fill shows its foreground; LibreOffice saves a background of its own.
+    for (const char* ref : {"A2", "A5"})
+        EXPECT_EQ(nlohmann::json({view[ref][1], view[ref][3]}),
+                  nlohmann::json({"FFFF0000", "solid"}))
+            << ref;
+    EXPECT_EQ(view["B1"][3], nullptr);
+}
+
+// Big enough that the sheet and the shared strings are each deflated in
+// several pieces on several threads: the pieces must join into one entry
+// that every reader inflates whole, with the right CRC.
+TEST(NewWorkbookRoundTrip, ALargeWorkbookWrittenInPiecesReadsBackWhole) {
+    constexpr std::size_t kRows = 30000;
+    const auto expected = [](std::size_t row, std::size_t col) -> CellValue {
+        switch (col) {
+            case 1:
+                return std::string(row % 3 == 0 ? "CNSGH" : "KRPUS");
+            case 2:  // distinct texts, about 1.5 MB of them
+                return "line " + std::to_string(row) + " of a long remark that no other line has";
+            case 3:
+                return static_cast<double>(row) / 7.0;
+            case 4:
+                return static_cast<double>(row % 5000);
+            default:
+                return std::string(col % 2 == 0 ? "SEA" : "USD");
+        }
+    };
+    NewWorkbook book;
+    for (std::size_t row = 1; row <= kRows; ++row) {
+        for (std::size_t col = 1; col <= 12; ++col) book.set(row, col, expected(row, col));
+        if (row % 1000 == 0) book.setFill(row, 1, kMarker);
+    }
+    ScratchFolder folder;
+    const auto file = folder / "large_Filled.xls";
+    book.save(file);
+
+    const Workbook read = openWorkbook(file);
+    const Sheet& sheet = read.sheet(0);
+    ASSERT_EQ(sheet.rows(), kRows);
+    ASSERT_EQ(sheet.cols(), 12u);
+    std::size_t mismatches = 0;
+    for (std::size_t row = 1; row <= kRows; ++row)
+        for (std::size_t col = 1; col <= 12; ++col)
+            if (sheet.cell(row - 1, col - 1) != expected(row, col) && ++mismatches <= 5)
+                ADD_FAILURE() << cellName(row - 1, col - 1);
+    EXPECT_EQ(mismatches, 0u);
+
+    if (!pythonHasOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl";
+    const std::string script = R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(open(sys.argv[1], 'rb'), read_only=True).worksheets[0]
+print(json.dumps([[c.value for c in row] for row in ws.iter_rows()]))
+)";
+    const auto result = test::runCommand("/usr/bin/python3 -c " + test::shellQuote(script) + " " +
+                                         test::shellQuote(file.string()));
+    ASSERT_EQ(result.exitCode, 0);
+    const nlohmann::json rows = nlohmann::json::parse(result.output);
+    ASSERT_EQ(rows.size(), kRows);
+    mismatches = 0;
+    for (std::size_t row = 1; row <= kRows; ++row)
+        for (std::size_t col = 1; col <= 12; ++col) {
+            const nlohmann::json& got = rows[row - 1][col - 1];
+            const CellValue want = expected(row, col);
+            const bool same = isNumber(want)
+                                  ? got.is_number() && got.get<double>() == std::get<double>(want)
+                                  : got == std::get<std::string>(want);
+            if (!same && ++mismatches <= 5)
+                ADD_FAILURE() << "openpyxl " << cellName(row - 1, col - 1);
+        }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+// Converters fill rows in their own orders; texts and styles are numbered by
+// where the cells stand, so the package is the same whatever the order.
+TEST(NewWorkbookCells, TheOrderOfWritesDoesNotChangeThePackage) {
+    struct Write {
+        std::size_t row, col;
+        CellValue value;
+        bool marked;
+    };
+    std::vector<Write> writes;
+    for (std::size_t row = 1; row <= 40; ++row)
+        for (std::size_t col : {1, 2, 3, 7, 16, 21})
+            writes.push_back({row, col,
+                              col % 2 == 0 ? CellValue(static_cast<double>(row * col))
+                                           : CellValue("t" + std::to_string((row + col) % 9)),
+                              (row + col) % 11 == 0});
+    const auto write = [](const std::vector<Write>& order) {
+        NewWorkbook book;
+        for (const Write& w : order) {
+            book.set(w.row, w.col, w.value);
+            if (w.marked) book.setFill(w.row, w.col, w.col == 7 ? kLegend : kMarker);
+        }
+        return book;
+    };
+    std::vector<Write> columnMajor = writes;
+    std::stable_sort(columnMajor.begin(), columnMajor.end(),
+                     [](const Write& a, const Write& b) { return a.col < b.col; });
+    const std::vector<Write> reversed(writes.rbegin(), writes.rend());
+
+    ScratchFolder folder;
+    write(writes).save(folder / "rows.xlsx");
+    for (const auto& [name, order] :
+         {std::pair{"columns.xlsx", columnMajor}, std::pair{"reversed.xlsx", reversed}}) {
+        write(order).save(folder / name);
+        for (const char* part :
+             {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml"})
+            EXPECT_EQ(zipPart(folder / name, part), zipPart(folder / "rows.xlsx", part))
+                << name << " " << part;
+    }
+}
+
+TEST(NewWorkbookCells, ALaterWriteReplacesTheValueAndTheFill) {
+    NewWorkbook book;
+    book.setText(2, 2, "first");
+    book.setNumber(2, 2, 12.5);
+    EXPECT_EQ(book.value(2, 2), std::optional<CellValue>(12.5));
+    book.setText(2, 2, "last");
+    EXPECT_EQ(book.value(2, 2), std::optional<CellValue>("last"));
+    book.setFill(2, 2, kLegend);
+    book.setFill(2, 2, kMarker);
+    EXPECT_EQ(book.fill(2, 2), kMarker);
+    book.setNumber(1, 1, 1);
+    book.set(1, 1, std::string());  // empties it: nothing left of the cell
+    EXPECT_EQ(book.value(1, 1), std::nullopt);
+    EXPECT_EQ(book.lastRow(), 2u);
+
+    ScratchFolder folder;
+    const auto file = folder / "replaced.xlsx";
+    book.save(file);
+    EXPECT_THAT(sheetXml(file),
+                HasSubstr(R"(<sheetData><row r="2"><c r="B2" s="1" t="s"><v>0</v></c></row>)"));
+    EXPECT_THAT(sheetXml(file), HasSubstr(R"(<dimension ref="B2"/>)"));
+    // Only the text and the fill that a cell still holds are written.
+    EXPECT_THAT(zipPart(file, "xl/sharedStrings.xml").value(),
+                HasSubstr(R"(count="1" uniqueCount="1"><si><t>last</t></si></sst>)"));
+    const std::string styles = stylesXml(file);
+    EXPECT_THAT(styles, HasSubstr(R"(<fills count="3">)"));
+    EXPECT_THAT(styles, Not(HasSubstr("0000FFFF")));
+}
+
+TEST(NewWorkbookCells, ACopyKeepsItsTextsWhenTheOriginalIsGone) {
+    auto original = std::make_unique<NewWorkbook>();
+    original->setText(1, 1, "Origin");
+    original->setText(2, 1, "a text long enough to live outside the string itself");
+    NewWorkbook copy = *original;
+    NewWorkbook assigned;
+    assigned = *original;
+    original.reset();
+    for (NewWorkbook* book : {&copy, &assigned}) {
+        book->setText(3, 1, "a text long enough to live outside the string itself");
+        book->setText(4, 1, "new");
+        EXPECT_EQ(book->value(1, 1), std::optional<CellValue>("Origin"));
+        EXPECT_EQ(book->value(3, 1), book->value(2, 1));
+        ScratchFolder folder;
+        book->save(folder / "copy.xlsx");
+        EXPECT_THAT(zipPart(folder / "copy.xlsx", "xl/sharedStrings.xml").value(),
+                    HasSubstr(R"(count="4" uniqueCount="3")"));
+    }
+}
+
+// Several workbooks are written at once but put in place one after the
+// other: a failure leaves the ones before it, and none after it.
+TEST(NewWorkbookSaveInOrder, AFailurePutsNothingInPlaceFromTheFailedOneOn) {
+    struct Case {
+        const char* name;
+        std::vector<bool> writable;  // false: the workbook fails (a NaN in A1)
+        std::size_t failed;          // index of the one named in the error; size for none
+    };
+    const std::vector<Case> cases = {
+        {"all good", {true, true, true}, 3},
+        {"first fails", {false, true, true}, 0},
+        {"second fails", {true, false, true}, 1},
+        {"last fails", {true, true, false}, 2},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        std::vector<NewWorkbook> books(c.writable.size());
+        std::vector<SaveTarget> targets;
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < books.size(); ++i) {
+            books[i].setText(2, 1, "book " + std::to_string(i));
+            if (!c.writable[i]) books[i].setNumber(1, 1, std::nan(""));
+            const std::string name = "book" + std::to_string(i) + ".xlsx";
+            targets.push_back({books[i], folder / name});
+            if (i < c.failed) expected.push_back(name);
+        }
+        if (c.failed == books.size()) {
+            EXPECT_NO_THROW(saveInOrder(targets)) << c.name;
+        } else {
+            try {
+                saveInOrder(targets);
+                ADD_FAILURE() << c.name << ": no failure";
+            } catch (const WorkbookError& e) {
+                EXPECT_THAT(e.what(), HasSubstr("cannot save " + targets[c.failed].path.string() +
+                                                ": cell A1 holds a number that is not finite"))
+                    << c.name;
+            }
+        }
+        EXPECT_EQ(folder.entries(), expected) << c.name;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(openWorkbook(folder / expected[i]).sheet(0).cell(1, 0),
+                      CellValue("book " + std::to_string(i)))
+                << c.name;
     }
 }
 
