@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ca-certificates
   qtbase5-dev qttools5-dev libqt5svg5
-  libzip-dev libexpat1-dev libxlsxwriter-dev
+  libzip-dev zlib1g-dev libexpat1-dev libxlsxwriter-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev
   libx11-dev libxtst-dev
   libgtest-dev libgmock-dev
