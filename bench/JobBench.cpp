@@ -1,16 +1,17 @@
-// Whole-job benchmark: `ratedesk convert hyundai` on a large sheet, against
-// its floor and a plain Python script doing the same job, in one run.
+// Whole-job benchmark: `ratedesk convert JOB` on a large sheet, against its
+// floor and a plain Python script doing the same job, in one run.
 //
-//   ratedesk_job_bench [--repeat N] RATEDESK SHEET.xlsx YARDSTICK.py
+//   ratedesk_job_bench [--repeat N] RATEDESK YARDSTICK.py JOB SHEET.xlsx [PORT_CODES.xlsx]
 //
 // Each repeat runs the three side by side, each a process of its own timed
 // from start to exit, with its peak resident size from wait4:
-//   - ours: RATEDESK convert hyundai on a copy of SHEET, with a journal of
-//     its own and no database;
-//   - the floor: RATEDESK dump --summary SHEET, then gzip -1 of the Filled
-//     and of the CubicValues sheet XML that ours wrote (inflated beforehand),
-//     one after the other; the three times are added;
-//   - the yardstick: /usr/bin/python3 YARDSTICK on another copy of SHEET.
+//   - ours: RATEDESK convert JOB on a copy of SHEET, with a journal of its
+//     own and no database (and a copy of PORT_CODES as port_codes.xlsx
+//     beside it, for the converters that read one);
+//   - the floor: RATEDESK dump --summary of SHEET (and of PORT_CODES), then
+//     gzip -1 of the Filled and of the CubicValues sheet XML that ours wrote
+//     (inflated beforehand), one after the other; the times are added;
+//   - the yardstick: /usr/bin/python3 YARDSTICK JOB on another copy of SHEET.
 // It reports medians, and the sizes: the inflated sheet XML of both
 // outputs, and each output file against the same package deflated at zlib
 // level 6.
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -148,14 +150,20 @@ int main(int argc, char** argv) {
         else
             files.emplace_back(arg);
     }
-    if (files.size() != 3) {
-        std::fprintf(stderr, "usage: %s [--repeat N] RATEDESK SHEET.xlsx YARDSTICK.py\n", argv[0]);
+    if (files.size() != 4 && files.size() != 5) {
+        std::fprintf(stderr,
+                     "usage: %s [--repeat N] RATEDESK YARDSTICK.py JOB SHEET.xlsx "
+                     "[PORT_CODES.xlsx]\n",
+                     argv[0]);
         return 2;
     }
     try {
         const std::string ratedesk = fs::absolute(files[0]).string();
-        const fs::path sheet = fs::absolute(files[1]);
-        const std::string yardstick = fs::absolute(files[2]).string();
+        const std::string yardstick = fs::absolute(files[1]).string();
+        const std::string job = files[2];
+        const fs::path sheet = fs::absolute(files[3]);
+        const std::optional<fs::path> portCodes =
+            files.size() == 5 ? std::optional(fs::absolute(files[4])) : std::nullopt;
         const fs::path work =
             fs::temp_directory_path() / ("ratedesk-job-bench-" + std::to_string(getpid()));
         const fs::path oursFolder = work / "ours", pythonFolder = work / "python";
@@ -164,6 +172,10 @@ int main(int argc, char** argv) {
         }
         fs::copy_file(sheet, oursFolder / sheet.filename());
         fs::copy_file(sheet, pythonFolder / sheet.filename());
+        if (portCodes) {
+            fs::copy_file(*portCodes, oursFolder / "port_codes.xlsx");
+            fs::copy_file(*portCodes, pythonFolder / "port_codes.xlsx");
+        }
         const std::string base =
             sheet.filename().string().substr(0, sheet.filename().string().find('.'));
         // No settings file, no database: the record goes to a journal here.
@@ -172,10 +184,11 @@ int main(int argc, char** argv) {
             "RATEDESK_DATABASE_URL=", "XDG_CONFIG_HOME=" + work.string()};
         const std::string source = sheet.filename().string();
         const auto ours = [&] {
-            return runProcess({ratedesk, "convert", "hyundai", source}, oursFolder, environment);
+            return runProcess({ratedesk, "convert", job, source}, oursFolder, environment);
         };
 
-        std::printf("load average at start: %s\n", loadAverage().c_str());
+        std::printf("job %s on %s, load average at start: %s\n", job.c_str(),
+                    sheet.filename().c_str(), loadAverage().c_str());
         ours();  // the outputs whose sheet XML the floor deflates
         const fs::path filled = oursFolder / (base + "_Filled.xls");
         const fs::path cubic = oursFolder / (base + "_CubicValues.xls");
@@ -187,11 +200,14 @@ int main(int argc, char** argv) {
         std::vector<double> oursTimes, floorTimes, pythonTimes, oursPeaks, pythonPeaks;
         for (int i = 0; i < repeat; ++i) {
             const Run o = ours();
-            const Run dump = runProcess({ratedesk, "dump", "--summary", sheet.string()}, work);
+            Run dump = runProcess({ratedesk, "dump", "--summary", sheet.string()}, work);
+            if (portCodes)
+                dump.seconds +=
+                    runProcess({ratedesk, "dump", "--summary", portCodes->string()}, work).seconds;
             const Run gzipFilled = runProcess({"/usr/bin/gzip", "-1", "-c", "Filled.xml"}, work);
             const Run gzipCubic =
                 runProcess({"/usr/bin/gzip", "-1", "-c", "CubicValues.xml"}, work);
-            const Run p = runProcess({"/usr/bin/python3", yardstick, source}, pythonFolder);
+            const Run p = runProcess({"/usr/bin/python3", yardstick, job, source}, pythonFolder);
             oursTimes.push_back(o.seconds);
             oursPeaks.push_back(static_cast<double>(o.peakKiB));
             floorTimes.push_back(dump.seconds + gzipFilled.seconds + gzipCubic.seconds);
@@ -211,8 +227,8 @@ int main(int argc, char** argv) {
         const double xmlMiB = static_cast<double>(filledXml.size() + cubicXml.size()) / 1048576;
         std::printf("medians of %d runs\n", repeat);
         std::printf("%-28s %8.3f s\n", "floor (dump + gzip -1 x2)", floorTime);
-        std::printf("%-28s %8.3f s  peak %7.1f MiB (largest)\n", "ours (convert hyundai)", oursTime,
-                    oursPeakMiB);
+        std::printf("%-28s %8.3f s  peak %7.1f MiB (largest)\n",
+                    ("ours (convert " + job + ")").c_str(), oursTime, oursPeakMiB);
         std::printf("%-28s %8.3f s  peak %7.1f MiB (largest)\n", "yardstick (python3)", pythonTime,
                     *std::max_element(pythonPeaks.begin(), pythonPeaks.end()) / 1024);
         const double overFloor = oursTime / floorTime, speedup = pythonTime / oursTime;
