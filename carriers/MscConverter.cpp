@@ -76,8 +76,8 @@ class MscSheet {
                 for (const std::string& size : sizes) {
                     const std::size_t n = ++out.rowsEmitted;
                     const std::size_t f = n + 1;
-                    writePort(out, f, n, filled::kOrigin, 2, portCell(pol));
-                    writePort(out, f, n, filled::kDest, 3, portCell(pod));
+                    writePort(out, f, n, filled::kOrigin, 2, pol);
+                    writePort(out, f, n, filled::kDest, 3, pod);
                     writeConstantCells(out.filled, f);
                     out.filled.set(f, filled::kCommodityCode, commodity);
                     out.filled.setText(f, filled::kContainer, containerOf(size));
@@ -90,12 +90,19 @@ class MscSheet {
     }
 
     static void writePort(MscConversion& out, std::size_t filledRow, std::size_t cubicRow,
-                          std::size_t filledColumn, std::size_t cubicColumn, const PortCell& port) {
+                          std::size_t filledColumn, std::size_t cubicColumn,
+                          const std::string& resolved) {
+        const PortCell port = portCell(resolved);
         out.filled.setText(filledRow, filledColumn, port.text);
         out.cubicValues.setText(cubicRow, cubicColumn, port.text);
         if (port.marked) {
             out.filled.setFill(filledRow, filledColumn, kMarkerFill);
             out.cubicValues.setFill(cubicRow, cubicColumn, kMarkerFill);
+            // The name as looked up, without the blank that led the marker.
+            const std::string_view text = resolved;
+            out.unresolved.add(text.ends_with(kNoCodeMarker)
+                                   ? text.substr(0, text.size() - kNoCodeMarker.size())
+                                   : std::string_view(port.text));
         }
     }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "template/UnresolvedTexts.h"
 #include "workbook/CellValue.h"
 #include "workbook/Sheet.h"
 #include "workbook/Workbook.h"
@@ -47,6 +48,7 @@ struct MscConversion {
     workbook::NewWorkbook filled;       // headings in row 1; emitted row n in row n + 1
     workbook::NewWorkbook cubicValues;  // emitted row n in row n
     std::size_t rowsEmitted = 0;        // both sheets together
+    UnresolvedTexts unresolved;         // names given " (NO CODE)", per marked cell
 };
 
 // Converts the fourth and the sixth sheet of an MSC workbook in memory,

@@ -59,6 +59,13 @@ OutputNames comparisonOutputNames(std::string_view sourcePath) {
 
 std::string mscBase(std::string_view sourcePath) {
     // Characters, not bytes: a non-ASCII name must not be cut inside a letter.
+    std::size_t characters = 0;
+    for (const char c : lastPathComponent(sourcePath))
+        if (!isUtf8Continuation(c)) ++characters;
+    if (characters < 5)
+        throw OutputNameError("the file name \"" + std::string(lastPathComponent(sourcePath)) +
+                              "\" is shorter than the five characters the MSC output names "
+                              "replace; rename the file");
     std::size_t end = sourcePath.size();
     for (int removed = 0; removed < 5 && end > 0; ++removed) {
         --end;

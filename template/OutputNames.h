@@ -40,6 +40,8 @@ std::string comparisonExtension(std::string_view sourcePath);
 OutputNames comparisonOutputNames(std::string_view sourcePath);
 
 // The path less its last five characters, whatever they are (HMM.xls -> HM).
+// Throws OutputNameError when the file name itself is shorter: the cut would
+// reach into the folder.
 std::string mscBase(std::string_view sourcePath);
 
 // MSC base + "_Filled.xlsx" and MSC base + "_Cubicval.xlsx".

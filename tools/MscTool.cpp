@@ -38,7 +38,7 @@ MscResult MSC(Dialogs& dialogs) {
         const MscConversion conversion = convertMsc(book, std::filesystem::path(kPortCodesFile));
         saveOutputs(conversion.filled, conversion.cubicValues, mscOutputNames(path));
         showCompletionBox(*owner);
-        return NoRecord{};
+        return UnrecordedConversion{conversion.unresolved.list()};
     } catch (...) {
         cause = currentCause();
     }

@@ -7,9 +7,9 @@
 
 namespace ratedesk {
 
-// NoRecord when the conversion completed; HandledFailure once the failure
+// UnrecordedConversion when the conversion completed; HandledFailure once the failure
 // box has been shown.
-using MscResult = std::variant<NoRecord, HandledFailure>;
+using MscResult = std::variant<UnrecordedConversion, HandledFailure>;
 
 // Asks for an MSC rate workbook, converts its fourth and sixth sheets
 // against port_codes.xlsx in the working directory, saves the Filled and

@@ -56,8 +56,13 @@ struct RateFeedingResult {
     long long typedCount = 0;  // values typed in the loop
 };
 
-// A tool without a record that finished (MSC, the coordinate checker).
+// A tool without a record that finished (the coordinate checker).
 struct NoRecord {};
+
+// MSC finished: no record, but the desk still learns what did not resolve.
+struct UnrecordedConversion {
+    std::vector<UnresolvedText> unresolved;
+};
 
 // A tool that reports its own failures (MSC) has shown its box already;
 // the cause is still told on the command line.
@@ -65,7 +70,7 @@ struct HandledFailure {
     std::string cause;
 };
 
-using ToolResult = std::variant<NoRecord, HandledFailure, HyundaiResult, OoclResult, HsudResult,
+using ToolResult = std::variant<NoRecord, UnrecordedConversion, HandledFailure, HyundaiResult, OoclResult, HsudResult,
                                 HapagResult, RateDifferenceResult, RateFeedingResult>;
 
 }  // namespace ratedesk

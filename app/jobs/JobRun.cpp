@@ -69,6 +69,9 @@ struct SuccessRecordBuilder {
         expect(Job::RateFeeding, "rate feeding");
         return rateFeedingSuccessRecord(start, end, result.typedCount);
     }
+    nlohmann::json operator()(const UnrecordedConversion&) const {
+        throw std::logic_error("a tool without a record ran as the job " + jobPathPrefix(job));
+    }
     nlohmann::json operator()(const NoRecord&) const {
         throw std::logic_error("a tool without a record ran as the job " + jobPathPrefix(job));
     }

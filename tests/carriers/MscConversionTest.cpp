@@ -130,5 +130,26 @@ TEST(MscConversion, SizesAreMappedExactly) {
             << "row " << n;
 }
 
+// Every cell given " (NO CODE)" is marked; the names go to the unresolved
+// list once per marked cell, without the blank that led the marker.
+TEST(MscConversion, UnresolvedNamesAreMarkedAndListed) {
+    const workbook::Workbook book = workbookOf({{"A1", T("Effective from:")},
+                                                {"C1", 1.0},
+                                                {"C2", 2.0},
+                                                {"G3", T("Port(s) of load")},
+                                                {"G4", T("Busan,Jebel Ali")},
+                                                {"K4", T("Genoa,Piraeus")},
+                                                {"N4", T("20DV")},
+                                                {"P4", 1.0},
+                                                {"A5", T("end")}},
+                                               kEmptySixth);
+    const MscConversion out = convertMsc(book, kPortCodes);
+    ASSERT_EQ(out.rowsEmitted, 4u);
+    EXPECT_EQ(out.filled.value(3, 2), std::optional<CellValue>(T("Piraeus ")));
+    EXPECT_EQ(out.filled.value(4, 1), std::optional<CellValue>(T("Jebel Ali ")));
+    EXPECT_EQ(out.unresolved.list(),
+              (std::vector<UnresolvedText>{{"Piraeus", 2}, {"Jebel Ali", 2}}));
+}
+
 }  // namespace
 }  // namespace ratedesk

@@ -47,7 +47,7 @@ TEST_F(MscTool, ConvertsSavesAndCompletesWithoutARecord) {
 
     const MscResult result = MSC(dialogs);
 
-    EXPECT_TRUE(std::holds_alternative<NoRecord>(result));
+    EXPECT_TRUE(std::holds_alternative<UnrecordedConversion>(result));
     const Lines files{"msc.xlsx", "msc_Cubicval.xlsx", "msc_Filled.xlsx"};
     EXPECT_EQ(sources.fileNames(), files);
     EXPECT_EQ(onDiskAtCompletion, files) << "the completion box came before the save";
@@ -67,7 +67,7 @@ TEST_F(MscTool, LegacyFileLosesALetterOfItsNameToTheOutputs) {
     portTable(kMsc / "port_codes.xlsx");
     const fs::path path = source(kMsc / "msc_rates.xls", "msc.xls");
     ScriptedDialogs dialogs({path.string()});
-    EXPECT_TRUE(std::holds_alternative<NoRecord>(MSC(dialogs)));
+    EXPECT_TRUE(std::holds_alternative<UnrecordedConversion>(MSC(dialogs)));
     EXPECT_EQ(sources.fileNames(), (Lines{"ms_Cubicval.xlsx", "ms_Filled.xlsx", "msc.xls"}));
 }
 

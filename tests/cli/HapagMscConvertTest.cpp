@@ -104,7 +104,10 @@ TEST_F(CarrierCommand, MscPrintsNoRecordAndJournalsNothing) {
     copyIn("msc/msc_rates.xls", "msc.xls");
     const ProgramRun run = ratedesk({"convert", "msc", "msc.xls"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(json::parse(run.out), json::parse(R"({"record": null})"));
+    const json out = json::parse(run.out);
+    EXPECT_TRUE(out.at("record").is_null());
+    EXPECT_TRUE(out.at("unresolved").is_array()) << out;
+    EXPECT_EQ(out.size(), 2u) << out;
     EXPECT_EQ(run.err, "Process Status: Process Completed\n");
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"ms_Cubicval.xlsx", "ms_Filled.xlsx",
                                                      "msc.xls", "port_codes.xlsx"}));

@@ -71,7 +71,7 @@ TEST(OutputNames, MscBaseDropsTheLastFiveCharacters) {
         // Characters, not bytes: "é" is two bytes in UTF-8.
         {"Tarifé.xlsx", "Tarifé", "", "Tarifé_Filled.xlsx", "Tarifé_Cubicval.xlsx"},
         {"Taé.xé", "T", "", "T_Filled.xlsx", "T_Cubicval.xlsx"},
-        {"abc", "", "", "_Filled.xlsx", "_Cubicval.xlsx"},
+        {"C:/Rates/a.xls", "C:/Rates/", "", "C:/Rates/_Filled.xlsx", "C:/Rates/_Cubicval.xlsx"},
     };
     for (const NamesCase& c : cases) {
         SCOPED_TRACE(c.source);
@@ -79,6 +79,16 @@ TEST(OutputNames, MscBaseDropsTheLastFiveCharacters) {
         const OutputNames names = mscOutputNames(c.source);
         EXPECT_EQ(names.filled, c.filled);
         EXPECT_EQ(names.cubicValues, c.cubicValues);
+    }
+}
+
+// Cutting five characters from a shorter file name would cut into the folder
+// and write the outputs somewhere else entirely.
+TEST(OutputNames, MscBaseNeverCutsIntoTheFolder) {
+    for (const char* source : {"C:/Rates/a.x", "C:\\Rates\\ab.x", "abc", ""}) {
+        SCOPED_TRACE(source);
+        EXPECT_THROW(mscBase(source), OutputNameError);
+        EXPECT_THROW(mscOutputNames(source), OutputNameError);
     }
 }
 
