@@ -141,6 +141,7 @@ TEST(MscConversion, UnresolvedNamesAreMarkedAndListed) {
                                                 {"K4", T("Genoa,Piraeus")},
                                                 {"N4", T("20DV")},
                                                 {"P4", 1.0},
+                                                {"Z4", T("")},
                                                 {"A5", T("end")}},
                                                kEmptySixth);
     const MscConversion out = convertMsc(book, kPortCodes);
