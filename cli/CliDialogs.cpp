@@ -19,6 +19,9 @@ class CliDialogs::Owner : public OwnerWindow {
                          std::string_view) override {
         dialogs_.showBox(kind, title, text);
     }
+    bool offerChoice(std::string_view, std::string_view, std::string_view) override {
+        return false;
+    }
 
   private:
     CliDialogs& dialogs_;
@@ -34,5 +37,7 @@ std::unique_ptr<OwnerWindow> CliDialogs::makeOwnerWindow(OwnerPlacement) {
 void CliDialogs::showBox(BoxKind, std::string_view title, std::string_view text) {
     boxes_ << title << ": " << text << '\n' << std::flush;
 }
+
+bool CliDialogs::openInBrowser(std::string_view) { return false; }
 
 }  // namespace ratedesk::cli

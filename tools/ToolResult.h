@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "compare/RateComparison.h"
 #include "template/UnresolvedTexts.h"
 #include "workbook/CellValue.h"
 
@@ -38,15 +39,7 @@ struct HapagResult {
     std::vector<UnresolvedText> unresolved;
 };
 
-// One changed rate of the rate difference finder.
-struct RateDifferenceEntry {
-    workbook::CellValue origin;
-    workbook::CellValue destination;
-    workbook::CellValue cubicValue;
-    workbook::CellValue oldRate;
-    workbook::CellValue newRate;
-};
-
+// RateDifferenceEntry, one changed rate, is the comparison's own.
 struct RateDifferenceResult {
     std::vector<RateDifferenceEntry> differences;  // in the order found
     std::string oldFileName;                       // with its extension

@@ -1,13 +1,17 @@
 #include "app/gui/QtDialogs.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
@@ -72,6 +76,17 @@ class QtOwnerWindow : public OwnerWindow {
         showQtBox(&window_, kind, title, text, details);
     }
 
+    bool offerChoice(std::string_view title, std::string_view text,
+                     std::string_view choice) override {
+        QMessageBox box(QMessageBox::Question, qt(title), qt(text), QMessageBox::NoButton,
+                        &window_);
+        QPushButton* take = box.addButton(qt(choice), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Close);
+        box.setDefaultButton(take);
+        box.exec();
+        return box.clickedButton() == take;
+    }
+
   private:
     QWidget window_;
 };
@@ -108,6 +123,10 @@ std::unique_ptr<OwnerWindow> QtDialogs::makeOwnerWindow(OwnerPlacement placement
 
 void QtDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {
     showQtBox(boxParent_, kind, title, text);
+}
+
+bool QtDialogs::openInBrowser(std::string_view path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absoluteFilePath()));
 }
 
 }  // namespace ratedesk

@@ -8,6 +8,7 @@
 #include "tools/HsudTool.h"
 #include "tools/HyundaiTool.h"
 #include "tools/MscTool.h"
+#include "tools/RateDifferenceTool.h"
 
 namespace ratedesk {
 
@@ -15,6 +16,14 @@ namespace {
 
 constexpr std::string_view kOneFile[] = {"FILE"};
 constexpr std::string_view kOldAndNew[] = {"OLD", "NEW"};
+constexpr ToolOption kCompareOptions[] = {
+    {"--report", "FILE.html", "also write the rate changes as one HTML page"}};
+
+std::optional<std::string> optionValue(const ToolServices& services, std::string_view name) {
+    const auto found = services.options.find(name);
+    if (found == services.options.end()) return std::nullopt;
+    return found->second;
+}
 
 const std::vector<ToolEntry>& entries() {
     static const std::vector<ToolEntry> table{
@@ -91,8 +100,11 @@ const std::vector<ToolEntry>& entries() {
          .command = "compare",
          .commandName = "",
          .files = kOldAndNew,
-         .options = {},
-         .tool = {}},
+         .options = kCompareOptions,
+         .tool =
+             [](ToolServices& s) {
+                 return ToolResult(comp(s.dialogs, {.path = optionValue(s, "--report")}));
+             }},
         {.id = ToolId::RateFeeding,
          .title = "Rate feeding robot",
          .button = "Bcargo",

@@ -30,6 +30,10 @@ class ScriptedDialogs::Owner : public OwnerWindow {
                          std::string_view details) override {
         dialogs_.record({kind, std::string(title), std::string(text), true, std::string(details)});
     }
+    bool offerChoice(std::string_view title, std::string_view text,
+                     std::string_view choice) override {
+        return dialogs_.nextChoice(title, text, choice);
+    }
 
   private:
     ScriptedDialogs& dialogs_;
@@ -40,6 +44,16 @@ ScriptedDialogs::ScriptedDialogs(std::vector<std::string> fileAnswers)
 
 ScriptedDialogs& ScriptedDialogs::answerFile(std::string path) {
     answers_.push_back(std::move(path));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerChoice(bool taken) {
+    choices_.push_back(taken);
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::browserOpens(bool opens) {
+    browserOpens_ = opens;
     return *this;
 }
 
@@ -66,6 +80,21 @@ std::unique_ptr<OwnerWindow> ScriptedDialogs::makeOwnerWindow(OwnerPlacement pla
 
 void ScriptedDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {
     record({kind, std::string(title), std::string(text), false, {}});
+}
+
+bool ScriptedDialogs::openInBrowser(std::string_view path) {
+    openedPages_.emplace_back(path);
+    transcript_.push_back("open " + std::string(path));
+    return browserOpens_;
+}
+
+bool ScriptedDialogs::nextChoice(std::string_view title, std::string_view text,
+                                 std::string_view choice) {
+    const bool taken = !choices_.empty() && choices_.front();
+    if (!choices_.empty()) choices_.pop_front();
+    transcript_.push_back("choice " + std::string(title) + ": " + std::string(text) + " [" +
+                          std::string(choice) + "] " + (taken ? "taken" : "closed"));
+    return taken;
 }
 
 std::string ScriptedDialogs::nextAnswer(const FileRequest& request) {

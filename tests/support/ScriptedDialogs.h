@@ -31,13 +31,20 @@ class ScriptedDialogs : public Dialogs {
     ScriptedDialogs& answerFile(std::string path);
     // makeOwnerWindow throws, as it does when Ondrel.ico cannot be loaded.
     ScriptedDialogs& iconMissing(bool missing = true);
+    // The next choice box is answered: taken or closed. Unanswered choices
+    // are closed.
+    ScriptedDialogs& answerChoice(bool taken);
+    // What openInBrowser answers (true: a browser opened the page).
+    ScriptedDialogs& browserOpens(bool opens);
     // Called while a box is open, e.g. to look at the disk at that moment.
     ScriptedDialogs& onBox(std::function<void(const RecordedBox&)> callback);
 
     std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override;
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override;
+    bool openInBrowser(std::string_view path) override;
 
     const std::vector<FileRequest>& requests() const { return requests_; }
+    const std::vector<std::string>& openedPages() const { return openedPages_; }
     const std::vector<RecordedBox>& boxes() const { return boxes_; }
     const std::vector<OwnerPlacement>& ownerWindows() const { return ownerWindows_; }
     std::size_t unusedAnswers() const { return answers_.size(); }
@@ -46,19 +53,25 @@ class ScriptedDialogs : public Dialogs {
     //   "owner centred" / "owner not centred" / "owner failed"
     //   "ask <title>"
     //   "box <information|warning|error> <title>: <text>"  ("job box ..." for job-run boxes)
+    //   "choice <title>: <text> [<choice>] taken" (or "closed")
+    //   "open <path>"
     const std::vector<std::string>& transcript() const { return transcript_; }
 
   private:
     class Owner;
     std::string nextAnswer(const FileRequest& request);
+    bool nextChoice(std::string_view title, std::string_view text, std::string_view choice);
     void record(RecordedBox box);
 
     std::deque<std::string> answers_;
+    std::deque<bool> choices_;
     bool iconMissing_ = false;
+    bool browserOpens_ = true;
     std::function<void(const RecordedBox&)> onBox_;
     std::vector<FileRequest> requests_;
     std::vector<RecordedBox> boxes_;
     std::vector<OwnerPlacement> ownerWindows_;
+    std::vector<std::string> openedPages_;
     std::vector<std::string> transcript_;
 };
 

@@ -1,0 +1,360 @@
+#include "compare/RateChangeReport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "workbook/NumberText.h"
+
+namespace ratedesk {
+
+namespace {
+
+using workbook::CellValue;
+
+constexpr std::size_t kChartOrigins = 40;     // more would make the chart a list
+constexpr std::size_t kChartLabelChars = 22;  // longer origins are cut with "…"
+constexpr double kChartLabelWidth = 190;
+constexpr double kChartBarArea = 420;
+constexpr double kChartRowHeight = 24;
+
+// 1100 rather than the sheet's 1100.0: the page is for people.
+std::string plainNumber(double value) {
+    std::string text = workbook::numberText(value);
+    if (text.ends_with(".0")) text.resize(text.size() - 2);
+    return text;
+}
+
+std::string cellText(const CellValue& value) {
+    if (const auto* number = std::get_if<double>(&value)) return plainNumber(*number);
+    return std::get<std::string>(value);
+}
+
+std::optional<double> numberOf(const CellValue& value) {
+    if (const auto* number = std::get_if<double>(&value)) return *number;
+    return std::nullopt;
+}
+
+// Fixed with `decimals` places, trailing zeros dropped, always signed.
+std::string signedFixed(double value, int decimals) {
+    char buffer[512];
+    buffer[0] = value < 0 ? '-' : '+';
+    const auto [end, error] = std::to_chars(buffer + 1, buffer + sizeof buffer, std::abs(value),
+                                            std::chars_format::fixed, decimals);
+    if (error != std::errc()) return (value < 0 ? "" : "+") + plainNumber(value);
+    std::string text(buffer, end);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+struct ReportLine {
+    std::size_t number;  // from 1, in the order found
+    const RateDifferenceEntry* entry;
+    std::optional<double> change;   // both rates numbers (and the difference finite)
+    std::optional<double> percent;  // and the old rate not zero
+};
+
+ReportLine reportLine(std::size_t number, const RateDifferenceEntry& entry) {
+    ReportLine line{number, &entry, std::nullopt, std::nullopt};
+    const auto oldRate = numberOf(entry.oldRate), newRate = numberOf(entry.newRate);
+    if (!oldRate || !newRate) return line;
+    const double change = *newRate - *oldRate;
+    if (!std::isfinite(change)) return line;
+    line.change = change;
+    if (*oldRate != 0) {
+        const double percent = change / std::abs(*oldRate) * 100;
+        if (std::isfinite(percent)) line.percent = percent;
+    }
+    return line;
+}
+
+std::string changeText(double change) {
+    // Rates are money: cents, unless the change is smaller than a cent.
+    const std::string cents = signedFixed(change, 2);
+    return cents == "+0" || cents == "-0" ? (change < 0 ? "" : "+") + plainNumber(change) : cents;
+}
+
+// At most `chars` UTF-8 characters, never cut inside one.
+std::string shortened(const std::string& text, std::size_t chars) {
+    std::size_t at = 0, count = 0;
+    while (at < text.size() && count < chars) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        ++count;
+    }
+    return at < text.size() ? text.substr(0, at) + "\u2026" : text;
+}
+
+std::string numberAttribute(std::optional<double> value) {
+    return value ? " data-value=\"" + workbook::numberText(*value) + "\"" : std::string();
+}
+
+constexpr std::string_view kStyle = R"(
+body { font: 14px/1.45 system-ui, "Segoe UI", Roboto, Arial, sans-serif; color: #1f2933;
+       margin: 24px 32px; background: #fff; }
+h1 { font-size: 22px; margin: 0 0 4px; }
+h2 { font-size: 16px; margin: 24px 0 8px; }
+.files { margin: 0 0 4px; color: #52606d; }
+.files strong { color: #1f2933; }
+#summary { margin: 0 0 8px; }
+table { border-collapse: collapse; min-width: 760px; }
+th, td { padding: 4px 10px; border-bottom: 1px solid #e4e7eb; text-align: left;
+         white-space: nowrap; }
+th { background: #f5f7fa; cursor: pointer; user-select: none; }
+th[aria-sort="ascending"]::after { content: " \25B2"; font-size: 10px; }
+th[aria-sort="descending"]::after { content: " \25BC"; font-size: 10px; }
+td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
+tbody tr:nth-child(even) { background: #fafbfc; }
+td.up { color: #b42318; }
+td.down { color: #067647; }
+.note { color: #7b8794; font-size: 12px; }
+svg text { font: 12px system-ui, "Segoe UI", Roboto, Arial, sans-serif; fill: #1f2933; }
+rect.up { fill: #d1495b; }
+rect.down { fill: #2f9e6b; }
+rect.even { fill: #9aa5b1; }
+)";
+
+// Sorts the table by a clicked heading (again: the other way); texts by
+// their characters, numbers by value with cells without one last.
+constexpr std::string_view kScript = R"(
+(function () {
+  var table = document.getElementById('changes');
+  if (!table) return;
+  var body = table.tBodies[0];
+  var heads = table.tHead.rows[0].cells;
+  function key(row, i, numeric) {
+    var cell = row.cells[i];
+    if (!numeric) return cell.textContent;
+    var v = cell.getAttribute('data-value');
+    return v === null ? null : parseFloat(v);
+  }
+  function sortBy(i, descending) {
+    var numeric = heads[i].getAttribute('data-type') === 'number';
+    var rows = Array.prototype.slice.call(body.rows);
+    rows.sort(function (a, b) {
+      var x = key(a, i, numeric), y = key(b, i, numeric);
+      if (numeric) {
+        if (x === null || y === null) return (x === null) - (y === null);
+        return descending ? y - x : x - y;
+      }
+      var order = x < y ? -1 : x > y ? 1 : 0;
+      return descending ? -order : order;
+    });
+    rows.forEach(function (row) { body.appendChild(row); });
+    for (var k = 0; k < heads.length; k++) heads[k].removeAttribute('aria-sort');
+    heads[i].setAttribute('aria-sort', descending ? 'descending' : 'ascending');
+  }
+  Array.prototype.forEach.call(heads, function (head, i) {
+    head.addEventListener('click', function () {
+      sortBy(i, head.getAttribute('aria-sort') === 'ascending');
+    });
+  });
+  var asked = /^#sort=(-?)([a-z-]+)$/.exec(window.location.hash);
+  if (asked) {
+    Array.prototype.forEach.call(heads, function (head, i) {
+      if (head.getAttribute('data-key') === asked[2]) sortBy(i, asked[1] === '-');
+    });
+  }
+})();
+)";
+
+struct Column {
+    std::string_view key;
+    std::string_view heading;
+    bool numeric;
+};
+constexpr Column kColumns[] = {
+    {"number", "#", true},
+    {"origin", "Origin", false},
+    {"destination", "Destination", false},
+    {"container", "Container", false},
+    {"old-rate", "Old rate", true},
+    {"new-rate", "New rate", true},
+    {"change", "Change", true},
+    {"percent", "Percent", true},
+};
+
+void appendTable(std::string& page, const std::vector<ReportLine>& lines) {
+    page += "<table id=\"changes\">\n<thead><tr>";
+    for (const Column& column : kColumns) {
+        page += "<th data-key=\"" + std::string(column.key) + "\" data-type=\"" +
+                (column.numeric ? "number\" class=\"num\"" : "text\"") + ">" +
+                std::string(column.heading) + "</th>";
+    }
+    page += "</tr></thead>\n<tbody>\n";
+    for (const ReportLine& line : lines) {
+        const RateDifferenceEntry& e = *line.entry;
+        const std::string direction = !line.change ? "" : *line.change > 0 ? " up" : " down";
+        page += "<tr><td class=\"num\" data-value=\"" + std::to_string(line.number) + "\">" +
+                std::to_string(line.number) + "</td>";
+        for (const CellValue* text : {&e.origin, &e.destination, &e.cubicValue})
+            page += "<td>" + escapeHtml(cellText(*text)) + "</td>";
+        for (const CellValue* rate : {&e.oldRate, &e.newRate})
+            page += "<td class=\"num\"" + numberAttribute(numberOf(*rate)) + ">" +
+                    escapeHtml(cellText(*rate)) + "</td>";
+        page += "<td class=\"num" + direction + "\"" + numberAttribute(line.change) + ">" +
+                (line.change ? changeText(*line.change) : "\u2014") + "</td>";
+        page += "<td class=\"num" + direction + "\"" + numberAttribute(line.percent) + ">" +
+                (line.percent ? signedFixed(*line.percent, 1) + "%" : "\u2014") + "</td></tr>\n";
+    }
+    page += "</tbody>\n</table>\n";
+}
+
+struct OriginChanges {
+    const CellValue* origin;
+    std::size_t count = 0;
+    double net = 0;  // the numeric changes added up
+};
+
+std::string svgNumber(double value) { return plainNumber(std::round(value * 10) / 10); }
+
+void appendChart(std::string& page, const std::vector<ReportLine>& found) {
+    std::vector<OriginChanges> origins;  // in the order first found
+    std::map<CellValue, std::size_t> index;
+    for (const ReportLine& line : found) {
+        const auto [at, added] = index.try_emplace(line.entry->origin, origins.size());
+        if (added) origins.push_back({&line.entry->origin});
+        OriginChanges& o = origins[at->second];
+        ++o.count;
+        if (line.change) o.net += *line.change;
+    }
+    std::stable_sort(origins.begin(), origins.end(),
+                     [](const auto& a, const auto& b) { return a.count > b.count; });
+    const std::size_t shown = std::min(origins.size(), kChartOrigins);
+    const std::size_t most = origins.empty() ? 1 : origins.front().count;
+    const double height =
+        kChartRowHeight * static_cast<double>(shown + (shown < origins.size())) + 8;
+    const double width = kChartLabelWidth + kChartBarArea + 60;
+
+    page +=
+        "<h2>Changes per origin</h2>\n<svg id=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" "
+        "width=\"" +
+        svgNumber(width) + "\" height=\"" + svgNumber(height) + "\" viewBox=\"0 0 " +
+        svgNumber(width) + " " + svgNumber(height) +
+        "\" role=\"img\" aria-label=\"Changed rates per origin\">\n";
+    for (std::size_t i = 0; i < shown; ++i) {
+        const OriginChanges& o = origins[i];
+        const std::string name = cellText(*o.origin);
+        const double y = 4 + kChartRowHeight * static_cast<double>(i);
+        const double length =
+            std::max(2.0, kChartBarArea * static_cast<double>(o.count) / static_cast<double>(most));
+        const std::string trend = o.net > 0 ? "up" : o.net < 0 ? "down" : "even";
+        const std::string changes =
+            std::to_string(o.count) + (o.count == 1 ? " change" : " changes");
+        page += "<g><text x=\"" + svgNumber(kChartLabelWidth - 8) + "\" y=\"" + svgNumber(y + 16) +
+                "\" text-anchor=\"end\">" + escapeHtml(shortened(name, kChartLabelChars)) +
+                "</text>";
+        page += "<rect class=\"bar " + trend + "\" data-origin=\"" + escapeHtml(name) +
+                "\" data-count=\"" + std::to_string(o.count) + "\" x=\"" +
+                svgNumber(kChartLabelWidth) + "\" y=\"" + svgNumber(y + 3) + "\" width=\"" +
+                svgNumber(length) + "\" height=\"16\"><title>" + escapeHtml(name) + ": " + changes +
+                ", net " + changeText(o.net) + "</title></rect>";
+        page += "<text x=\"" + svgNumber(kChartLabelWidth + length + 6) + "\" y=\"" +
+                svgNumber(y + 16) + "\">" + std::to_string(o.count) + "</text></g>\n";
+    }
+    if (shown < origins.size()) {
+        page += "<text x=\"" + svgNumber(kChartLabelWidth) + "\" y=\"" +
+                svgNumber(4 + kChartRowHeight * static_cast<double>(shown) + 16) +
+                "\" class=\"more\">and " + std::to_string(origins.size() - shown) +
+                " more origins</text>\n";
+    }
+    page +=
+        "</svg>\n<p class=\"note\">Bar length: changed rates of the origin; red: its "
+        "rates rose on balance, green: they fell.</p>\n";
+}
+
+}  // namespace
+
+std::string escapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string rateChangeReport(std::string_view oldFileName, std::string_view newFileName,
+                             std::span<const RateDifferenceEntry> differences) {
+    std::vector<ReportLine> found;
+    found.reserve(differences.size());
+    for (std::size_t i = 0; i < differences.size(); ++i)
+        found.push_back(reportLine(i + 1, differences[i]));
+    // Largest change first; changes between texts (no amount) last, in the
+    // order found.
+    std::vector<ReportLine> largestFirst = found;
+    std::stable_sort(largestFirst.begin(), largestFirst.end(), [](const auto& a, const auto& b) {
+        if (!a.change || !b.change) return a.change.has_value() && !b.change.has_value();
+        return std::abs(*a.change) > std::abs(*b.change);
+    });
+
+    std::size_t originCount = 0;
+    {
+        std::map<CellValue, bool> origins;
+        for (const RateDifferenceEntry& e : differences) origins[e.origin] = true;
+        originCount = origins.size();
+    }
+    const std::string oldName = escapeHtml(oldFileName), newName = escapeHtml(newFileName);
+    std::string page;
+    page.reserve(4096 + differences.size() * 400);
+    page +=
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        // Nothing leaves the page: no address is ever fetched.
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>Rate changes: " +
+        oldName + " \u2192 " + newName + "</title>\n<style>";
+    page += kStyle;
+    page +=
+        "</style>\n</head>\n<body>\n<h1>Rate changes</h1>\n<p class=\"files\">Old sheet "
+        "<strong id=\"old-file\">" +
+        oldName +
+        "</strong> &nbsp;\u2192&nbsp; new sheet "
+        "<strong id=\"new-file\">" +
+        newName + "</strong></p>\n<p id=\"summary\">";
+    if (differences.empty()) {
+        page += "No rate changed.</p>\n";
+    } else {
+        page += std::to_string(differences.size()) +
+                (differences.size() == 1 ? " rate changed" : " rates changed") + " across " +
+                std::to_string(originCount) + (originCount == 1 ? " origin" : " origins") +
+                ". Click a heading to sort by it.</p>\n";
+        appendChart(page, found);
+        page += "<h2>Every change, largest first</h2>\n";
+    }
+    appendTable(page, largestFirst);
+    page += "<script>";
+    page += kScript;
+    page += "</script>\n</body>\n</html>\n";
+    return page;
+}
+
+}  // namespace ratedesk
