@@ -236,7 +236,7 @@ void appendChart(std::string& page, const std::vector<ReportLine>& found) {
     const double width = kChartLabelWidth + kChartBarArea + 60;
 
     page +=
-        "<h2>Changes per origin</h2>\n<svg id=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" "
+        "<h2>Changes per origin</h2>\n<svg id=\"chart\" "
         "width=\"" +
         svgNumber(width) + "\" height=\"" + svgNumber(height) + "\" viewBox=\"0 0 " +
         svgNumber(width) + " " + svgNumber(height) +

@@ -1,0 +1,194 @@
+// The rate-change page: its text here, and what a real browser makes of it
+// (Debian's chromium, headless).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compare/RateChangeReport.h"
+#include "tests/compare/SavedWorkbooks.h"
+#include "tests/support/TempFolder.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using workbook::CellValue;
+
+CellValue T(const char* text) { return std::string(text); }
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The "#" of each table row, top to bottom.
+std::vector<std::string> rowNumbers(const std::string& html) {
+    const auto body = html.find("<tbody>"), end = html.find("</tbody>");
+    std::vector<std::string> numbers;
+    const std::string marker = "<tr><td class=\"num\" data-value=\"";
+    for (auto at = html.find(marker, body); at != std::string::npos && at < end;
+         at = html.find(marker, at + 1)) {
+        const auto start = at + marker.size();
+        numbers.push_back(html.substr(start, html.find('"', start) - start));
+    }
+    return numbers;
+}
+
+const std::vector<RateDifferenceEntry> kChanges{
+    {T("CNSHA"), T("AUEC"), T("40Gp"), 1000.0, 1100.0},
+    {T("KRPUS"), T("AUEC"), T("20Gp"), 700.0, 650.0},
+    {T("<script>alert(1)</script>"), T("AUEC"), T("40Hc"), 1000.0, T("1000")},
+    {T("CNSHA"), T("AUEC"), T("20Gp"), 900.0, 1200.0},
+    {T("JPTYO"), T("AUEC"), T("40Gp"), 0.0, 5.0},
+};
+
+TEST(RateChangeReportPage, ListsEveryChangeLargestFirstWithItsAmountAndPercent) {
+    const std::string page = rateChangeReport("jan.xls", "feb.xls", kChanges);
+    // +300, +100, -50, +5, then the change between a number and a text.
+    EXPECT_EQ(rowNumbers(page), (std::vector<std::string>{"4", "1", "2", "5", "3"}));
+    const std::pair<const char*, const char*> cells[] = {
+        {"data-value=\"100.0\">+100</td>", "a rise"},
+        {"data-value=\"10.0\">+10%</td>", "its percent"},
+        {"data-value=\"-50.0\">-50</td>", "a fall"},
+        {"data-value=\"-7.142857142857142\">-7.1%</td>", "rounded to one place"},
+        {"<td class=\"num\">1000</td><td class=\"num\">\u2014</td>", "no amount between texts"},
+        {"data-value=\"5.0\">+5</td><td class=\"num up\">\u2014</td>", "no percent from zero"},
+    };
+    for (const auto& [cell, what] : cells) EXPECT_NE(page.find(cell), std::string::npos) << what;
+    EXPECT_NE(page.find("5 rates changed across 4 origins"), std::string::npos);
+    EXPECT_EQ(count(page, "<rect class=\"bar"), 4u);
+    EXPECT_NE(page.find("data-origin=\"CNSHA\" data-count=\"2\""), std::string::npos);
+}
+
+TEST(RateChangeReportPage, EscapesEveryTextFromTheSheetsAndTheFileNames) {
+    const std::vector<RateDifferenceEntry> changes{
+        {T("A&B \"quoted\" 'single'"), T("<b>AUEC</b>"), T("40Gp"), T("<i>1</i>"), 2.0}};
+    const std::string page = rateChangeReport("<old>.xls", "new&\".xls", changes);
+    for (const char* raw : {"<b>", "<i>", "<old>", "A&B", "new&\""})
+        EXPECT_EQ(page.find(raw), std::string::npos) << raw;
+    for (const char* escaped :
+         {"&lt;b&gt;AUEC&lt;/b&gt;", "&lt;i&gt;1&lt;/i&gt;", "&lt;old&gt;.xls",
+          "new&amp;&quot;.xls", "A&amp;B &quot;quoted&quot; &#39;single&#39;"})
+        EXPECT_NE(page.find(escaped), std::string::npos) << escaped;
+}
+
+TEST(RateChangeReportPage, FetchesNothing) {
+    const std::string page = rateChangeReport("jan.xls", "feb.xls", kChanges);
+    EXPECT_NE(page.find("content=\"default-src 'none';"), std::string::npos);
+    for (const char* reference : {"src=", "href=", "http:", "https:", "url("})
+        EXPECT_EQ(page.find(reference), std::string::npos) << reference;
+}
+
+TEST(RateChangeReportPage, NoChangesMakeAPageWithoutChartOrRows) {
+    const std::string page = rateChangeReport("jan.xls", "feb.xls", {});
+    EXPECT_NE(page.find("No rate changed."), std::string::npos);
+    EXPECT_EQ(page.find("<svg"), std::string::npos);
+    EXPECT_TRUE(rowNumbers(page).empty());
+}
+
+TEST(RateChangeReportPage, ChartShowsTheFortyOriginsWithMostChanges) {
+    std::vector<RateDifferenceEntry> changes;
+    for (int i = 0; i < 45; ++i)
+        changes.push_back({std::string("P") + std::to_string(i), T("AUEC"), T("20Gp"), 1.0, 2.0});
+    changes.push_back({T("P44"), T("AUEC"), T("40Gp"), 1.0, 2.0});
+    const std::string page = rateChangeReport("jan.xls", "feb.xls", changes);
+    EXPECT_EQ(count(page, "<rect class=\"bar"), 40u);
+    EXPECT_NE(page.find("data-origin=\"P44\" data-count=\"2\""), std::string::npos);
+    EXPECT_NE(page.find("and 5 more origins"), std::string::npos);
+}
+
+// Headless chromium with a profile of its own that is thrown away; no
+// network of its own making.
+class Browser {
+  public:
+    static bool present() { return fs::exists(kProgram); }
+
+    std::string run(const std::string& arguments) const {
+        std::string command =
+            std::string(kProgram) + " --headless --disable-gpu --no-first-run " +
+            "--disable-background-networking --disable-component-update " +
+            "--disable-sync --user-data-dir=" + test::shellWord(profile_.path().string()) + " " +
+            arguments + " 2>/dev/null";
+        if (::geteuid() == 0) command += " --no-sandbox";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) throw std::runtime_error("cannot start chromium");
+        std::string output;
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        if (pclose(pipe) != 0) throw std::runtime_error("chromium failed: " + command);
+        return output;
+    }
+
+    std::string dumpDom(const fs::path& page, const std::string& fragment = "") const {
+        return run("--dump-dom " + test::shellWord("file://" + page.string() + fragment));
+    }
+
+  private:
+    static constexpr const char* kProgram = "/usr/bin/chromium";
+    test::TempFolder profile_;
+};
+
+class RateChangeReportInBrowser : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Browser::present()) GTEST_SKIP() << "no /usr/bin/chromium";
+        std::ofstream(page, std::ios::binary) << rateChangeReport("jan.xls", "feb.xls", kChanges);
+    }
+    test::TempFolder folder;
+    fs::path page = folder.path() / "jan_rate_changes.html";
+    Browser browser;
+};
+
+TEST_F(RateChangeReportInBrowser, ShowsTheRowsTheBarsAndMarkupFromACellAsText) {
+    const std::string dom = browser.dumpDom(page);
+    EXPECT_EQ(rowNumbers(dom), (std::vector<std::string>{"4", "1", "2", "5", "3"}));
+    EXPECT_EQ(count(dom, "<rect class=\"bar"), 4u);
+    EXPECT_NE(dom.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
+    EXPECT_EQ(count(dom, "<script"), 1u) << "a cell's markup became an element";
+    EXPECT_NE(dom.find("<strong id=\"old-file\">jan.xls</strong>"), std::string::npos);
+    EXPECT_NE(dom.find("<strong id=\"new-file\">feb.xls</strong>"), std::string::npos);
+}
+
+// The page's own script sorts; its address can ask for a column.
+TEST_F(RateChangeReportInBrowser, SortsByTheColumnItsAddressNames) {
+    const std::string byOrigin = browser.dumpDom(page, "#sort=origin");
+    // "<" sorts before letters; equal origins keep their order.
+    EXPECT_EQ(rowNumbers(byOrigin), (std::vector<std::string>{"3", "4", "1", "5", "2"}));
+    EXPECT_NE(byOrigin.find("data-key=\"origin\" data-type=\"text\" aria-sort=\"ascending\""),
+              std::string::npos);
+    // Descending by amount; the row without one stays last.
+    EXPECT_EQ(rowNumbers(browser.dumpDom(page, "#sort=-change")),
+              (std::vector<std::string>{"4", "1", "5", "2", "3"}));
+}
+
+// Writes docs/rate-report.png. Not part of the test run:
+//   build/tests/compare_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
+TEST_F(RateChangeReportInBrowser, DISABLED_ScreenshotForTheDocs) {
+    const std::vector<RateDifferenceEntry> changes{
+        {T("CNSHA"), T("AUEC"), T("40Gp"), 2100.0, 2350.0},
+        {T("CNSHA"), T("AUEC"), T("40Hc"), 2150.0, 2400.0},
+        {T("CNTAO"), T("AUEC"), T("20Gp"), 1250.0, 1190.0},
+        {T("KRPUS"), T("AUEC"), T("20Gp"), 980.5, 1005.0},
+        {T("KRPUS"), T("AUEC"), T("40Gp"), 1800.0, 1850.0},
+        {T("KRPUS"), T("AUEC"), T("40Hc"), 1850.0, 1900.0},
+        {T("JPTYO"), T("AUEC"), T("40Gp"), 2600.0, 2450.0},
+        {T("CNXMN"), T("AUEC"), T("20Gp"), T("ON REQUEST"), 1320.0},
+    };
+    std::ofstream(page, std::ios::binary | std::ios::trunc)
+        << rateChangeReport("HMM.2021-03.xls", "HMM.2021-04.xls", changes);
+    const fs::path png = fs::path(RATEDESK_SOURCE_DIR) / "docs" / "rate-report.png";
+    browser.run("--hide-scrollbars --window-size=900,720 --screenshot=" +
+                test::shellWord(png.string()) + " " + test::shellWord("file://" + page.string()));
+    EXPECT_TRUE(fs::exists(png));
+}
+
+}  // namespace
+}  // namespace ratedesk
