@@ -15,6 +15,7 @@
 #include "app/jobs/ToolTable.h"
 #include "login/UI.h"
 #include "tests/login/GuiTestSupport.h"
+#include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace ratedesk {
@@ -177,6 +178,48 @@ TEST_F(MainWindow, HyundaiButtonRunsTheHyundaiJob) {
     EXPECT_EQ(dialogs.boxes().back().title, "Error");
     EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWindow, RateDifferenceButtonRunsTheRateDifferenceJobAndShowsTheReport) {
+    std::vector<test::HyundaiRow> rows{{std::string("CNSHA"), {900.0, 1000.0, 1050.0}}};
+    test::writeHyundaiWorkbook(folder.file("jan.xls"), rows);
+    rows[0].rates[1] = 1100.0;
+    test::writeHyundaiWorkbook(folder.file("feb.xls"), rows);
+    dialogs.answerFile(folder.file("jan.xls").string()).answerFile(folder.file("feb.xls").string());
+    dialogs.answerChoice(true);
+    Window window(env);
+    window.show();
+    press(window, "pushButton");
+    press(window, "BNotify");
+
+    const std::string page = folder.file("jan_rate_changes.html").string();
+    EXPECT_EQ(dialogs.transcript(),
+              (std::vector<std::string>{
+                  "owner centred", "ask Select Old Excel File", "owner centred",
+                  "ask Select New Excel File", "box information Process Status: Process Completed",
+                  "choice Rate changes: 1 rate changed. [Show report] taken", "open " + page}));
+    EXPECT_TRUE(std::filesystem::exists(page));
+    const std::vector<JournalEntry> records = log->latest(10, false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, "Job_Details/Ratesheet_Updates/0x1/");
+    EXPECT_EQ(records[0].record["jan"]["Status"], "Successfull");
+    EXPECT_EQ(records[0].record["jan"]["Updates"]["1"]["New_Rate"], 1100.0);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWindow, RateDifferenceButtonCancelledAtTheFirstDialogFailsTheJob) {
+    dialogs.answerFile("");
+    Window window(env);
+    window.show();
+    press(window, "pushButton");
+    press(window, "BNotify");
+    EXPECT_EQ(dialogs.transcript(),
+              (std::vector<std::string>{"owner centred", "ask Select Old Excel File",
+                                        "job box error Error: Invalid Excel File"}));
+    const std::vector<JournalEntry> records = log->latest(10, false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, "Job_Details/Ratesheet_Updates/0x1/");
+    EXPECT_EQ(records[0].record["Status"], "Fail");
 }
 
 // Until a tool exists its button says so instead of doing nothing.

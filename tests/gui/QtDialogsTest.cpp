@@ -3,15 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "app/gui/QtDialogs.h"
 #include "tests/login/GuiTestSupport.h"
 
 namespace ratedesk {
 namespace {
+
+// Stands in for the desktop's browser: QDesktopServices hands it the
+// addresses it would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
 
 using test::ModalWatcher;
 using test::WorkingFolder;
@@ -116,5 +128,52 @@ TEST(QtDialogs, BoxesHaveTheirKindTitleTextAndOk) {
     for (const Seen& box : seen) EXPECT_EQ(box.buttons, QMessageBox::Ok);
 }
 
+TEST(QtDialogs, ChoiceBoxOffersTheChoiceBesideClose) {
+    WorkingFolder folder;
+    QtDialogs dialogs;
+    const std::unique_ptr<OwnerWindow> owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    for (const bool take : {true, false}) {
+        SCOPED_TRACE(take ? "taken" : "closed");
+        QStringList buttons;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        ModalWatcher watcher([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            icon = box->icon();
+            title = box->windowTitle();
+            text = box->text();
+            QAbstractButton* choice = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                buttons << button->text();
+                if (button->text() == "Show report") choice = button;
+            }
+            ASSERT_NE(choice, nullptr);
+            (take ? choice : box->button(QMessageBox::Close))->click();
+        });
+        EXPECT_EQ(owner->offerChoice("Rate changes", "2 rates changed.", "Show report"), take);
+        EXPECT_EQ(icon, QMessageBox::Question);
+        EXPECT_EQ(title, "Rate changes");
+        EXPECT_EQ(text, "2 rates changed.");
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{"Close", "Show report"}));
+    }
+}
+
+TEST(QtDialogs, OpenInBrowserHandsTheDesktopTheFilesAddress) {
+    WorkingFolder folder;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QtDialogs dialogs;
+    const bool opened = dialogs.openInBrowser("jan rates_rate_changes.html");
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(
+                                   (folder.path() / "jan rates_rate_changes.html").string())));
+}
+
 }  // namespace
 }  // namespace ratedesk
+
+#include "QtDialogsTest.moc"

@@ -1,0 +1,121 @@
+// ratedesk compare, run as a separate process in a folder of its own.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/HyundaiWorkbook.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ratedesk::test::HyundaiRow;
+using ratedesk::test::ProgramRun;
+
+class CompareCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(work_);
+        const std::vector<HyundaiRow> jan{{std::string("CNSHA"), {900.0, 1000.0, 1050.0}},
+                                          {std::string("KRPUS"), {700.0, 1300.0, 1350.0}}};
+        std::vector<HyundaiRow> feb = jan;
+        feb[0].rates[1] = 1100.0;
+        feb[1].rates[0] = std::string("750");
+        ratedesk::test::writeHyundaiWorkbook(work_ / "old rates.final.xls", jan);
+        ratedesk::test::writeHyundaiWorkbook(work_ / "feb.xls", feb);
+    }
+
+    // A clean environment: a data folder of its own and no database address.
+    ProgramRun ratedesk(std::vector<std::string> args) const {
+        return ratedesk::test::runProgram(
+            RATEDESK_PROGRAM, std::move(args), work_,
+            {"RATEDESK_DATA_DIR=" + (root_.path() / "data").string(),
+             "HOME=" + root_.path().string(),
+             "XDG_CONFIG_HOME=" + (root_.path() / "config").string(), "QT_QPA_PLATFORM=offscreen"},
+            root_.path());
+    }
+
+    std::vector<std::string> workFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ratedesk::test::TempFolder root_;
+    fs::path work_ = root_.path() / "work";
+};
+
+const auto kRecordPath = testing::MatchesRegex("Job_Details/Ratesheet_Updates/0x[0-9a-f]+/");
+
+TEST_F(CompareCommand, PrintsThePathAndTheRecordOfTheChanges) {
+    const ProgramRun run = ratedesk({"compare", "old rates.final.xls", "feb.xls"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "Process Status: Process Completed\n");
+
+    const json out = json::parse(run.out);
+    EXPECT_THAT(out.at("path").get<std::string>(), kRecordPath) << out;
+    const json& job = out.at("record").at("old rates");
+    EXPECT_EQ(job.at("Status"), "Successfull");
+    // Rates keep their cell type: the text 750 stays a string.
+    EXPECT_EQ(job.at("Updates"), json::parse(R"({
+        "1": {"Origin": "CNSHA", "Destination": "AUEC", "Cubic_Value": "40Gp",
+              "Old_Rate": 1000.0, "New_Rate": 1100.0},
+        "2": {"Origin": "KRPUS", "Destination": "AUEC", "Cubic_Value": "20Gp",
+              "Old_Rate": 700.0, "New_Rate": "750"}})"));
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"feb.xls", "old rates.final.xls",
+                                                     "old rates_CubicValues_updated.final",
+                                                     "old rates_Filled_updated.final"}));
+
+    const ProgramRun listed = ratedesk({"log"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(json::parse(listed.out).at("record"), out.at("record"));
+}
+
+TEST_F(CompareCommand, ReportOptionWritesThePage) {
+    const ProgramRun run =
+        ratedesk({"compare", "--report", "changes.html", "old rates.final.xls", "feb.xls"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "Process Status: Process Completed\n");
+    const std::string page = ratedesk::test::fileText(work_ / "changes.html");
+    EXPECT_NE(page.find("<strong id=\"old-file\">old rates.final.xls</strong>"), std::string::npos);
+    EXPECT_NE(page.find("2 rates changed"), std::string::npos);
+}
+
+TEST_F(CompareCommand, FailurePrintsTheErrorBoxTheCauseAndTheFailureRecord) {
+    const ProgramRun run = ratedesk({"compare", "old rates.final.xls", "nowhere.xls"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("Error: Invalid Excel File\n")) << run.err;
+    EXPECT_NE(run.err.find("nowhere.xls"), std::string::npos) << run.err;
+    const json out = json::parse(run.out);
+    EXPECT_THAT(out.at("path").get<std::string>(), kRecordPath) << out;
+    EXPECT_EQ(out.at("record").at("Status"), "Fail");
+    EXPECT_EQ(out.at("record").at("Error"), "Couldnt find the correct excel file ");
+    EXPECT_EQ(out.at("record").size(), 3u);
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"feb.xls", "old rates.final.xls"}));
+}
+
+TEST_F(CompareCommand, UsageErrors) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"compare"},
+                                                 {"compare", "feb.xls"},
+                                                 {"compare", "a.xls", "b.xls", "c.xls"},
+                                                 {"compare", "a.xls", "b.xls", "--report"},
+                                                 {"compare", "a.xls", "b.xls", "--chart"}}) {
+        const ProgramRun run = ratedesk(args);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage:"), std::string::npos);
+    }
+    EXPECT_NE(ratedesk({"--help"}).out.find("ratedesk compare OLD NEW [--report FILE.html]"),
+              std::string::npos);
+}
+
+}  // namespace
