@@ -83,7 +83,9 @@ std::optional<std::string> wholeNumberText(std::string_view text) {
         if (c < '0' || c > '9') return std::nullopt;
     const std::size_t firstSignificant = text.find_first_not_of('0');
     if (firstSignificant == std::string_view::npos) return "0";
-    return (negative ? "-" : "") + std::string(text.substr(firstSignificant));
+    std::string whole = negative ? "-" : "";
+    whole += text.substr(firstSignificant);
+    return whole;
 }
 
 class HsudSheet {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,25 @@ TEST(HapagConversion, LinesWithoutPortsOrRatesReadNoFurther) {
     EXPECT_EQ(out.rowsEmitted, 0u);
     EXPECT_EQ(out.filled.lastRow(), 1u);
     EXPECT_EQ(out.cubicValues.lastRow(), 0u);
+}
+
+// Column I is read only where column J is exactly "N/A": elsewhere a number
+// there is no failure, and column J stands unchanged, unmarked.
+TEST(HapagConversion, ColumnIIsReadOnlyBehindNA) {
+    for (const char* code : {"CNSHA", "n/a", "N/A ", "#N/A"}) {
+        SCOPED_TRACE(code);
+        const workbook::Sheet sheet = sheetOf({{"A1", T("Area From")},
+                                               {"I2", 42.0},
+                                               {"J2", T(code)},
+                                               {"M2", T("AUMEL")},
+                                               {"X2", 100.0},
+                                               {"AS2", T("")}});
+        const HapagConversion out = convertHapag(sheet, portTable());
+        EXPECT_EQ(out.rowsEmitted, 1u);
+        EXPECT_EQ(out.filled.value(2, 1), std::optional<CellValue>(T(code)));
+        EXPECT_EQ(out.filled.fill(2, 1), std::nullopt);
+        EXPECT_EQ(out.polMismatches, 0);
+    }
 }
 
 TEST(HapagConversion, HeadingOnTheLastRowGivesNoLines) {
