@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "app/jobs/ToolTable.h"
 #include "cli/CliDialogs.h"
 #include "cli/Usage.h"
+#include "robot/PlatformInput.h"
+#include "robot/RecordingInput.h"
 
 namespace ratedesk::cli {
 
@@ -115,6 +118,65 @@ std::optional<std::string> parseArguments(const ToolEntry& entry,
     return std::nullopt;
 }
 
+// "1366x768"; none for anything else.
+std::optional<ScreenSize> parseScreen(std::string_view text) {
+    const auto number = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5) return std::nullopt;
+        int value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return value > 0 ? std::optional(value) : std::nullopt;
+    };
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto width = number(text.substr(0, x));
+    const auto height = number(text.substr(x + 1));
+    if (!width || !height) return std::nullopt;
+    return ScreenSize{*width, *height};
+}
+
+void printJson(const nlohmann::json& value) {
+    std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+// feed --dry-run: the robot runs against the recording backend and prints
+// its plan, one action a line, then {"count": N}. Nothing is typed and
+// nothing recorded in the job log: no CargoWise screen took the values.
+int feedDryRun(const ToolEntry& entry, ParsedArguments& parsed) {
+    std::optional<ScreenSize> screen;
+    if (const auto given = parsed.options.find("--screen"); given != parsed.options.end()) {
+        screen = parseScreen(given->second);
+        if (!screen) return usageError("--screen needs WxH, such as 1366x768");
+    }
+    try {
+        if (!screen) screen = openPlatformInput()->screenSize();
+    } catch (const std::exception& e) {
+        std::cerr << "ratedesk feed: " << oneLine(e.what())
+                  << "; give --screen WxH to plan for a screen\n";
+        return 1;
+    }
+    std::vector<RobotAction> plan;
+    RobotEnvironment robot([&] { return std::make_unique<RecordingInput>(*screen, plan); }, {});
+    CliDialogs dialogs(parsed.files, std::cerr);
+    ToolServices services{.dialogs = dialogs, .robot = robot, .options = parsed.options};
+    std::optional<ToolResult> result;
+    std::string cause;
+    try {
+        result = entry.tool(services);
+    } catch (const std::exception& e) {
+        cause = e.what();
+    }
+    for (const RobotAction& action : plan) printJson(actionJson(action));
+    if (const auto* fed = result ? std::get_if<RateFeedingResult>(&*result) : nullptr) {
+        printJson({{"count", fed->typedCount}});
+        return 0;
+    }
+    std::cerr << "ratedesk feed: " << oneLine(cause.empty() ? "no count" : cause) << '\n';
+    return 1;
+}
+
 }  // namespace
 
 bool isToolCommand(std::string_view command) {
@@ -138,6 +200,12 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
     }
     ParsedArguments parsed;
     if (const auto problem = parseArguments(*entry, args, parsed)) return usageError(*problem);
+    if (entry->id == ToolId::RateFeeding && entry->tool) {
+        const bool dryRun = parsed.options.contains("--dry-run");
+        if (parsed.options.contains("--screen") && !dryRun)
+            return usageError("--screen is for --dry-run: a run types on the screen it finds");
+        if (dryRun) return feedDryRun(*entry, parsed);
+    }
 
     try {
         const Settings settings = Settings::load();
@@ -148,14 +216,20 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
             std::cerr << "ratedesk: " << log->journalNotice() << '\n';
         CliDialogs dialogs(parsed.files, std::cerr);
         JobEnvironment env = makeJobEnvironment(*log, dialogs, settings);
-        ToolServices services{.dialogs = dialogs, .options = std::move(parsed.options)};
+        RobotEnvironment robot;
+        robot.setProgress([](long long typed, long long total) {
+            std::cerr << "ratedesk feed: " << typed << " of " << total << " values typed\n"
+                      << std::flush;
+        });
+        ToolServices services{
+            .dialogs = dialogs, .robot = robot, .options = std::move(parsed.options)};
         const JobOutcome outcome = runTool(*entry, env, services);
         nlohmann::json out;
         if (entry->job) out["path"] = outcome.path;
         out["record"] = outcome.record;
         if (outcome.result) addResultDetails(out, *outcome.result);
         if (outcome.journalId != 0) out["delivery"] = deliveryText(*log, outcome.journalId);
-        std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        printJson(out);
         if (outcome.succeeded) return 0;
         std::cerr << oneLine(outcome.cause) << '\n';
         return 1;

@@ -61,8 +61,11 @@ class QtOwnerWindow : public OwnerWindow {
                            QStringLiteral(")");
         }
         QString selected = filters.isEmpty() ? QString() : filters.front();
+        // "C:/" names no folder off Windows, nor on a machine without that drive.
+        QString startFolder = qt(request.startFolder);
+        if (!QDir(startFolder).exists()) startFolder = QDir::homePath();
         const QString path =
-            QFileDialog::getOpenFileName(&window_, qt(request.title), qt(request.startFolder),
+            QFileDialog::getOpenFileName(&window_, qt(request.title), startFolder,
                                          filters.join(QStringLiteral(";;")), &selected);
         return path.toStdString();
     }

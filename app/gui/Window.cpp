@@ -101,7 +101,7 @@ void Window::Bclose_click() { close(); }
 void Window::Bmin_click() { showMinimized(); }
 
 void Window::runToolOf(std::string_view handler) {
-    ToolServices services{.dialogs = env_.dialogs, .options = {}};
+    ToolServices services{.dialogs = env_.dialogs, .robot = robot_, .options = {}};
     runTool(entryOfHandler(handler), env_, services);
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/jobs/JobRun.h"
+#include "robot/RobotEnvironment.h"
 
 class QFrame;
 
@@ -49,6 +50,8 @@ class Window : public QMainWindow {
     void runToolOf(std::string_view handler);
 
     JobEnvironment& env_;
+    // The robot's pause setting lasts as long as the window.
+    RobotEnvironment robot_;
     QFrame* frame_2 = nullptr;
     QFrame* excelFrame = nullptr;
     bool val = true;  // home toggle: true while frame_2 is hidden

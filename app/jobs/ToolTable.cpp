@@ -4,6 +4,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "robot/CargowiseRPA_2.h"
+#include "robot/CoordinateChecker_2.h"
 #include "tools/HapagTool.h"
 #include "tools/HsudTool.h"
 #include "tools/HyundaiTool.h"
@@ -18,6 +20,10 @@ constexpr std::string_view kOneFile[] = {"FILE"};
 constexpr std::string_view kOldAndNew[] = {"OLD", "NEW"};
 constexpr ToolOption kCompareOptions[] = {
     {"--report", "FILE.html", "also write the rate changes as one HTML page"}};
+constexpr ToolOption kFeedOptions[] = {
+    {"--dry-run", "", "print the plan, one JSON object a line, instead of acting"},
+    {"--screen", "WxH", "the screen the dry run plans for (default: this screen)"},
+};
 
 std::optional<std::string> optionValue(const ToolServices& services, std::string_view name) {
     const auto found = services.options.find(name);
@@ -115,8 +121,8 @@ const std::vector<ToolEntry>& entries() {
          .command = "feed",
          .commandName = "",
          .files = kOneFile,
-         .options = {},
-         .tool = {}},
+         .options = kFeedOptions,
+         .tool = [](ToolServices& s) { return ToolResult(CargoWiseRPA(s.dialogs, s.robot)); }},
         {.id = ToolId::CoordinateChecker,
          .title = "Coordinate checker",
          .button = "xyz",
@@ -128,7 +134,11 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "",
          .files = {},
          .options = {},
-         .tool = {}},
+         .tool =
+             [](ToolServices&) {
+                 xyz();
+                 return ToolResult(NoRecord{});
+             }},
     };
     return table;
 }

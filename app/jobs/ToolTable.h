@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/jobs/JobRun.h"
+#include "robot/RobotEnvironment.h"
 #include "template/Dialogs.h"
 #include "tools/ToolResult.h"
 
@@ -34,6 +35,9 @@ enum class ToolRunKind {
 // What a tool may use while it runs.
 struct ToolServices {
     Dialogs& dialogs;
+    // The rate feeding robot's input and pause setting, kept for the life of
+    // the program (one per run on the command line).
+    RobotEnvironment& robot;
     // Command-line options of the tool's command ("--report" -> "page.html");
     // empty from a button.
     std::map<std::string, std::string, std::less<>> options;

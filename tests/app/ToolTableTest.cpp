@@ -71,7 +71,12 @@ class ToolRunTest : public testing::Test {
                         .tool = std::move(tool)};
         JobEnvironment env{*log, dialogs, [] { return std::string("0x1"); },
                            [] { return std::chrono::system_clock::now(); }};
-        ToolServices services{.dialogs = dialogs, .options = {}};
+        RobotEnvironment robot(
+            []() -> std::unique_ptr<SyntheticInput> {
+                throw std::logic_error("a tool reached for the robot's input");
+            },
+            {});
+        ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
         return runTool(entry, env, services);
     }
     std::size_t records() const { return log->latest(100, false).size(); }

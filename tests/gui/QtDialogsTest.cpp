@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "app/gui/QtDialogs.h"
+#include "template/SourceDialogs.h"
 #include "tests/login/GuiTestSupport.h"
 
 namespace ratedesk {
@@ -91,6 +92,22 @@ TEST(QtDialogs, FileDialogShowsTitleFiltersAndStartFolderAndCancelGivesEmptyText
     EXPECT_EQ(selectedFilter, "excel files (*.xls)");
     EXPECT_EQ(directory, "/");
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
+}
+
+TEST(QtDialogs, AStartFolderThatDoesNotExistFallsBackToTheHomeFolder) {
+    WorkingFolder folder;
+    QtDialogs dialogs;
+    const std::unique_ptr<OwnerWindow> owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    QString directory;
+    ModalWatcher watcher([&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        directory = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    // The rate feeding robot's "C:/", in a working folder without a "C:".
+    EXPECT_EQ(owner->askOpenFile(sourceFileRequest(SourceDialog::RateFeeding)), "");
+    EXPECT_EQ(directory, QDir::homePath());
 }
 
 TEST(QtDialogs, BoxesHaveTheirKindTitleTextAndOk) {

@@ -1,0 +1,153 @@
+#include "robot/CargowiseRPA_2.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "template/Boxes.h"
+#include "template/OutputNames.h"
+#include "template/SourceDialogs.h"
+#include "workbook/NumberText.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+
+ScreenPoint scaledPoint(ScreenPoint reference, ScreenSize screen) {
+    return {reference.x * screen.width / kReferenceScreen.width,
+            reference.y * screen.height / kReferenceScreen.height};
+}
+
+RobotStopped::RobotStopped()
+    : std::runtime_error("stopped: the pointer was moved into the top-left corner of the screen") {}
+
+bool inStopCorner(PixelPosition pointer) {
+    return std::abs(pointer.x) <= 2 && std::abs(pointer.y) <= 2;
+}
+
+namespace {
+
+// A value as it is typed: text unchanged, a number (a date too) as its
+// number text, 150 as "150.0".
+std::string typedText(const workbook::CellValue& value) {
+    if (const auto* number = std::get_if<double>(&value)) return workbook::numberText(*number);
+    return std::get<std::string>(value);
+}
+
+// The steps of one run. Each one first looks whether a person wants the run
+// stopped.
+class FeedingRun {
+  public:
+    FeedingRun(RobotEnvironment& robot, ScreenSize screen)
+        : robot_(robot),
+          input_(robot.input()),
+          point3_(scaledPoint(kPoint3, screen)),
+          point4_(scaledPoint(kPoint4, screen)) {}
+
+    void clickAtPoint3() {
+        step([&] { robot_.clickAt(point3_); });
+    }
+    void clickAtPoint4() {
+        step([&] { robot_.clickAt(point4_); });
+    }
+    void clickHere() {
+        step([&] { input_.clickHere(); });
+    }
+    void press(NamedKey key) {
+        step([&] { input_.press(key); });
+    }
+    void setPause(double seconds) {
+        step([&] { robot_.setPauseSeconds(seconds); });
+    }
+    // The value is read inside its step, after the step's stop check.
+    template <class ReadValue>
+    void type(ReadValue read) {
+        step([&] { input_.type(typedText(read())); });
+    }
+
+  private:
+    template <class Action>
+    void step(Action action) {
+        if (inStopCorner(input_.pointerPosition())) throw RobotStopped();
+        action();
+    }
+
+    RobotEnvironment& robot_;
+    SyntheticInput& input_;
+    ScreenPoint point3_;
+    ScreenPoint point4_;
+};
+
+}  // namespace
+
+RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
+    const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    const std::string path = askSourcePath(*owner, SourceDialog::RateFeeding);
+    const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+    const workbook::Sheet& sheet = book.sheet(0);
+    const auto columnA = [&sheet](std::size_t row) { return sheet.cell(row, 0); };
+
+    FeedingRun run(robot, robot.input().screenSize());
+    const long long total = 3 + (sheet.rows() > 3 ? static_cast<long long>(sheet.rows()) - 3 : 0);
+
+    // A1: two Up presses.
+    run.clickAtPoint3();
+    run.clickHere();
+    run.press(NamedKey::Up);
+    run.setPause(0.5);
+    run.press(NamedKey::Up);
+    run.setPause(1);
+    run.clickAtPoint4();
+    run.clickHere();
+    run.setPause(0.5);
+    run.type([&] { return columnA(0); });
+    robot.reportProgress(1, total);
+    run.setPause(0.5);
+
+    // A2: one Up press.
+    run.clickAtPoint3();
+    run.clickHere();
+    run.press(NamedKey::Up);
+    run.setPause(1);
+    run.clickAtPoint4();
+    run.clickHere();
+    run.setPause(0.5);
+    run.type([&] { return columnA(1); });
+    robot.reportProgress(2, total);
+    run.setPause(0.5);
+
+    // A3: no arrow press.
+    run.clickAtPoint3();
+    run.clickHere();
+    run.setPause(1);
+    run.clickAtPoint4();
+    run.clickHere();
+    run.setPause(0.5);
+    run.type([&] { return columnA(2); });
+    robot.reportProgress(3, total);
+    run.setPause(0.5);
+
+    // The column values, read only now: one Down press each.
+    std::vector<workbook::CellValue> values;
+    for (std::size_t row = 3; row < sheet.rows(); ++row) values.push_back(columnA(row));
+    long long count = 0;
+    for (const workbook::CellValue& value : values) {
+        ++count;
+        run.setPause(0.5);
+        run.clickAtPoint3();
+        run.clickHere();
+        run.setPause(0.5);
+        run.press(NamedKey::Down);
+        run.setPause(1);
+        run.clickAtPoint4();
+        run.clickHere();
+        run.setPause(0.5);
+        run.type([&] { return value; });
+        robot.reportProgress(3 + count, total);
+        run.setPause(1);
+    }
+
+    showCompletionBox(*owner);
+    return RateFeedingResult{count};
+}
+
+}  // namespace ratedesk

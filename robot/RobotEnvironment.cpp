@@ -1,0 +1,36 @@
+#include "robot/RobotEnvironment.h"
+
+#include <thread>
+
+#include "robot/PlatformInput.h"
+
+namespace ratedesk {
+
+RobotEnvironment::RobotEnvironment()
+    : RobotEnvironment(openPlatformInput,
+                       [](Seconds pause) { std::this_thread::sleep_for(pause); }) {}
+
+RobotEnvironment::RobotEnvironment(InputOpener open, Wait wait)
+    : open_(std::move(open)), wait_(std::move(wait)) {}
+
+SyntheticInput& RobotEnvironment::input() {
+    if (!input_) input_ = open_();
+    if (!input_) throw SyntheticInputError("no synthetic input was opened");
+    return *input_;
+}
+
+void RobotEnvironment::clickAt(ScreenPoint point) {
+    input().clickAt(point);
+    if (wait_) wait_(Seconds(pauseSeconds_));
+}
+
+void RobotEnvironment::setPauseSeconds(double seconds) {
+    pauseSeconds_ = seconds;
+    input().pauseSettingChanged(seconds);
+}
+
+void RobotEnvironment::reportProgress(long long typed, long long total) const {
+    if (progress_) progress_(typed, total);
+}
+
+}  // namespace ratedesk
