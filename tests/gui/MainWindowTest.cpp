@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -296,6 +297,75 @@ TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
     const QPalette tips = QToolTip::palette();
     EXPECT_LT(tips.color(QPalette::ToolTipBase).lightness(), 80);
     EXPECT_EQ(tips.color(QPalette::ToolTipText), QColor(Qt::white));
+}
+
+TEST_F(MainWindow, RateFeedingButtonRunsTheRateFeedingJob) {
+    dialogs.answerFile("");  // cancelled: the job's failure path, before any input
+    Window window(env);
+    window.show();
+    press(window, "pushButton");
+    press(window, "Bcargo");
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.requests()[0].title, "Select excel file");
+    const std::vector<JournalEntry> records = log->latest(10, false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, "Job_Details/CargoWise_Automation/0x1/");
+    EXPECT_EQ(records[0].record,
+              (nlohmann::json{{"Status", "Fail"}, {"End", records[0].record.at("End")}}));
+    EXPECT_EQ(dialogs.transcript().back(), "job box error Error: Invalid Excel File");
+    EXPECT_TRUE(window.isVisible());
+}
+
+// The checker's window is modal (the watcher finds it as the active modal
+// widget), so the main window takes no input while it is open; once it is
+// closed the main window takes presses again. No record, no box.
+TEST_F(MainWindow, CoordinateCheckerButtonOpensTheCheckerUntilItIsClosed) {
+    Window window(env);
+    window.show();
+    press(window, "pushButton");
+    struct Seen {
+        QSize size;
+        bool hasIcon = false;
+        bool buttonFills = false;
+        QRgb middle = 0;
+    };
+    std::vector<Seen> seen;
+    ModalWatcher watcher([&](QWidget& modal) {
+        const auto* button = modal.findChild<QPushButton*>();
+        seen.push_back(
+            {modal.size(), !modal.windowIcon().isNull(),
+             button != nullptr && button->geometry() == modal.rect() && button->text().isEmpty(),
+             modal.grab().toImage().pixel(5, 5)});
+        modal.close();
+    });
+    press(window, "xyz");  // returns once the checker has closed
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].size, QSize(10, 10));
+    EXPECT_TRUE(seen[0].hasIcon);
+    EXPECT_TRUE(seen[0].buttonFills);
+    EXPECT_EQ(seen[0].middle, qRgb(255, 0, 0));
+
+    press(window, "pushButton");
+    EXPECT_FALSE(frame(window, "frame_2").isVisible());
+    EXPECT_TRUE(log->latest(10, false).empty());
+    EXPECT_TRUE(dialogs.transcript().empty());
+}
+
+TEST_F(MainWindow, ACheckerWithoutItsIconSaysSoAndTheMainWindowGoesOn) {
+    std::filesystem::remove(folder.file("Ondrel.ico"));
+    Window window(env);
+    window.show();
+    press(window, "pushButton");
+    ModalWatcher watcher([](QWidget& modal) { modal.close(); });
+    testing::internal::CaptureStderr();
+    press(window, "xyz");
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Coordinate checker"), std::string::npos) << told;
+    EXPECT_NE(told.find("Ondrel.ico"), std::string::npos) << told;
+    EXPECT_EQ(watcher.seen(), 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(log->latest(10, false).empty());
+    EXPECT_TRUE(dialogs.transcript().empty());
 }
 
 TEST_F(MainWindow, IncompleteFormNamesTheFileAndTheWidget) {

@@ -25,13 +25,19 @@ inline std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs program with args in workFolder, with exactly env plus PATH and the
-// sanitizers' options; stdout and stderr go through files in scratch.
+// Runs program with args in workFolder, with exactly env plus PATH, the
+// sanitizers' options and DISPLAY (unless env sets them); stdout and stderr
+// go through files in scratch.
 inline ProgramRun runProgram(const std::filesystem::path& program, std::vector<std::string> args,
                              const std::filesystem::path& workFolder, std::vector<std::string> env,
                              const std::filesystem::path& scratch) {
-    for (const char* pass : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "DISPLAY"})
-        if (const char* value = std::getenv(pass)) env.push_back(std::string(pass) + "=" + value);
+    for (const char* pass : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "DISPLAY"}) {
+        const std::string prefix = std::string(pass) + "=";
+        bool given = false;
+        for (const std::string& e : env) given = given || e.starts_with(prefix);
+        if (const char* value = std::getenv(pass); value != nullptr && !given)
+            env.push_back(prefix + value);
+    }
     args.insert(args.begin(), program.string());
 
     const auto outFile = scratch / "stdout", errFile = scratch / "stderr";

@@ -1,0 +1,139 @@
+// ratedesk feed, run as a separate process: the dry run's plan, and real
+// runs on an X server of the test's own or on none.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ratedesk::test::ProgramRun;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "robot";
+
+Lines lines(const std::string& text) {
+    Lines result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+class FeedCommand : public testing::Test {
+  protected:
+    // No database address: the journal in the data folder is the job log.
+    ProgramRun ratedesk(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+        env.push_back("RATEDESK_DATA_DIR=" + (root_.path() / "data").string());
+        env.push_back("HOME=" + root_.path().string());
+        env.push_back("XDG_CONFIG_HOME=" + (root_.path() / "config").string());
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        return ratedesk::test::runProgram(RATEDESK_PROGRAM, std::move(args), root_.path(), env,
+                                          root_.path());
+    }
+    Lines journal() const { return lines(ratedesk({"log"}).out); }
+
+    ratedesk::test::TempFolder root_;
+};
+
+TEST_F(FeedCommand, ADryRunPrintsThePlanAndTheCountAndRecordsNothing) {
+    const std::string sheet = (kFixtures / "ten_rows.xlsx").string();
+    struct Case {
+        const char* screen;
+        const char* point3;
+        const char* point4;
+    };
+    const Case cases[] = {
+        {"1366x768", R"({"action":"click","x":60.0,"y":287.0})",
+         R"({"action":"click","x":728.0,"y":365.0})"},
+        {"1920x1080", R"({"action":"click","x":84.33382137628111,"y":403.59375})",
+         R"({"action":"click","x":1023.2503660322109,"y":513.28125})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const ProgramRun run = ratedesk({"feed", sheet, "--dry-run", "--screen", c.screen});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Lines plan = lines(run.out);
+        ASSERT_EQ(plan.size(), 28u + 7 * 11 + 1);
+        EXPECT_EQ(plan.front(), c.point3);
+        EXPECT_EQ(plan[6], c.point4);
+        EXPECT_EQ(plan[9], R"({"action":"type","text":"ORIGIN"})");
+        EXPECT_EQ(plan[3], R"({"action":"pause_setting","seconds":0.5})");
+        EXPECT_EQ(plan[28 + 4], R"({"action":"press","key":"down"})");
+        EXPECT_EQ(plan[28 + 9], R"({"action":"type","text":"1200"})");
+        EXPECT_EQ(plan.back(), R"({"count":7})");
+        EXPECT_EQ(run.err, "Process Status: Process Completed\n");
+    }
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(FeedCommand, AFailingDryRunPrintsWhatItDidThenTheCause) {
+    const ProgramRun run = ratedesk(
+        {"feed", (kFixtures / "two_rows.xlsx").string(), "--dry-run", "--screen", "1366x768"});
+    EXPECT_EQ(run.exitCode, 1);
+    const Lines plan = lines(run.out);
+    ASSERT_EQ(plan.size(), 26u);
+    EXPECT_EQ(plan.back(), R"({"action":"pause_setting","seconds":0.5})");
+    EXPECT_THAT(run.err, testing::HasSubstr("cell A3"));
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(FeedCommand, ScreenOptionsThatMakeNoSenseAreUsageErrors) {
+    const std::string sheet = (kFixtures / "three_rows.xlsx").string();
+    const std::vector<Lines> cases = {
+        {"feed", sheet, "--screen", "1366x768"},
+        {"feed", sheet, "--dry-run", "--screen", "0x768"},
+        {"feed", sheet, "--dry-run", "--screen", "1366"},
+        {"feed", sheet, "--dry-run", "--screen", "1366x768x24"},
+        {"feed", sheet, "--dry-run", "--screen"},
+        {"feed", sheet, "--fast"},
+    };
+    for (const Lines& args : cases) {
+        SCOPED_TRACE(args.back());
+        const ProgramRun run = ratedesk(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+// Wayland without X: a clear cause instead of typing nothing, and the job
+// fails as every job does.
+TEST_F(FeedCommand, WithoutAnXServerTheRunFailsSayingWhy) {
+    const ProgramRun run = ratedesk({"feed", (kFixtures / "three_rows.xlsx").string()},
+                                    {"DISPLAY=", "WAYLAND_DISPLAY=wayland-0"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, testing::HasSubstr("Error: Invalid Excel File"));
+    EXPECT_THAT(run.err, testing::HasSubstr("Wayland session without an X server"));
+    const json out = json::parse(run.out);
+    EXPECT_THAT(out.at("path").get<std::string>(),
+                testing::MatchesRegex("Job_Details/CargoWise_Automation/0x[0-9a-f]+/"));
+    EXPECT_EQ(out.at("record").at("Status"), "Fail");
+    EXPECT_EQ(journal().size(), 1u);
+}
+
+// A real run, with its real pauses (a few seconds), on a screen nobody else
+// uses.
+TEST_F(FeedCommand, ARealRunShowsItsProgressAndRecordsTheJob) {
+    ratedesk::test::PrivateXServer server(1366, 768);
+    const ProgramRun run = ratedesk({"feed", (kFixtures / "three_rows.xlsx").string()},
+                                    {"DISPLAY=" + server.display()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lines(run.err),
+              (Lines{"ratedesk feed: 1 of 3 values typed", "ratedesk feed: 2 of 3 values typed",
+                     "ratedesk feed: 3 of 3 values typed", "Process Status: Process Completed"}));
+    const json out = json::parse(run.out);
+    EXPECT_EQ(out.at("record").at("Status"), "Successfull");
+    EXPECT_EQ(out.at("record").at("Lines processed"), 3);
+}
+
+}  // namespace

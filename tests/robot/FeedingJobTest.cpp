@@ -1,0 +1,98 @@
+// The rate feeding robot from its entry in the tool table: in a job run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/jobs/JobLog.h"
+#include "app/jobs/ToolTable.h"
+#include "robot/CargowiseRPA_2.h"
+#include "robot/RecordingInput.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "robot";
+
+class FeedingJob : public testing::Test {
+  protected:
+    JobOutcome run(const std::string& fixture, std::optional<std::size_t> cornerAfter = {}) {
+        dialogs.answerFile(fixture.empty() ? "" : (kFixtures / fixture).string());
+        RobotEnvironment robot{
+            [&] {
+                auto input = std::make_unique<RecordingInput>(ScreenSize{1366, 768}, actions);
+                if (cornerAfter) input->movePointerAfter(*cornerAfter, {1, 1});
+                return input;
+            },
+            {}};
+        JobEnvironment env{*log, dialogs, [] { return std::string("0x1"); },
+                           [] { return std::chrono::system_clock::now(); }};
+        ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
+        return runTool(toolEntry(ToolId::RateFeeding), env, services);
+    }
+
+    test::TempFolder folder;
+    std::unique_ptr<JobLog> log = std::make_unique<JobLog>(
+        JobLog::Options{folder.path() / "journal.sqlite", "", ""}, nullptr);
+    test::ScriptedDialogs dialogs;
+    std::vector<RobotAction> actions;
+};
+
+TEST_F(FeedingJob, ASuccessRecordsTheLinesProcessedAsTheCountPlusThree) {
+    const JobOutcome outcome = run("ten_rows.xlsx");
+    ASSERT_TRUE(outcome.succeeded) << outcome.cause;
+    EXPECT_EQ(outcome.path, "Job_Details/CargoWise_Automation/0x1/");
+    EXPECT_EQ(outcome.record.at("Status"), "Successfull");
+    EXPECT_EQ(outcome.record.at("Lines processed"), 10);
+    EXPECT_EQ(log->latest(10, false).size(), 1u);
+}
+
+// Every way a run fails ends the same: the failure record and one error box.
+TEST_F(FeedingJob, EveryFailureIsTheJobRunsFailureRecordAndErrorBox) {
+    struct Case {
+        const char* what;
+        std::string fixture;
+        std::optional<std::size_t> cornerAfter;
+        std::size_t actionsMade;
+    };
+    const Case cases[] = {
+        {"cancelled dialog", "", std::nullopt, 0},
+        {"two rows", "two_rows.xlsx", std::nullopt, 26},
+        {"pointer in the corner", "ten_rows.xlsx", 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        actions.clear();
+        const std::size_t boxesBefore = dialogs.boxes().size();
+        const JobOutcome outcome = run(c.fixture, c.cornerAfter);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.path, "Job_Details/CargoWise_Automation/0x1/");
+        EXPECT_EQ(outcome.record.size(), 2u);
+        EXPECT_EQ(outcome.record.at("Status"), "Fail");
+        EXPECT_TRUE(outcome.record.contains("End"));
+        EXPECT_EQ(actions.size(), c.actionsMade);
+        ASSERT_EQ(dialogs.boxes().size(), boxesBefore + 1);
+        EXPECT_EQ(dialogs.transcript().back(), "job box error Error: Invalid Excel File");
+    }
+    EXPECT_EQ(log->latest(10, false).size(), 3u);
+}
+
+TEST(ToolTableEntries, TheRobotAndTheCheckerAreWired) {
+    const ToolEntry& feed = toolEntry(ToolId::RateFeeding);
+    EXPECT_TRUE(feed.tool);
+    ASSERT_EQ(feed.options.size(), 2u);
+    EXPECT_EQ(feed.options[0].name, "--dry-run");
+    EXPECT_EQ(feed.options[1].name, "--screen");
+    EXPECT_EQ(feed.options[1].valueName, "WxH");
+    const ToolEntry& checker = toolEntry(ToolId::CoordinateChecker);
+    EXPECT_TRUE(checker.tool);
+    EXPECT_TRUE(checker.command.empty());
+}
+
+}  // namespace
+}  // namespace ratedesk

@@ -1,0 +1,122 @@
+// Real XTest input on an X server of our own, into a window of our own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/jobs/JobLog.h"
+#include "app/jobs/ToolTable.h"
+#include "robot/CargowiseRPA_2.h"
+#include "robot/platform/X11Input.h"
+#include "tests/robot/XSupport.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "robot";
+
+// The robot's real input, without its pauses: nothing here waits for time.
+RobotEnvironment realInput(const std::string& display) {
+    return RobotEnvironment([display] { return openX11Input(display); }, {});
+}
+
+TEST(RealInput, TheWindowReceivesTheClicksAtTheScaledPointsAndTheTextExactly) {
+    struct Case {
+        int width, height;
+        std::string point3, point4;  // whole pixels, the fraction dropped
+    };
+    const Case cases[] = {
+        {1366, 768, "click 60 287", "click 728 365"},
+        {1920, 1080, "click 84 403", "click 1023 513"},
+    };
+    const Lines values = {"ORIGIN: Shanghai (CN)",
+                          "Rate/20GP #1, 50% off!",
+                          "São Paulo ~ Zürich",
+                          "150.0",
+                          "a_b-c+d=e[f]{g}|h;i'j\"k<l>m?n`o",
+                          "€ 1.000,50"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        test::PrivateXServer server(c.width, c.height);
+        test::XTestWindow window(server.display());
+        RobotEnvironment robot = realInput(server.display());
+        test::ScriptedDialogs dialogs({(kFixtures / "typed_text.xlsx").string()});
+
+        EXPECT_EQ(CargoWiseRPA(dialogs, robot).typedCount, 3);
+
+        Lines expected = {c.point3,
+                          c.point3,
+                          "up",
+                          "up",
+                          c.point4,
+                          c.point4,
+                          "type " + values[0],
+                          c.point3,
+                          c.point3,
+                          "up",
+                          c.point4,
+                          c.point4,
+                          "type " + values[1],
+                          c.point3,
+                          c.point3,
+                          c.point4,
+                          c.point4,
+                          "type " + values[2]};
+        for (std::size_t i = 3; i < values.size(); ++i) {
+            for (const std::string& event :
+                 {c.point3, c.point3, std::string("down"), c.point4, c.point4, "type " + values[i]})
+                expected.push_back(event);
+        }
+        EXPECT_EQ(window.received(), expected);
+    }
+}
+
+// A person puts the pointer in the corner once A1 is typed: the job run
+// ends there with its failure record and box, and nothing more arrives.
+TEST(RealInput, ThePointerInTheCornerEndsTheRun) {
+    test::PrivateXServer server(1366, 768);
+    test::XTestWindow window(server.display());
+    RobotEnvironment robot = realInput(server.display());
+    robot.setProgress([&](long long typed, long long) {
+        if (typed == 1) window.movePointer(1, 0);
+    });
+    test::TempFolder folder;
+    JobLog log(JobLog::Options{folder.path() / "journal.sqlite", "", ""}, nullptr);
+    test::ScriptedDialogs dialogs({(kFixtures / "ten_rows.xlsx").string()});
+    JobEnvironment env{log, dialogs, [] { return std::string("0x1"); },
+                       [] { return std::chrono::system_clock::now(); }};
+    ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
+
+    const JobOutcome outcome = runTool(toolEntry(ToolId::RateFeeding), env, services);
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_NE(outcome.cause.find("top-left corner"), std::string::npos) << outcome.cause;
+    EXPECT_EQ(outcome.record.at("Status"), "Fail");
+    EXPECT_EQ(dialogs.transcript().back(), "job box error Error: Invalid Excel File");
+    EXPECT_EQ(window.received(), (Lines{"click 60 287", "click 60 287", "up", "up", "click 728 365",
+                                        "click 728 365", "type ORIGIN"}));
+}
+
+TEST(RealInput, NoDisplayIsAClearErrorNotSilence) {
+    EXPECT_THROW(
+        {
+            try {
+                openX11Input(":2147483");
+            } catch (const SyntheticInputError& e) {
+                EXPECT_NE(std::string(e.what()).find("cannot open the X display :2147483"),
+                          std::string::npos)
+                    << e.what();
+                throw;
+            }
+        },
+        SyntheticInputError);
+}
+
+}  // namespace
+}  // namespace ratedesk
