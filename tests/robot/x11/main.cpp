@@ -1,4 +1,4 @@
-// The robot's tests; started with --coordinate-checker N, the same program
+// The robot's X11 tests; started with --coordinate-checker N, the same program
 // is the desktop side of the checker's test instead: it opens the checker N
 // times in a row, as the main window's button does, on $DISPLAY.
 #include <gtest/gtest.h>

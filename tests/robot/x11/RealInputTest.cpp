@@ -8,7 +8,7 @@
 #include "app/jobs/ToolTable.h"
 #include "robot/CargowiseRPA_2.h"
 #include "robot/platform/X11Input.h"
-#include "tests/robot/XSupport.h"
+#include "tests/robot/x11/XSupport.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "robot/platform/X11Input.h"
-#include "tests/robot/XSupport.h"
+#include "tests/robot/x11/XSupport.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TempFolder.h"
 
@@ -28,7 +28,7 @@ using test::Placement;
 using test::TopLevelWindows;
 using WindowId = TopLevelWindows::WindowId;
 
-// `robot_tests --coordinate-checker N` on the display, in a folder holding
+// `robot_x11_tests --coordinate-checker N` on the display, in a folder holding
 // the icon.
 class CheckerProgram {
   public:
