@@ -13,6 +13,14 @@ RobotEnvironment::RobotEnvironment()
 RobotEnvironment::RobotEnvironment(InputOpener open, Wait wait)
     : open_(std::move(open)), wait_(std::move(wait)) {}
 
+RobotEnvironment RobotEnvironment::withoutInput() {
+    return RobotEnvironment(
+        []() -> std::unique_ptr<SyntheticInput> {
+            throw SyntheticInputError("this run has no synthetic input");
+        },
+        {});
+}
+
 SyntheticInput& RobotEnvironment::input() {
     if (!input_) input_ = open_();
     if (!input_) throw SyntheticInputError("no synthetic input was opened");

@@ -28,6 +28,8 @@ class RobotEnvironment {
     RobotEnvironment();
     // Tests and the dry run: their own input, and waiting that need not sleep.
     RobotEnvironment(InputOpener open, Wait wait);
+    // For runs of other tools: reaching for its input throws.
+    static RobotEnvironment withoutInput();
 
     // Opens the input at the first call; a failed opening throws and is tried
     // again at the next.

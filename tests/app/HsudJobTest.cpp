@@ -42,7 +42,8 @@ class HsudJob : public testing::Test {
     JobOutcome run() {
         JobEnvironment env{*log_, dialogs_, [] { return std::string("0xabcd"); },
                            [this] { return times_.at(reads_++); }};
-        ToolServices services{.dialogs = dialogs_, .options = {}};
+        RobotEnvironment robot = RobotEnvironment::withoutInput();
+        ToolServices services{.dialogs = dialogs_, .robot = robot, .options = {}};
         return runTool(toolEntry(ToolId::HSUD), env, services);
     }
 
