@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 
 #include "app/jobs/JobLog.h"
@@ -120,6 +121,13 @@ struct Outage {
     const char* mode;
     int status;
 };
+
+// Test output shows an outage by its name, not as bytes.
+void PrintTo(const Outage& o, std::ostream* os) {
+    *os << o.name << " (" << o.mode;
+    if (o.status != 0) *os << ", HTTP " << o.status;
+    *os << ")";
+}
 
 class OutageTest : public PushTest, public testing::WithParamInterface<Outage> {};
 

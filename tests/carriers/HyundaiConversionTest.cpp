@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "carriers/HyundaiConverter.h"
@@ -112,6 +113,9 @@ struct BoundsCase {
     std::size_t convertedRows;
     long long lineCount;
 };
+
+// Test output shows a case by its name, not as bytes.
+void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
 
 class HyundaiBounds : public testing::TestWithParam<BoundsCase> {};
 
@@ -319,6 +323,8 @@ struct FailureCase {
     std::function<void(HyundaiSheet&)> layout;
     std::vector<std::string> causeHas;  // pieces the cause text names
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class HyundaiFailures : public testing::TestWithParam<FailureCase> {};
 

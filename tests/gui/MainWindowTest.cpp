@@ -47,7 +47,7 @@ class MainWindow : public testing::Test {
                        .now = [] { return std::chrono::system_clock::now(); }};
 };
 
-TEST_F(MainWindow, IsBuiltAsTheWindowRulesSay) {
+TEST_F(MainWindow, StartsFramelessAtItsPlaceWithBothFramesHiddenAndEveryTooltip) {
     Window window(env);
     window.show();
     EXPECT_EQ(window.geometry(), QRect(1020, 100, 341, 501));

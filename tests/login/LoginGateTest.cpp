@@ -76,7 +76,7 @@ class LoginGate : public testing::Test {
     std::unique_ptr<JobLog> log = folder.journalOnlyLog();
 };
 
-TEST_F(LoginGate, IsBuiltAsTheFormAndWindowRulesSay) {
+TEST_F(LoginGate, StartsFramelessAtItsPlaceWithAHiddenPasswordAndNoMessage) {
     FakeAuth service;
     LoginEnvironment env = environment(service.baseUrl());
     UI gate(env);

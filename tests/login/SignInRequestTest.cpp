@@ -51,7 +51,7 @@ const ReplyCase replyCases[] = {
     {"redirect", 302, R"({"data": {"status": true}})", SignInState::ServiceError},
 };
 
-TEST(SignInReply, EachReplyDecidesTheAttemptAsListed) {
+TEST(SignInReply, A2xxDataStatusDecidesByItsTruthAnythingElseIsUndecided) {
     FakeAuth service;
     for (const ReplyCase& c : replyCases) {
         SCOPED_TRACE(c.name);

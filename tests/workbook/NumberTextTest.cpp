@@ -12,7 +12,7 @@
 namespace ratedesk::workbook {
 namespace {
 
-TEST(NumberText, FollowsTheReprRules) {
+TEST(NumberText, ShortestRoundTripTextPointZeroOnWholesExponentsBelowATenThousandthOrFrom1e16) {
     struct Case {
         double value;
         std::string text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "tests/workbook/xls/XlsBuilder.h"
 #include "workbook/Dump.h"
@@ -207,6 +208,11 @@ struct StreamFault {
     const char* name;
     std::string stream;
 };
+
+// Test output shows a case by its name, not as bytes.
+void PrintTo(const StreamFault& f, std::ostream* os) {
+    *os << f.name << " (" << f.stream.size() << "-byte stream)";
+}
 
 class BiffFault : public testing::TestWithParam<StreamFault> {};
 

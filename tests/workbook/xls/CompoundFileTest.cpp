@@ -2,6 +2,8 @@
 // read from the FAT or the mini stream, and every way a chain can lie.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/workbook/xls/XlsBuilder.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
@@ -48,6 +50,11 @@ struct Fault {
     std::size_t streamSize;
     void (*damage)(CompoundFileImage&);
 };
+
+// Test output shows a case by its name, not as bytes.
+void PrintTo(const Fault& f, std::ostream* os) {
+    *os << f.name << " (" << f.streamSize << "-byte stream)";
+}
 
 class CompoundFileFault : public testing::TestWithParam<Fault> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "tests/workbook/corpus/CorpusSupport.h"
 #include "workbook/Workbook.h"
@@ -20,6 +21,9 @@ struct RealFile {
     CellValue value;
     DateSystem dateSystem;
 };
+
+// Test output shows a case by its file, not as bytes.
+void PrintTo(const RealFile& f, std::ostream* os) { *os << f.file << " (" << f.what << ")"; }
 
 class RealXls : public testing::TestWithParam<RealFile> {};
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "workbook/WorkbookError.h"
@@ -65,6 +66,12 @@ struct Document {
     std::string xml;
     bool scanned;  // the scanner reads it itself rather than giving up
 };
+
+// Test output shows a document by its name, not as bytes.
+void PrintTo(const Document& d, std::ostream* os) {
+    *os << d.name << " (" << d.xml.size() << " bytes, " << (d.scanned ? "scanned" : "given up")
+        << ")";
+}
 
 std::string sheet(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet>" + body +

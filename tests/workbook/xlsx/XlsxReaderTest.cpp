@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ struct ReadCase {
     const char* expected;  // dumpSheet of that sheet, with cells
 };
 
+// Test output shows a case by its fixture, not as bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.file << ", sheet " << c.sheet; }
+
 class XlsxReads : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(XlsxReads, SheetAsExpected) {
+TEST_P(XlsxReads, FixtureGivesItsStatedSheetDump) {
     const ReadCase& c = GetParam();
     const Workbook book = openWorkbook(fixture(c.file));
     EXPECT_EQ(dumpSheet(book, c.sheet, true), json::parse(c.expected));
@@ -129,6 +133,11 @@ struct FaultCase {
     Kind kind;
     const char* message;  // part of what()
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.file << (c.kind == Kind::Damaged ? ": damaged, " : ": not a workbook, ") << '"'
+        << c.message << '"';
+}
 
 class XlsxRejects : public testing::TestWithParam<FaultCase> {};
 
