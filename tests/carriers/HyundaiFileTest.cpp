@@ -8,6 +8,7 @@
 #include <string>
 
 #include "carriers/HyundaiConverter.h"
+#include "template/ConversionError.h"
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
 #include "template/Saving.h"
@@ -117,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HyundaiFiles,
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// Serial 0 is a day in the 1904 system (1904-01-01): only the converter's own
+// rule refuses it there.
+TEST(HyundaiFiles, AZeroDateFailsInA1904WorkbookToo) {
+    const workbook::Workbook source =
+        workbook::openWorkbook(kFixtures / "hyundai_1904_zero_date.xlsx");
+    ASSERT_EQ(source.dateSystem(), workbook::DateSystem::Excel1904);
+    try {
+        convertHyundai(source.sheet(0), source.dateSystem());
+        ADD_FAILURE() << "a zero start date was converted";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(),
+                     "sheet \"HMM AUEC\": cell P9: expected the start date as a date serial, "
+                     "found the number 0.0");
+    }
+}
 
 TEST(HyundaiFiles, DateSystemOfTheWorkbookIsUsed) {
     EXPECT_EQ(workbook::openWorkbook(kFixtures / "hyundai_1904.xlsx").dateSystem(),
