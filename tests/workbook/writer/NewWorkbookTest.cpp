@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "WriterTestSupport.h"
+#include "tests/support/OpenpyxlView.h"
 #include "workbook/CellRef.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
@@ -368,34 +369,13 @@ bool pythonHasOpenpyxl() {
     return test::runCommand("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null").exitCode == 0;
 }
 
-// openpyxl's view of the first sheet: {"A1": [value, fg, bg, pattern], ...}.
-// It goes by the extension and refuses ".xls" names, unless handed a stream.
-nlohmann::json openpyxlView(const std::filesystem::path& file) {
-    const std::string script = R"(
-import json, sys, openpyxl
-ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).worksheets[0]
-out = {}
-for row in ws.iter_rows():
-    for c in row:
-        f = c.fill
-        if c.value is None and f.patternType is None:
-            continue
-        out[c.coordinate] = [c.value, f.fgColor.rgb, f.bgColor.rgb, f.patternType]
-print(json.dumps(out))
-)";
-    const auto result = test::runCommand("/usr/bin/python3 -c " + test::shellQuote(script) + " " +
-                                         test::shellQuote(file.string()));
-    if (result.exitCode != 0) throw std::runtime_error("openpyxl failed on " + file.string());
-    return nlohmann::json::parse(result.output);
-}
-
 TEST(NewWorkbookRoundTrip, OpenpyxlSeesTheValuesAndTheRedFill) {
     if (!pythonHasOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl";
     ScratchFolder folder;
     for (const std::string name : {"round.xlsx", "round_Filled.xls"}) {
         const auto file = folder / name;
         roundTripBook().save(file);
-        const nlohmann::json view = openpyxlView(file);
+        const nlohmann::json view = test::openpyxlView(file);
         for (const WrittenCell& cell : roundTripCells()) {
             const std::string ref = columnName(cell.col - 1) + std::to_string(cell.row);
             ASSERT_TRUE(view.contains(ref)) << name << " " << ref;
@@ -435,7 +415,7 @@ TEST(NewWorkbookRoundTrip, LibreOfficeSeesTheValuesAndTheRedFill) {
         " --headless --convert-to xlsx --outdir " + test::shellQuote((folder / "out").string()) +
         " " + test::shellQuote(file.string()) + " >/dev/null 2>&1");
     ASSERT_EQ(result.exitCode, 0);
-    const nlohmann::json view = openpyxlView(folder / "out" / "round_Filled.xlsx");
+    const nlohmann::json view = test::openpyxlView(folder / "out" / "round_Filled.xlsx");
     for (const WrittenCell& cell : roundTripCells()) {
         const std::string ref = columnName(cell.col - 1) + std::to_string(cell.row);
         ASSERT_TRUE(view.contains(ref)) << ref;
