@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/Usage.h"
+#include "template/OutputNames.h"
 #include "workbook/Dump.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
@@ -46,20 +47,9 @@ int dumpCommand(std::span<const std::string_view> args) {
     if (sheetIndex && sheetName) return usageError("give --sheet or --sheet-name, not both");
 
     try {
-        const workbook::Workbook book = workbook::openWorkbook(std::string(*file));
+        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(*file));
         nlohmann::json out = workbook::dumpHeader(book);
-        std::size_t index = sheetIndex.value_or(0);
-        if (sheetName) {
-            const auto names = book.sheetNames();
-            index = names.size();
-            for (std::size_t i = 0; i < names.size(); ++i)
-                if (names[i] == *sheetName) {
-                    index = i;
-                    break;
-                }
-            if (index == names.size())
-                throw workbook::NoSuchSheet("named \"" + std::string(*sheetName) + "\"");
-        }
+        const std::size_t index = sheetName ? book.sheetIndex(*sheetName) : sheetIndex.value_or(0);
         if (book.sheetCount() > 0 || sheetIndex || sheetName)
             out["sheet"] = workbook::dumpSheet(book, index, !summary);
         else

@@ -92,13 +92,14 @@ SignInResult transferProblem(CURLcode code) {
     }
 }
 
+bool isSafe(const std::optional<AddressParts>& parts) {
+    return parts &&
+           (parts->scheme == "https" || (parts->scheme == "http" && isLoopbackHost(parts->host)));
+}
+
 }  // namespace
 
-bool isSafeSignInAddress(std::string_view baseUrl) {
-    const auto parts = addressParts(baseUrl);
-    if (!parts) return false;
-    return parts->scheme == "https" || (parts->scheme == "http" && isLoopbackHost(parts->host));
-}
+bool isSafeSignInAddress(std::string_view baseUrl) { return isSafe(addressParts(baseUrl)); }
 
 SignInResult signIn(std::string_view baseUrl, std::string_view email, std::string_view password,
                     const SignInOptions& options) {
@@ -107,7 +108,8 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
                        "No sign-in service is configured.\nSet [auth] base_url in ratedesk.ini\n"
                        "or RATEDESK_AUTH_URL.");
     }
-    if (!isSafeSignInAddress(baseUrl)) {
+    const std::optional<AddressParts> parts = addressParts(baseUrl);
+    if (!isSafe(parts)) {
         return problem(SignInState::NotSecure,
                        "The sign-in address is not secure:\nit must start with https://");
     }
@@ -132,7 +134,7 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // A plain request to this computer must not detour through a proxy.
-    if (addressParts(baseUrl)->scheme == "http") curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    if (parts->scheme == "http") curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

@@ -6,11 +6,6 @@ namespace ratedesk {
 
 namespace {
 
-std::size_t fileNameStart(std::string_view path) {
-    const std::size_t separator = path.find_last_of("/\\");
-    return separator == std::string_view::npos ? 0 : separator + 1;
-}
-
 bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
@@ -21,15 +16,16 @@ std::filesystem::path fileSystemPath(std::string_view utf8Path) {
 }
 
 std::string_view lastPathComponent(std::string_view path) {
-    return path.substr(fileNameStart(path));
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 std::string_view cutAtFirstDot(std::string_view name) { return name.substr(0, name.find('.')); }
 
 std::string outputBase(std::string_view sourcePath) {
-    const std::size_t start = fileNameStart(sourcePath);
-    return std::string(sourcePath.substr(0, start)) +
-           std::string(cutAtFirstDot(sourcePath.substr(start)));
+    const std::string_view name = lastPathComponent(sourcePath);
+    const std::string_view folder = sourcePath.substr(0, sourcePath.size() - name.size());
+    return std::string(folder) + std::string(cutAtFirstDot(name));
 }
 
 std::string converterFileName(std::string_view sourcePath) {

@@ -27,21 +27,21 @@ const Sheet& Workbook::sheet(std::size_t index) const {
     return sheets_[index];
 }
 
-std::size_t Workbook::indexOf(std::string_view name) const {
+std::size_t Workbook::sheetIndex(std::string_view name) const {
     for (std::size_t i = 0; i < sheets_.size(); ++i)
         if (sheets_[i].name() == name) return i;
     throw NoSuchSheet("named \"" + std::string(name) + "\"");
 }
 
-const Sheet& Workbook::sheet(std::string_view name) const { return sheets_[indexOf(name)]; }
+const Sheet& Workbook::sheet(std::string_view name) const { return sheets_[sheetIndex(name)]; }
 
 const std::vector<std::string>& Workbook::mergedRanges(std::string_view sheetName) const {
-    return merged_[indexOf(sheetName)];
+    return merged_[sheetIndex(sheetName)];
 }
 
-const std::vector<std::string>& Workbook::mergedRanges(std::size_t sheetIndex) const {
-    sheet(sheetIndex);  // throws for a bad index
-    return merged_[sheetIndex];
+const std::vector<std::string>& Workbook::mergedRanges(std::size_t index) const {
+    sheet(index);  // throws for a bad index
+    return merged_[index];
 }
 
 }  // namespace ratedesk::workbook

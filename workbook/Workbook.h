@@ -28,17 +28,17 @@ class Workbook {
     // Throws NoSuchSheet.
     const Sheet& sheet(std::size_t index) const;
     const Sheet& sheet(std::string_view name) const;
+    // The index of the sheet of that name; throws NoSuchSheet.
+    std::size_t sheetIndex(std::string_view name) const;
     DateSystem dateSystem() const { return dateSystem_; }
     WorkbookFormat format() const { return format_; }
 
     // Merged ranges of a sheet as "B20:B25" texts, in document order.
     // Throws NoSuchSheet.
     const std::vector<std::string>& mergedRanges(std::string_view sheetName) const;
-    const std::vector<std::string>& mergedRanges(std::size_t sheetIndex) const;
+    const std::vector<std::string>& mergedRanges(std::size_t index) const;
 
   private:
-    std::size_t indexOf(std::string_view name) const;
-
     std::vector<Sheet> sheets_;
     DateSystem dateSystem_ = DateSystem::Excel1900;
     std::vector<std::vector<std::string>> merged_;  // one list per sheet

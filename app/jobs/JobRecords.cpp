@@ -1,5 +1,7 @@
 #include "app/jobs/JobRecords.h"
 
+#include "template/OutputNames.h"
+
 namespace ratedesk {
 
 using nlohmann::json;
@@ -9,12 +11,6 @@ std::string recordPath(std::string_view prefix, std::string_view machineId) {
     path += machineId;
     path += '/';
     return path;
-}
-
-std::string recordMemberName(std::string_view path) {
-    const auto slash = path.find_last_of("/\\");
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    return std::string(name.substr(0, name.find('.')));
 }
 
 json cellJson(const workbook::CellValue& value) {
@@ -30,10 +26,7 @@ json hyundaiSuccessRecord(std::string_view start, std::string_view end, double e
                           std::string_view outputBase, long long lineCount) {
     // The output base has its name cut at the first '.' already; the folder
     // may hold dots of its own, so only the last component counts.
-    const auto slash = outputBase.find_last_of("/\\");
-    const std::string member(slash == std::string_view::npos ? outputBase
-                                                             : outputBase.substr(slash + 1));
-    return {{member,
+    return {{lastPathComponent(outputBase),
              {{"Status", "Success"},
               {"Process Started at", start},
               {"Process Ended at", end},
@@ -73,7 +66,7 @@ json rateDifferenceSuccessRecord(std::string_view start, std::string_view end,
                                           {"Old_Rate", cellJson(d.oldRate)},
                                           {"New_Rate", cellJson(d.newRate)}};
     }
-    return {{recordMemberName(oldFileName),
+    return {{converterFileName(oldFileName),
              {{"Start", start}, {"End", end}, {"Status", "Successfull"}, {"Updates", updates}}}};
 }
 

@@ -14,10 +14,6 @@ namespace ratedesk {
 inline constexpr std::string_view loginPathPrefix = "Login_Details/";
 std::string recordPath(std::string_view prefix, std::string_view machineId);
 
-// The member name of a keyed record: the last path component (after the
-// last '/' or '\\'), cut at its first '.'. "C:\\in\\HMM.2021.xls" -> "HMM".
-std::string recordMemberName(std::string_view path);
-
 // Start and end are timestamp text. Counts go in as JSON integers, the
 // elapsed time as a JSON number, cell values with their cell type.
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <charconv>
+#include <iostream>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -74,26 +75,49 @@ std::uint64_t randomStandIn() {
 
 }  // namespace
 
-std::uint64_t standInAddress(const std::filesystem::path& dataDir) {
-    if (dataDir.empty()) return randomStandIn();
-    std::error_code ignored;
-    std::filesystem::create_directories(dataDir, ignored);
+StandIn standInAddress(const std::filesystem::path& dataDir) {
+    if (dataDir.empty()) return {randomStandIn(), "there is no data folder"};
     const auto file = dataDir / "machine.ini";
+    const auto cannotKeep = [&](const std::string& why) {
+        return StandIn{randomStandIn(), file.string() + ": " + why};
+    };
+    std::error_code error;
+    std::filesystem::create_directories(dataDir, error);
+    if (error) return cannotKeep(error.message());
     QSettings kept(QString::fromStdU16String(file.u16string()), QSettings::IniFormat);
     const QString stored = kept.value(QStringLiteral("machine/stand_in_id")).toString();
     bool ok = false;
     const std::uint64_t value = stored.toULongLong(&ok, 16);
-    if (ok && value != 0) return value;
+    if (ok && value != 0) return {value, {}};
     const std::uint64_t fresh = randomStandIn();
     kept.setValue(QStringLiteral("machine/stand_in_id"), QString::number(fresh, 16));
     kept.sync();
-    return fresh;
+    if (kept.status() != QSettings::NoError) return cannotKeep("the file cannot be written");
+    return {fresh, {}};
+}
+
+std::uint64_t StandInIds::address(const std::filesystem::path& dataDir) {
+    const StandIn standIn = standInAddress(dataDir);
+    if (standIn.notKept.empty()) return standIn.address;
+    const std::lock_guard lock(mutex_);
+    if (!unkept_) {
+        unkept_ = standIn.address;
+        problems_ << "ratedesk: this computer has no network hardware address; its records go "
+                     "under the stand-in machine id "
+                  << formatMachineId(*unkept_) << ", which cannot be kept (" << standIn.notKept
+                  << "), so the next run will use another\n"
+                  << std::flush;
+    }
+    return *unkept_;
 }
 
 std::string machineId(const Settings& settings) {
     const auto interfaces = systemInterfaces();
     if (const auto address = pickHardwareAddress(interfaces)) return formatMachineId(*address);
-    return formatMachineId(standInAddress(settings.dataDir));
+    // One for the process: an unkept stand-in must at least hold for the
+    // whole run, and be reported once, not with every record.
+    static StandInIds standIns(std::cerr);
+    return formatMachineId(standIns.address(settings.dataDir));
 }
 
 }  // namespace ratedesk

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "app/jobs/JobLog.h"
 #include "app/jobs/JobRecords.h"
@@ -16,6 +18,7 @@
 #include "app/jobs/PushId.h"
 #include "app/jobs/Settings.h"
 #include "app/jobs/Timestamp.h"
+#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -107,15 +110,51 @@ TEST(MachineId, StandInIsAMulticastNumberKeptInTheDataFolder) {
     const auto dataDir = std::filesystem::path(testing::TempDir()) /
                          ("machine-id-stand-in-" + std::to_string(getpid()));
     std::filesystem::remove_all(dataDir);
-    const std::uint64_t first = standInAddress(dataDir);
-    EXPECT_EQ(first >> 48, 0u);
-    EXPECT_NE(first & (1ULL << 40), 0u);  // low bit of the first octet
-    EXPECT_EQ(standInAddress(dataDir), first);
+    const StandIn first = standInAddress(dataDir);
+    EXPECT_EQ(first.notKept, "");
+    EXPECT_EQ(first.address >> 48, 0u);
+    EXPECT_NE(first.address & (1ULL << 40), 0u);  // low bit of the first octet
+    EXPECT_EQ(standInAddress(dataDir).address, first.address);
     EXPECT_TRUE(std::filesystem::exists(dataDir / "machine.ini"));
     std::filesystem::remove_all(dataDir);
     // Another machine, another number (a 2^-47 chance of a false alarm).
-    EXPECT_NE(standInAddress(dataDir), first);
+    EXPECT_NE(standInAddress(dataDir).address, first.address);
     std::filesystem::remove_all(dataDir);
+}
+
+TEST(MachineId, AStandInThatCannotBeKeptHoldsForTheRunAndIsReportedOnce) {
+    const test::TempFolder folder;
+    std::ofstream(folder.path() / "a-file") << "not a folder";
+    std::filesystem::create_directories(folder.path() / "ini-is-a-folder" / "machine.ini");
+    const struct {
+        std::filesystem::path dataDir;
+        std::string why;
+    } cases[] = {
+        {folder.path() / "a-file" / "data",
+         (folder.path() / "a-file" / "data" / "machine.ini").string() + ": "},
+        {folder.path() / "ini-is-a-folder",
+         (folder.path() / "ini-is-a-folder" / "machine.ini").string() +
+             ": the file cannot be written"},
+        {{}, "there is no data folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataDir);
+        EXPECT_NE(standInAddress(c.dataDir).notKept.find(c.why), std::string::npos)
+            << standInAddress(c.dataDir).notKept;
+        std::ostringstream problems;
+        StandInIds standIns(problems);
+        const std::uint64_t first = standIns.address(c.dataDir);
+        EXPECT_NE(first & (1ULL << 40), 0u);
+        EXPECT_EQ(standIns.address(c.dataDir), first);
+        EXPECT_EQ(standIns.address(c.dataDir), first);
+        const std::string said = problems.str();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("stand-in machine id " + formatMachineId(first) +
+                            ", which cannot be kept (" + c.why),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("), so the next run will use another"), std::string::npos) << said;
+    }
 }
 
 TEST(PushId, HasTheDatabaseFormat) {
@@ -178,10 +217,6 @@ TEST(RecordUrl, JoinsWithOneSlashAndEncodesTheCredential) {
 
 TEST(RecordPath, IsPrefixMachineIdAndSlash) {
     EXPECT_EQ(recordPath(loginPathPrefix, "0xabcd"), "Login_Details/0xabcd/");
-    EXPECT_EQ(recordMemberName("HMM.2021.xls"), "HMM");
-    EXPECT_EQ(recordMemberName("C:\\rates\\v1.2\\old rates.final.xls"), "old rates");
-    EXPECT_EQ(recordMemberName("/home/desk/in.d/old rates.final.xls"), "old rates");
-    EXPECT_EQ(recordMemberName("no extension"), "no extension");
 }
 
 TEST(Settings, ReadsTheIniFileAndLetsTheEnvironmentOverride) {

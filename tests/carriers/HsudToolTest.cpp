@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,9 @@ struct FailureCase {
     Table table;
     const char* cause;  // part of what()
 };
+
+// Test output shows a case by its name, not as bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class HsudToolFailure : public HsudTool, public testing::WithParamInterface<FailureCase> {};
 

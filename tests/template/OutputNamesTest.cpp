@@ -25,6 +25,8 @@ TEST(OutputNames, ConverterNamesCutTheFileNameAtItsFirstDot) {
         {"C:\\Rates\\v1.2\\HMM.2021.xls", "C:\\Rates\\v1.2\\HMM", "HMM",
          "C:\\Rates\\v1.2\\HMM_Filled.xls", "C:\\Rates\\v1.2\\HMM_CubicValues.xls"},
         {"rates.xls", "rates", "rates", "rates_Filled.xls", "rates_CubicValues.xls"},
+        {"/home/desk/in.d/old rates.final.xls", "/home/desk/in.d/old rates", "old rates",
+         "/home/desk/in.d/old rates_Filled.xls", "/home/desk/in.d/old rates_CubicValues.xls"},
         {"/srv/a.b/.hidden.xls", "/srv/a.b/", "", "/srv/a.b/_Filled.xls",
          "/srv/a.b/_CubicValues.xls"},
     };

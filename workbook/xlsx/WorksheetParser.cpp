@@ -26,39 +26,9 @@ std::optional<CellType> cellTypeOf(std::string_view t) {
     return std::nullopt;
 }
 
-// 1-based row number of at most 7 digits; 0 when malformed.
-std::size_t parseRowNumber(std::string_view text) {
-    if (text.empty() || text.size() > 7) return 0;
-    std::size_t row = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return 0;
-        row = row * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return row;
-}
-
-struct ParsedRef {
-    std::size_t row;  // 0-based
-    std::size_t col;
-};
-
-// "B7" or "b7". Limits beyond the grid are left to SheetBuilder so that its
-// message names them; only what cannot be a reference at all is refused here.
-std::optional<ParsedRef> parseReference(std::string_view text) {
-    std::size_t i = 0;
-    std::size_t col = 0;
-    while (i < text.size() && i < 4) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c < 'A' || c > 'Z') break;
-        col = col * 26 + static_cast<std::size_t>(c - 'A' + 1);
-        ++i;
-    }
-    if (i == 0) return std::nullopt;
-    const std::size_t row = parseRowNumber(text.substr(i));
-    if (row == 0) return std::nullopt;
-    return ParsedRef{row - 1, col - 1};
-}
+// Limits beyond the grid are left to SheetBuilder so that its message names
+// them; only what cannot be a reference at all is refused here.
+constexpr auto kReferenceLimits = CellNameLimits::Syntax;
 
 int digits(std::string_view text, std::size_t& pos, std::size_t count) {
     if (pos + count > text.size()) return -1;
@@ -214,9 +184,10 @@ class WorksheetHandler final : public XmlHandler {
     void reserveForDimension(std::optional<std::string_view> ref) {
         if (reserved_ || !ref) return;
         const std::size_t colon = ref->find(':');
-        const auto first = parseReference(ref->substr(0, colon));
-        const auto last =
-            colon == std::string_view::npos ? first : parseReference(ref->substr(colon + 1));
+        const auto first = parseCellName(ref->substr(0, colon), kReferenceLimits);
+        const auto last = colon == std::string_view::npos
+                              ? first
+                              : parseCellName(ref->substr(colon + 1), kReferenceLimits);
         if (!first || !last || last->row < first->row || last->col < first->col) return;
         const std::uint64_t cells =
             std::uint64_t{last->row - first->row + 1} * std::uint64_t{last->col - first->col + 1};
@@ -257,7 +228,7 @@ class WorksheetHandler final : public XmlHandler {
             }
         });
         if (ref) {
-            const auto parsed = parseReference(*ref);
+            const auto parsed = parseCellName(*ref, kReferenceLimits);
             if (!parsed)
                 throw DamagedWorkbook("sheet \"" + name_ + "\": \"" + std::string(*ref) +
                                       "\" is not a cell reference");
