@@ -1,5 +1,6 @@
 #include "app/forms/WindowChrome.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -60,12 +61,21 @@ void enableHeaderDrag(QWidget& window, int headerHeight) {
 }
 
 QPalette toolTipPalette() {
+    const QColor dark(0x20, 0x2a, 0x24);
     QPalette palette = QToolTip::palette();
-    palette.setColor(QPalette::All, QPalette::ToolTipBase, QColor(0x20, 0x2a, 0x24));
+    palette.setColor(QPalette::All, QPalette::ToolTipBase, dark);
     palette.setColor(QPalette::All, QPalette::ToolTipText, Qt::white);
+    // Under a style sheet the tip label is repolished from the application's
+    // palette for its class and painted in the Window role.
+    palette.setColor(QPalette::All, QPalette::Window, dark);
+    palette.setColor(QPalette::All, QPalette::WindowText, Qt::white);
     return palette;
 }
 
-void applyToolTipPalette() { QToolTip::setPalette(toolTipPalette()); }
+void applyToolTipPalette() {
+    const QPalette palette = toolTipPalette();
+    QToolTip::setPalette(palette);
+    QApplication::setPalette(palette, "QTipLabel");
+}
 
 }  // namespace ratedesk

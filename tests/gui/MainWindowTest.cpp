@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 
 #include "app/forms/FormLoader.h"
 #include "app/gui/Window.h"
@@ -272,6 +273,25 @@ TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
     QTimer::singleShot(0, [] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
+                // The tooltip as shown, under the window's style sheet.
+                auto* button = window->findChild<QAbstractButton*>("btnHyundai");
+                QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(),
+                                   button);
+                QWidget* tip = nullptr;
+                for (QWidget* other : QApplication::topLevelWidgets())
+                    if (other->inherits("QTipLabel") && other->isVisible()) tip = other;
+                if (tip == nullptr) {
+                    ADD_FAILURE() << "no tooltip shown";
+                } else {
+                    const QImage shown = tip->grab().toImage();
+                    int lightest = 0;
+                    for (int y = 0; y < shown.height(); ++y)
+                        for (int x = 0; x < shown.width(); ++x)
+                            lightest = std::max(lightest, QColor(shown.pixel(x, y)).lightness());
+                    EXPECT_LT(QColor(shown.pixel(1, 1)).lightness(), 80) << "background";
+                    EXPECT_GT(lightest, 200) << "text";
+                }
+                QToolTip::hideText();
                 const QPoint before = window->pos();
                 const QPoint grab = before + QPoint(120, 10);
                 QMouseEvent press(QEvent::MouseButtonPress, QPointF(120, 10), grab, Qt::LeftButton,

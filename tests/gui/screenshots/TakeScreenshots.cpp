@@ -1,13 +1,16 @@
-// Writes main-window.png and login-window.png, taken from the real forms,
+// Writes main-window.png, tooltip.png and login-window.png, taken from the real forms,
 // into the folder given: scripts/screenshots.sh runs it for docs/. Not a test.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <iostream>
 
+#include "app/forms/WindowChrome.h"
 #include "app/gui/Window.h"
 #include "login/UI.h"
 #include "tests/login/GuiTestSupport.h"
@@ -23,6 +26,31 @@ bool save(QWidget& window, const std::filesystem::path& file) {
     return false;
 }
 
+// A tooltip is a window of its own, so the picture is taken from the screen
+// around the button and its tooltip.
+bool saveTooltip(QWidget& window, const std::filesystem::path& file) {
+    auto* button = window.findChild<QAbstractButton*>("btnHyundai");
+    if (button == nullptr) {
+        std::cerr << "screenshots: no btnHyundai\n";
+        return false;
+    }
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    QToolTip::showText(at, button->toolTip(), button);
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(25);
+        if (QToolTip::isVisible()) break;
+    }
+    QApplication::processEvents();
+    const QRect area =
+        button->rect().translated(button->mapToGlobal(QPoint(0, 0))).adjusted(-20, -20, 220, 50);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
+    QToolTip::hideText();
+    if (shot.save(QString::fromStdString(file.string()), "PNG")) return true;
+    std::cerr << "screenshots: cannot write " << file << '\n';
+    return false;
+}
+
 int takeScreenshots(const std::filesystem::path& folder) {
     test::WorkingFolder forms;
     const std::unique_ptr<JobLog> log = forms.journalOnlyLog();
@@ -32,11 +60,13 @@ int takeScreenshots(const std::filesystem::path& folder) {
                         .dialogs = dialogs,
                         .machineId = [] { return std::string("0x1"); },
                         .now = [] { return std::chrono::system_clock::now(); }};
+    applyToolTipPalette();
     Window window(jobs);
     window.show();
     window.findChild<QAbstractButton*>("pushButton")->click();
     window.findChild<QAbstractButton*>("Bexcel")->click();
     const bool mainSaved = save(window, folder / "main-window.png");
+    const bool tooltipSaved = saveTooltip(window, folder / "tooltip.png");
 
     LoginEnvironment login{.authBaseUrl = "",
                            .log = *log,
@@ -47,7 +77,7 @@ int takeScreenshots(const std::filesystem::path& folder) {
     QTest::keyClicks(gate.findChild<QLineEdit*>("email"), "ann.lee@example.com");
     QTest::keyClicks(gate.findChild<QLineEdit*>("password"), "secret");
     const bool loginSaved = save(gate, folder / "login-window.png");
-    return mainSaved && loginSaved ? 0 : 1;
+    return mainSaved && tooltipSaved && loginSaved ? 0 : 1;
 }
 
 }  // namespace
