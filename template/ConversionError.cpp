@@ -16,4 +16,14 @@ ConversionError::ConversionError(std::string_view sheet, workbook::CellPosition 
 ConversionError::ConversionError(std::string_view sheet, std::string_view expected)
     : std::runtime_error(sheetPrefix(sheet) + std::string(expected)), sheet_(sheet) {}
 
+std::string currentCause() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
 }  // namespace ratedesk

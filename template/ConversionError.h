@@ -33,4 +33,8 @@ class OutputNameError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Inside a catch block: the cause of the exception being handled, for a box
+// or a failure record ("unknown failure" when it is no std::exception).
+std::string currentCause();
+
 }  // namespace ratedesk

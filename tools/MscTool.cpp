@@ -6,6 +6,7 @@
 
 #include "carriers/MscConverter.h"
 #include "template/Boxes.h"
+#include "template/ConversionError.h"
 #include "template/OutputNames.h"
 #include "template/PortCodes.h"
 #include "template/Saving.h"
@@ -13,20 +14,6 @@
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
-
-namespace {
-
-std::string currentCause() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
-}  // namespace
 
 MscResult MSC(Dialogs& dialogs) {
     std::unique_ptr<OwnerWindow> owner;

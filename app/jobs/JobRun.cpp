@@ -9,6 +9,7 @@
 #include "app/jobs/Settings.h"
 #include "app/jobs/Timestamp.h"
 #include "template/Boxes.h"
+#include "template/ConversionError.h"
 
 namespace ratedesk {
 
@@ -96,20 +97,6 @@ nlohmann::json successRecord(Job job, std::string_view start, std::string_view e
 nlohmann::json failureRecord(Job job, std::string_view end) {
     return job == Job::RateFeeding ? rateFeedingFailureRecord(end) : converterFailureRecord(end);
 }
-
-namespace {
-
-std::string currentCause() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
-}  // namespace
 
 JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool) {
     JobOutcome outcome;

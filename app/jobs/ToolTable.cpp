@@ -6,6 +6,7 @@
 
 #include "robot/CargowiseRPA_2.h"
 #include "robot/CoordinateChecker_2.h"
+#include "template/ConversionError.h"
 #include "tools/HapagTool.h"
 #include "tools/HsudTool.h"
 #include "tools/HyundaiTool.h"
@@ -141,16 +142,6 @@ const std::vector<ToolEntry>& entries() {
              }},
     };
     return table;
-}
-
-std::string currentCause() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
 }
 
 }  // namespace
