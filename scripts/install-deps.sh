@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   python3 python3-openpyxl python3-xlrd
+  libreoffice-calc-nogui
   chromium
 )
 
