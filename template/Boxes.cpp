@@ -16,14 +16,14 @@ std::optional<std::string> mismatchWarningText(long long podMismatches, long lon
 }
 
 void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long polMismatches,
-                         const std::vector<UnresolvedText>& unresolved) {
+                         const std::vector<UnresolvedText>& unresolved, std::string_view heading) {
     const auto text = mismatchWarningText(podMismatches, polMismatches);
     if (!text) return;
     if (unresolved.empty())
         owner.showBox(BoxKind::Warning, kWarningTitle, *text);
     else
         owner.showDetailedBox(BoxKind::Warning, kWarningTitle, *text,
-                              unresolvedDetails(unresolved));
+                              unresolvedDetails(unresolved, heading));
 }
 
 void showMscFailureBox(OwnerWindow& owner) {

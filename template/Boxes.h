@@ -25,9 +25,10 @@ void showCompletionBox(OwnerWindow& owner);
 std::optional<std::string> mismatchWarningText(long long podMismatches, long long polMismatches);
 
 // Shows the "Warning" box when a count is above zero, with the unresolved
-// texts as its details.
+// texts under the heading as its details.
 void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long polMismatches,
-                         const std::vector<UnresolvedText>& unresolved = {});
+                         const std::vector<UnresolvedText>& unresolved = {},
+                         std::string_view heading = kPortTableHeading);
 
 // "Process Status" / "Error File Type", information.
 void showMscFailureBox(OwnerWindow& owner);

@@ -8,8 +8,8 @@ void UnresolvedTexts::add(std::string_view text) {
     ++texts_[it->second].count;
 }
 
-std::string unresolvedDetails(const std::vector<UnresolvedText>& texts) {
-    std::string details = texts.empty() ? "" : "Not found in port_codes.xlsx:\n";
+std::string unresolvedDetails(const std::vector<UnresolvedText>& texts, std::string_view heading) {
+    std::string details = texts.empty() ? "" : std::string(heading) + "\n";
     for (const UnresolvedText& t : texts) {
         details += "\"" + t.text + "\"";
         details += t.count == 1 ? " (once)\n" : " (" + std::to_string(t.count) + " times)\n";

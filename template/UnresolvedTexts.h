@@ -27,8 +27,13 @@ class UnresolvedTexts {
     std::unordered_map<std::string, std::size_t> index_;
 };
 
-// One line per text, "<text>" (N times) in first-seen order; for the
-// details of the mismatch warning.
-std::string unresolvedDetails(const std::vector<UnresolvedText>& texts);
+// What the details of the mismatch warning say first, where the texts were
+// looked for.
+inline constexpr std::string_view kPortTableHeading = "Not found in port_codes.xlsx:";
+
+// The heading, then one line per text, "<text>" (N times) in first-seen
+// order; for the details of the mismatch warning.
+std::string unresolvedDetails(const std::vector<UnresolvedText>& texts,
+                              std::string_view heading = kPortTableHeading);
 
 }  // namespace ratedesk

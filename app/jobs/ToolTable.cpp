@@ -11,6 +11,7 @@
 #include "tools/HsudTool.h"
 #include "tools/HyundaiTool.h"
 #include "tools/MscTool.h"
+#include "tools/OoclTool.h"
 #include "tools/RateDifferenceTool.h"
 
 namespace ratedesk {
@@ -57,7 +58,7 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "oocl",
          .files = kOneFile,
          .options = {},
-         .tool = {}},
+         .tool = [](ToolServices& s) { return ToolResult(Excel_OOCL(s.dialogs)); }},
         {.id = ToolId::HSUD,
          .title = "HSUD converter",
          .button = "btnHSUD",

@@ -48,6 +48,18 @@ TEST(MismatchWarning, ListsTheDistinctUnresolvedTextsInFirstSeenOrder) {
               "times)\n\"shanghai (cn)\" (once)\n");
 }
 
+// A converter that looks texts up elsewhere too says so in its heading.
+TEST(MismatchWarning, DetailsTakeTheConvertersHeading) {
+    UnresolvedTexts unresolved;
+    unresolved.add("adl");
+    test::ScriptedDialogs dialogs;
+    const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    showMismatchWarning(*owner, 3, 0, unresolved.list(), "Not among the labels:");
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].details, "Not among the labels:\n\"adl\" (once)\n");
+    EXPECT_EQ(unresolvedDetails({}, "Not among the labels:"), "");
+}
+
 TEST(SourceDialogs, TitlesFiltersAndStartFolders) {
     const auto hyundai = sourceFileRequest(SourceDialog::Hyundai);
     EXPECT_EQ(hyundai.title, "Select Hyundai Excel Sheet");

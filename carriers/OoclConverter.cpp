@@ -1,0 +1,224 @@
+#include "carriers/OoclConverter.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "carriers/OoclLocations.h"
+#include "template/ConversionError.h"
+#include "template/LabelScan.h"
+#include "template/RateTemplate.h"
+#include "workbook/NumberText.h"
+#include "workbook/WorkbookError.h"
+
+namespace ratedesk {
+
+namespace {
+
+using workbook::CellValue;
+using workbook::CellView;
+using workbook::Sheet;
+
+namespace col {
+constexpr std::size_t B = 1, C = 2, D = 3, I = 8;
+}  // namespace col
+
+namespace cubic {
+constexpr std::size_t kRate = 1, kContainer = 2, kPol = 3, kDest = 4, kStartDate = 5,
+                      kExpiryDate = 6;
+}  // namespace cubic
+
+// The end row is looked for from here down, whatever the start row.
+constexpr std::size_t kFirstEndRow = 16;
+
+struct Container {
+    std::string_view text;
+    std::size_t rateColumn;
+};
+constexpr std::array<Container, 3> kContainers{{{"20Gp", 3}, {"40Gp", 4}, {"40Hc", 5}}};
+
+bool isEmptyCell(const CellView& value) {
+    const auto* text = std::get_if<std::string_view>(&value);
+    return text != nullptr && text->empty();
+}
+
+std::string asText(const CellView& value) {
+    if (const auto* text = std::get_if<std::string_view>(&value)) return std::string(*text);
+    return workbook::numberText(std::get<double>(value));
+}
+
+std::string asText(const CellValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    return workbook::numberText(std::get<double>(value));
+}
+
+// Entries of one side of a rate line: codes, or the raw text marked.
+struct Entries {
+    std::vector<CellValue> values;
+    bool unresolved = false;
+};
+
+class OoclSheet {
+  public:
+    OoclSheet(const workbook::Workbook& book, const PortCodeTable& ports)
+        : book_(book), sheet_(book.sheet(0)), ports_(ports) {}
+
+    OoclConversion convert() {
+        out_.filled = makeFilledWorkbook();
+        const auto heading = firstOccurrence(sheet_, "Origin");
+        if (!heading)
+            throw ConversionError(sheet_.name(),
+                                  "no cell holds \"Origin\", so the rate lines cannot be found");
+        const std::size_t endRow = findEndRow();
+        ranges_ = readOriginRanges();
+
+        for (std::size_t row = heading->row + 1; row < endRow; ++row) convertLine(row);
+
+        out_.lineCount = static_cast<long long>(pairs_) - 3;
+        out_.unresolved = unresolved_.list();
+        return std::move(out_);
+    }
+
+  private:
+    std::size_t findEndRow() const {
+        if (sheet_.cols() < 4)
+            throw ConversionError(
+                sheet_.name(), "expected columns A to D, found " + std::to_string(sheet_.cols()) +
+                                   ", so no end row (column B filled, C and D empty) can be "
+                                   "found");
+        for (std::size_t row = kFirstEndRow; row < sheet_.rows(); ++row)
+            if (!isEmptyCell(sheet_.view(row, col::B)) && isEmptyCell(sheet_.view(row, col::C)) &&
+                isEmptyCell(sheet_.view(row, col::D)))
+                return row;
+        throw ConversionError(sheet_.name(),
+                              "no end row: no row from row 17 down has column B filled and "
+                              "columns C and D empty");
+    }
+
+    std::vector<OriginRange> readOriginRanges() const {
+        if (book_.format() != workbook::WorkbookFormat::Xlsx)
+            throw ConversionError(sheet_.name(),
+                                  "expected an OOXML workbook (.xlsx) for the merged cells of \"" +
+                                      std::string(kOoclMergedSheet) +
+                                      "\", found a legacy .xls workbook");
+        const std::vector<std::string>* merged = nullptr;
+        try {
+            merged = &book_.mergedRanges(kOoclMergedSheet);
+        } catch (const workbook::NoSuchSheet&) {
+            throw ConversionError(sheet_.name(), "expected a sheet named \"" +
+                                                     std::string(kOoclMergedSheet) +
+                                                     "\" for the merged origin cells, found none");
+        }
+        return originRanges(sheet_, kOoclMergedSheet, *merged);
+    }
+
+    void convertLine(std::size_t row) {
+        const CellView origin = sheet_.view(row, col::B);
+        const CellView destination = sheet_.view(row, col::C);
+        if (isEmptyCell(sheet_.view(row, col::D)) || isEmptyCell(destination)) return;
+        if (const auto* text = std::get_if<std::string_view>(&origin); text && *text == "Origin")
+            return;
+
+        if (isEmptyCell(origin)) {
+            if (auto carried = checkRange(row, ranges_, sheet_.name()))
+                carried_ = std::move(*carried);
+        } else {
+            carried_ = workbook::toValue(origin);
+        }
+        const Entries pol = polEntries();
+        const Entries dest = destinationEntries(destination);
+
+        std::optional<Validity> validity;  // read only for a line that writes a pair
+        for (const CellValue& polEntry : pol.values) {
+            for (const CellValue& destEntry : dest.values) {
+                if (!validity) validity = date(validityText(row));
+                writePair(row, *validity, polEntry, pol.unresolved, destEntry, dest.unresolved);
+            }
+        }
+    }
+
+    std::string validityText(std::size_t row) const {
+        if (sheet_.cols() <= col::I)
+            throw ConversionError(sheet_.name(), {row, col::I},
+                                  "expected the validity in column I, but the sheet has only " +
+                                      std::to_string(sheet_.cols()) + " columns");
+        return asText(sheet_.view(row, col::I));
+    }
+
+    Entries polEntries() const {
+        if (const auto* text = std::get_if<std::string>(&carried_))
+            if (auto codes = origins(*text, ports_)) return {std::move(*codes), false};
+        return {{asText(carried_)}, true};
+    }
+
+    static Entries destinationEntries(const CellView& destination) {
+        if (const auto codes = destinations(destination)) {
+            Entries entries;
+            for (const std::string_view code : *codes)
+                entries.values.emplace_back(std::string(code));
+            return entries;
+        }
+        return {{asText(destination)}, true};
+    }
+
+    void writePair(std::size_t row, const Validity& validity, const CellValue& pol,
+                   bool polUnresolved, const CellValue& dest, bool destUnresolved) {
+        for (std::size_t k = 0; k < kContainers.size(); ++k) {
+            const Container& container = kContainers[k];
+            const CellValue rate = sheet_.cell(row, container.rateColumn);
+
+            workbook::NewWorkbook& f = out_.filled;
+            const std::size_t fr = 3 * pairs_ + 2 + k;
+            f.set(fr, filled::kOrigin, pol);
+            f.set(fr, filled::kDest, dest);
+            writeConstantCells(f, fr);
+            f.setText(fr, filled::kCarrierOrganisation, "OOCL_WW");
+            f.setText(fr, filled::kContainer, container.text);
+            f.setText(fr, filled::kCommodityCode, "GEN");
+            f.setText(fr, filled::kStartDate, validity.start);
+            if (validity.expiry) f.setText(fr, filled::kExpiryDate, *validity.expiry);
+
+            workbook::NewWorkbook& cv = out_.cubicValues;
+            const std::size_t cr = 3 * pairs_ + 1 + k;
+            cv.set(cr, cubic::kRate, rate);
+            cv.setText(cr, cubic::kContainer, container.text);
+            cv.set(cr, cubic::kPol, pol);
+            cv.set(cr, cubic::kDest, dest);
+            cv.setText(cr, cubic::kStartDate, validity.start);
+            if (validity.expiry) cv.setText(cr, cubic::kExpiryDate, *validity.expiry);
+
+            if (polUnresolved) {
+                f.setFill(fr, filled::kOrigin, kMarkerFill);
+                cv.setFill(cr, cubic::kPol, kMarkerFill);
+                ++out_.polMismatches;
+                unresolved_.add(std::get<std::string>(pol));
+            }
+            if (destUnresolved) {
+                f.setFill(fr, filled::kDest, kMarkerFill);
+                cv.setFill(cr, cubic::kDest, kMarkerFill);
+                ++out_.podMismatches;
+                unresolved_.add(std::get<std::string>(dest));
+            }
+        }
+        ++pairs_;
+    }
+
+    const workbook::Workbook& book_;
+    const Sheet& sheet_;
+    const PortCodeTable& ports_;
+    std::vector<OriginRange> ranges_;
+    CellValue carried_ = std::string(" ");
+    std::size_t pairs_ = 0;
+    UnresolvedTexts unresolved_;
+    OoclConversion out_;
+};
+
+}  // namespace
+
+OoclConversion convertOocl(const workbook::Workbook& book, const PortCodeTable& ports) {
+    return OoclSheet(book, ports).convert();
+}
+
+}  // namespace ratedesk

@@ -1,0 +1,35 @@
+#include "tools/OoclTool.h"
+
+#include "carriers/OoclConverter.h"
+#include "template/Boxes.h"
+#include "template/OutputNames.h"
+#include "template/PortCodes.h"
+#include "template/Saving.h"
+#include "template/SourceDialogs.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+
+OoclResult Excel_OOCL(Dialogs& dialogs) {
+    const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    const std::string path = askSourcePath(*owner, SourceDialog::OOCL);
+    const PortCodeTable ports =
+        loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::WholeText);
+    const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+
+    OoclConversion conversion = convertOocl(book, ports);
+
+    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
+    showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
+                        conversion.unresolved, kOoclUnresolvedHeading);
+    showCompletionBox(*owner);
+    OoclResult result;
+    result.fileName = converterFileName(path);
+    result.lineCount = conversion.lineCount;
+    result.polMismatches = conversion.polMismatches;
+    result.podMismatches = conversion.podMismatches;
+    result.unresolved = std::move(conversion.unresolved);
+    return result;
+}
+
+}  // namespace ratedesk

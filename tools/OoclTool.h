@@ -1,0 +1,14 @@
+#pragma once
+
+#include "template/Dialogs.h"
+#include "tools/ToolResult.h"
+
+namespace ratedesk {
+
+// Asks for an OOCL rate sheet, reads port_codes.xlsx of the working
+// directory before opening it, converts, saves the Filled and CubicValues
+// workbooks beside it, warns of unresolved origins and destinations and
+// shows the completion box. Every failure is an exception that names its cause.
+OoclResult Excel_OOCL(Dialogs& dialogs);
+
+}  // namespace ratedesk
