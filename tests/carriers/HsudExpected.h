@@ -15,15 +15,11 @@
 
 #include "carriers/HsudConverter.h"
 #include "template/RateTemplate.h"
+#include "tests/carriers/ExpectedBook.h"
 #include "workbook/CellRef.h"
 #include "workbook/writer/NewWorkbook.h"
 
 namespace ratedesk::test {
-
-using workbook::CellValue;
-using workbook::SolidFill;
-
-inline CellValue T(const char* text) { return std::string(text); }
 
 struct HsudPair {
     CellValue pol;
@@ -35,23 +31,6 @@ struct HsudPair {
     bool polMarked = false;
     bool podMarked = false;
 };
-
-struct ExpectedCell {
-    CellValue value;
-    std::optional<SolidFill> fill;
-};
-// 1-based (row, column).
-using ExpectedSheet = std::map<std::pair<std::size_t, std::size_t>, ExpectedCell>;
-
-inline void put(ExpectedSheet& sheet, std::size_t row, std::size_t col, CellValue value,
-                std::optional<SolidFill> fill = std::nullopt) {
-    if (workbook::isEmpty(value) && !fill) return;
-    sheet[{row, col}] = {std::move(value), fill};
-}
-
-inline std::optional<SolidFill> marker(bool marked) {
-    return marked ? std::optional(kMarkerFill) : std::nullopt;
-}
 
 inline ExpectedSheet expectedFilled(const std::vector<HsudPair>& pairs, const CellValue& start,
                                     const CellValue& expiry) {
@@ -97,28 +76,6 @@ inline ExpectedSheet expectedCubicValues(const std::vector<HsudPair>& pairs, con
         for (std::size_t i = 0; i < 5; ++i) put(sheet, i + 1, 11, T(texts[i]), kHsudLegendFill);
     }
     return sheet;
-}
-
-inline std::size_t lastRowOf(const ExpectedSheet& sheet) {
-    std::size_t last = 0;
-    for (const auto& [at, cell] : sheet) last = std::max(last, at.first);
-    return last;
-}
-
-// Every cell from A1 to the last row and column 30 is as expected, value and fill.
-inline void expectBook(const workbook::NewWorkbook& book, const ExpectedSheet& expected,
-                       const std::string& what) {
-    EXPECT_EQ(book.lastRow(), lastRowOf(expected)) << what;
-    for (std::size_t row = 1; row <= std::max(book.lastRow(), lastRowOf(expected)); ++row)
-        for (std::size_t col = 1; col <= 30; ++col) {
-            const auto it = expected.find({row, col});
-            const std::string cell = what + " " + workbook::cellName(row - 1, col - 1);
-            EXPECT_EQ(book.value(row, col),
-                      it == expected.end() ? std::nullopt : std::optional(it->second.value))
-                << cell;
-            EXPECT_EQ(book.fill(row, col), it == expected.end() ? std::nullopt : it->second.fill)
-                << cell;
-        }
 }
 
 // tests/fixtures/hsud/hsud_realistic.xls(x): 2021-03-01 to 2021-06-30.

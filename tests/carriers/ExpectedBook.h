@@ -1,0 +1,64 @@
+#pragma once
+
+// What a conversion must write, cell by cell with fills, and the check of a
+// workbook built in memory against it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "template/RateTemplate.h"
+#include "workbook/CellRef.h"
+#include "workbook/writer/NewWorkbook.h"
+
+namespace ratedesk::test {
+
+using workbook::CellValue;
+using workbook::SolidFill;
+
+inline CellValue T(const char* text) { return std::string(text); }
+
+struct ExpectedCell {
+    CellValue value;
+    std::optional<SolidFill> fill;
+};
+// 1-based (row, column).
+using ExpectedSheet = std::map<std::pair<std::size_t, std::size_t>, ExpectedCell>;
+
+inline void put(ExpectedSheet& sheet, std::size_t row, std::size_t col, CellValue value,
+                std::optional<SolidFill> fill = std::nullopt) {
+    if (workbook::isEmpty(value) && !fill) return;
+    sheet[{row, col}] = {std::move(value), fill};
+}
+
+inline std::optional<SolidFill> marker(bool marked) {
+    return marked ? std::optional(kMarkerFill) : std::nullopt;
+}
+
+inline std::size_t lastRowOf(const ExpectedSheet& sheet) {
+    std::size_t last = 0;
+    for (const auto& [at, cell] : sheet) last = std::max(last, at.first);
+    return last;
+}
+
+// Every cell from A1 to the last row and column 30 is as expected, value and fill.
+inline void expectBook(const workbook::NewWorkbook& book, const ExpectedSheet& expected,
+                       const std::string& what) {
+    EXPECT_EQ(book.lastRow(), lastRowOf(expected)) << what;
+    for (std::size_t row = 1; row <= std::max(book.lastRow(), lastRowOf(expected)); ++row)
+        for (std::size_t col = 1; col <= 30; ++col) {
+            const auto it = expected.find({row, col});
+            const std::string cell = what + " " + workbook::cellName(row - 1, col - 1);
+            EXPECT_EQ(book.value(row, col),
+                      it == expected.end() ? std::nullopt : std::optional(it->second.value))
+                << cell;
+            EXPECT_EQ(book.fill(row, col), it == expected.end() ? std::nullopt : it->second.fill)
+                << cell;
+        }
+}
+
+}  // namespace ratedesk::test
