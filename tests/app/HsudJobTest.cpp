@@ -1,59 +1,23 @@
 // The HSUD entry of the tool table, run as a job on a real sheet.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "app/jobs/JobLog.h"
-#include "app/jobs/ToolTable.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/WorkingDirectory.h"
+#include "tests/app/ConverterJob.h"
 
 namespace ratedesk {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using namespace std::chrono_literals;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hsud";
 
-std::chrono::system_clock::time_point localTime(int hour, int minute, int second) {
-    std::tm fields{};
-    fields.tm_year = 2021 - 1900;
-    fields.tm_mon = 2;
-    fields.tm_mday = 4;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&fields));
-}
-
-class HsudJob : public testing::Test {
+class HsudJob : public test::ConverterJob {
   protected:
-    HsudJob() : cwd_(folder_.path()) {
-        log_ = std::make_unique<JobLog>(JobLog::Options{folder_.path() / "journal.sqlite", "", ""},
-                                        nullptr);
-    }
-
-    JobOutcome run() {
-        JobEnvironment env{*log_, dialogs_, [] { return std::string("0xabcd"); },
-                           [this] { return times_.at(reads_++); }};
-        RobotEnvironment robot = RobotEnvironment::withoutInput();
-        ToolServices services{.dialogs = dialogs_, .robot = robot, .options = {}};
-        return runTool(toolEntry(ToolId::HSUD), env, services);
-    }
-
-    test::TempFolder folder_;
-    test::WorkingDirectory cwd_;
-    std::unique_ptr<JobLog> log_;
-    test::ScriptedDialogs dialogs_;
-    std::vector<std::chrono::system_clock::time_point> times_{localTime(9, 15, 2) + 120us,
-                                                              localTime(9, 15, 7)};
-    std::size_t reads_ = 0;
+    HsudJob() : ConverterJob(ToolId::HSUD) {}
 };
 
 TEST_F(HsudJob, SuccessRecordUnderTheHsudPath) {

@@ -1,0 +1,100 @@
+// ratedesk convert oocl, run as a separate process in a folder holding port_codes.xlsx.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ratedesk::test::ProgramRun;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "oocl";
+
+const auto kOoclPath = testing::MatchesRegex("Job_Details/Excel_Automation/OOCL/0x[0-9a-f]+/");
+const auto kTimestamp =
+    testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{6})?");
+
+class ConvertOocl : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(work_);
+        fs::create_directories(folder_.path() / "data");
+    }
+
+    ProgramRun ratedesk(std::vector<std::string> args) const {
+        const fs::path& root = folder_.path();
+        return ratedesk::test::runProgram(
+            RATEDESK_PROGRAM, std::move(args), work_,
+            {"RATEDESK_DATA_DIR=" + (root / "data").string(), "HOME=" + root.string(),
+             "XDG_CONFIG_HOME=" + (root / "config").string(), "QT_QPA_PLATFORM=offscreen"},
+            root);
+    }
+    void copyIn(const char* fixture, const std::string& name) const {
+        fs::copy_file(kFixtures / fixture, work_ / name);
+    }
+    Lines workFiles() const {
+        Lines names;
+        for (const auto& entry : fs::directory_iterator(work_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ratedesk::test::TempFolder folder_;
+    fs::path work_ = folder_.path() / "work";
+};
+
+TEST_F(ConvertOocl, PrintsPathRecordAndUnresolvedAndTheWarningLine) {
+    copyIn("port_codes.xlsx", "port_codes.xlsx");
+    copyIn("oocl_realistic.xlsx", "OOCL.SB.xlsx");
+    const ProgramRun run = ratedesk({"convert", "oocl", "OOCL.SB.xlsx"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    EXPECT_EQ(run.err,
+              "Warning: 3 POD mismatches and 9 POL mismatches found\n"
+              "Process Status: Process Completed\n");
+    const json out = json::parse(run.out);
+    EXPECT_THAT(out.at("path").get<std::string>(), kOoclPath) << out;
+    const json& record = out.at("record");
+    EXPECT_EQ(record.at("Status"), "Success");
+    EXPECT_EQ(record.at("File Name "), "OOCL");
+    EXPECT_EQ(record.at("Number Of Lines Processed"), 19);
+    EXPECT_EQ(record.at("Location mismatches"),
+              json::parse(R"({"Port Of Loading": 9, "Port Of Destination": 3})"));
+    EXPECT_THAT(record.at("Process Started at").get<std::string>(), kTimestamp);
+    EXPECT_THAT(record.at("Process Ended at").get<std::string>(), kTimestamp);
+    EXPECT_EQ(record.size(), 6u) << record;
+    EXPECT_EQ(out.at("unresolved"), json::parse(R"json([
+        {"text": "Xiamen", "count": 9},
+        {"text": "adl", "count": 3}])json"));
+    EXPECT_EQ(out.at("delivery"), "local") << out;  // no database: the journal is the log
+    EXPECT_EQ(workFiles(), (Lines{"OOCL.SB.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls",
+                                  "port_codes.xlsx"}));
+}
+
+TEST_F(ConvertOocl, LegacyXlsFailsAsAJobAndWritesNothing) {
+    copyIn("port_codes.xlsx", "port_codes.xlsx");
+    copyIn("oocl_realistic.xls", "OOCL.xls");
+    const ProgramRun run = ratedesk({"convert", "oocl", "OOCL.xls"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("Error: Invalid Excel File\n")) << run.err;
+    EXPECT_NE(run.err.find("expected an OOXML workbook (.xlsx)"), std::string::npos) << run.err;
+    const json out = json::parse(run.out);
+    EXPECT_THAT(out.at("path").get<std::string>(), kOoclPath);
+    EXPECT_EQ(out.at("record").at("Status"), "Fail");
+    EXPECT_FALSE(out.contains("unresolved"));
+    EXPECT_EQ(workFiles(), (Lines{"OOCL.xls", "port_codes.xlsx"}));
+}
+
+}  // namespace
