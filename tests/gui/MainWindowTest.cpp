@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <map>
 
 #include "app/forms/FormLoader.h"
 #include "app/gui/Window.h"
@@ -224,24 +225,35 @@ TEST_F(MainWindow, RateDifferenceButtonCancelledAtTheFirstDialogFailsTheJob) {
     EXPECT_EQ(records[0].record["Status"], "Fail");
 }
 
-// Until a tool exists its button says so instead of doing nothing.
-TEST_F(MainWindow, ToolButtonsWithoutARoutineSayNotAvailableYet) {
+// Every recorded tool's button starts its own job: a cancelled file dialog
+// (the first thing each asks for) ends in a failure record under that job.
+TEST_F(MainWindow, EachRecordedToolButtonRunsItsOwnJob) {
     Window window(env);
     window.show();
     press(window, "pushButton");
     press(window, "Bexcel");
+    const std::map<std::string_view, std::string> firstDialog = {
+        {"btnHyundai", "Select Hyundai Excel Sheet"}, {"btnOOCL", "Select OOCL excel file"},
+        {"btnHSUD", "Select HSUD Excel Sheet"},       {"btnHAPAG", "Select HAPAG Excel Sheet"},
+        {"BNotify", "Select Old Excel File"},         {"Bcargo", "Select excel file"}};
+    std::size_t recorded = 0;
     for (const ToolEntry& entry : toolTable()) {
-        if (entry.tool) continue;
+        if (entry.run != ToolRunKind::JobRun) continue;
         SCOPED_TRACE(std::string(entry.button));
-        const std::size_t before = dialogs.boxes().size();
+        ASSERT_TRUE(entry.tool) << "no routine";
+        ASSERT_TRUE(entry.job.has_value());
+        dialogs.answerFile("");
         press(window, std::string(entry.button).c_str());
-        ASSERT_EQ(dialogs.boxes().size(), before + 1);
-        EXPECT_EQ(dialogs.boxes().back().kind, BoxKind::Information);
-        EXPECT_EQ(dialogs.boxes().back().title, entry.title);
-        EXPECT_EQ(dialogs.boxes().back().text, "Not available yet");
+        ASSERT_FALSE(dialogs.requests().empty());
+        EXPECT_EQ(dialogs.requests().back().title, firstDialog.at(entry.button));
+        ++recorded;
+        const std::vector<JournalEntry> records = log->latest(1, false);
+        ASSERT_EQ(log->latest(100, false).size(), recorded);
+        EXPECT_EQ(records[0].path.rfind(jobPathPrefix(*entry.job), 0), 0u) << records[0].path;
+        EXPECT_EQ(records[0].record["Status"], "Fail");
+        EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
     }
-    EXPECT_TRUE(dialogs.requests().empty());
-    EXPECT_TRUE(log->latest(10, false).empty());
+    EXPECT_EQ(recorded, 6u);
 }
 
 // The job run only journals; delivery is the worker's, so a database that
