@@ -3,7 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef RATEDESK_WITH_GUI
 #include "app/gui/Startup.h"
+#endif
+#include "app/jobs/SystemServices.h"
 #include "app/jobs/ToolTable.h"
 #include "cli/DumpCommand.h"
 #include "cli/LogCommand.h"
@@ -32,8 +35,15 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     using namespace ratedesk::cli;
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    ratedesk::useBinaryStandardStreams();
+    const std::vector<std::string> utf8Args = ratedesk::programArguments(argc, argv);
+    const std::vector<std::string_view> args(utf8Args.begin() + (utf8Args.empty() ? 0 : 1),
+                                             utf8Args.end());
+#ifdef RATEDESK_WITH_GUI
     if (args.empty()) return ratedesk::auth(argc, argv);
+#else
+    if (args.empty()) return usageError("this build has no desktop program; give a command");
+#endif
     const std::string_view command = args.front();
     const std::span<const std::string_view> rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {

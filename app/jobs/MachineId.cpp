@@ -1,14 +1,13 @@
 #include "app/jobs/MachineId.h"
 
-#include <QNetworkInterface>
-#include <QSettings>
-#include <QString>
 #include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <random>
 #include <system_error>
 #include <vector>
+
+#include "app/jobs/IniFile.h"
 
 namespace ratedesk {
 
@@ -54,14 +53,15 @@ std::optional<std::uint64_t> pickHardwareAddress(std::span<const InterfaceAddres
 
 namespace {
 
-std::vector<InterfaceAddress> systemInterfaces() {
-    std::vector<InterfaceAddress> result;
-    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
-        result.push_back({nic.name().toStdString(), nic.hardwareAddress().toStdString(),
-                          nic.flags().testFlag(QNetworkInterface::IsLoopBack) ||
-                              nic.type() == QNetworkInterface::Loopback});
-    }
-    return result;
+std::optional<std::uint64_t> storedStandIn(const std::filesystem::path& file) {
+    const auto stored = IniFile::read(file).value("machine/stand_in_id");
+    if (!stored || stored->empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] =
+        std::from_chars(stored->data(), stored->data() + stored->size(), value, 16);
+    if (error != std::errc() || end != stored->data() + stored->size() || value == 0)
+        return std::nullopt;
+    return value;
 }
 
 // The multicast bit (low bit of the first octet) marks a number that no
@@ -84,15 +84,12 @@ StandIn standInAddress(const std::filesystem::path& dataDir) {
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     if (error) return cannotKeep(error.message());
-    QSettings kept(QString::fromStdU16String(file.u16string()), QSettings::IniFormat);
-    const QString stored = kept.value(QStringLiteral("machine/stand_in_id")).toString();
-    bool ok = false;
-    const std::uint64_t value = stored.toULongLong(&ok, 16);
-    if (ok && value != 0) return {value, {}};
+    if (const auto kept = storedStandIn(file)) return {*kept, {}};
     const std::uint64_t fresh = randomStandIn();
-    kept.setValue(QStringLiteral("machine/stand_in_id"), QString::number(fresh, 16));
-    kept.sync();
-    if (kept.status() != QSettings::NoError) return cannotKeep("the file cannot be written");
+    char digits[17];
+    const auto end = std::to_chars(digits, digits + sizeof digits, fresh, 16).ptr;
+    if (!writeIniValue(file, "machine", "stand_in_id", std::string_view(digits, end - digits)))
+        return cannotKeep("the file cannot be written");
     return {fresh, {}};
 }
 
@@ -112,7 +109,7 @@ std::uint64_t StandInIds::address(const std::filesystem::path& dataDir) {
 }
 
 std::string machineId(const Settings& settings) {
-    const auto interfaces = systemInterfaces();
+    const auto interfaces = networkInterfaces();
     if (const auto address = pickHardwareAddress(interfaces)) return formatMachineId(*address);
     // One for the process: an unkept stand-in must at least hold for the
     // whole run, and be reported once, not with every record.

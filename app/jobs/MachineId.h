@@ -9,15 +9,9 @@
 #include <string_view>
 
 #include "app/jobs/Settings.h"
+#include "app/jobs/SystemServices.h"
 
 namespace ratedesk {
-
-// One network interface as the machine id sees it.
-struct InterfaceAddress {
-    std::string name;
-    std::string hardwareAddress;  // "AA:BB:CC:DD:EE:FF"
-    bool loopback = false;
-};
 
 // "0x" and lower-case hex without leading zeros: 0xabcd, 0x1.
 std::string formatMachineId(std::uint64_t address);

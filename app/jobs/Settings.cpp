@@ -1,14 +1,10 @@
 #include "app/jobs/Settings.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
 #include <exception>
 #include <string>
+
+#include "app/jobs/IniFile.h"
+#include "app/jobs/SystemServices.h"
 
 namespace ratedesk {
 
@@ -16,27 +12,16 @@ namespace {
 
 constexpr const char* iniName = "ratedesk.ini";
 
-std::filesystem::path toPath(const QString& text) {
-    return std::filesystem::path(text.toStdU16String());
-}
-
 std::optional<std::filesystem::path> findIniFile() {
-    const QString inWorkingDir = QDir::current().filePath(iniName);
-    if (QFileInfo::exists(inWorkingDir)) return toPath(inWorkingDir);
-    const QString configRoot =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (!configRoot.isEmpty()) {
-        const QString inConfig = QDir(configRoot).filePath(QStringLiteral("ratedesk/") + iniName);
-        if (QFileInfo::exists(inConfig)) return toPath(inConfig);
+    std::error_code error;
+    const auto inWorkingDir = std::filesystem::current_path(error) / iniName;
+    if (!error && std::filesystem::exists(inWorkingDir, error)) return inWorkingDir;
+    const auto configRoot = userConfigFolder();
+    if (!configRoot.empty()) {
+        const auto inConfig = configRoot / "ratedesk" / iniName;
+        if (std::filesystem::exists(inConfig, error)) return inConfig;
     }
     return std::nullopt;
-}
-
-// QSettings reads an unquoted value with commas as a list.
-std::string iniText(const QSettings& ini, const char* key) {
-    const QVariant value = ini.value(QString::fromUtf8(key));
-    if (value.type() == QVariant::StringList) return value.toStringList().join(',').toStdString();
-    return value.toString().trimmed().toStdString();
 }
 
 }  // namespace
@@ -47,11 +32,11 @@ Settings Settings::fromSources(const std::optional<std::filesystem::path>& iniFi
     Settings settings;
     std::string historyText;
     if (iniFile) {
-        const QSettings ini(QString::fromStdU16String(iniFile->u16string()), QSettings::IniFormat);
-        settings.databaseUrl = iniText(ini, "joblog/database_url");
-        settings.databaseAuth = iniText(ini, "joblog/database_auth");
-        settings.authBaseUrl = iniText(ini, "auth/base_url");
-        historyText = iniText(ini, "joblog/history_days");
+        const IniFile ini = IniFile::read(*iniFile);
+        settings.databaseUrl = ini.value("joblog/database_url").value_or("");
+        settings.databaseAuth = ini.value("joblog/database_auth").value_or("");
+        settings.authBaseUrl = ini.value("auth/base_url").value_or("");
+        historyText = ini.value("joblog/history_days").value_or("");
     }
     const auto override = [&](const char* name, std::string& target) {
         if (auto value = environment(name)) target = *value;
@@ -70,21 +55,17 @@ Settings Settings::fromSources(const std::optional<std::filesystem::path>& iniFi
         }
     }
     if (auto dataDir = environment("RATEDESK_DATA_DIR"); dataDir && !dataDir->empty())
-        settings.dataDir = std::filesystem::path(*dataDir);
+        settings.dataDir = std::filesystem::path(std::u8string(dataDir->begin(), dataDir->end()));
     else
         settings.dataDir = defaultDataDir;
     return settings;
 }
 
 Settings Settings::load() {
-    const auto environment = [](const char* name) -> std::optional<std::string> {
-        if (!qEnvironmentVariableIsSet(name)) return std::nullopt;
-        return qgetenv(name).toStdString();
-    };
-    const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const std::filesystem::path dataRoot = userDataFolder();
     const std::filesystem::path defaultDataDir =
-        dataRoot.isEmpty() ? std::filesystem::path() : toPath(dataRoot) / "ratedesk";
-    return fromSources(findIniFile(), environment, defaultDataDir);
+        dataRoot.empty() ? std::filesystem::path() : dataRoot / "ratedesk";
+    return fromSources(findIniFile(), environmentVariable, defaultDataDir);
 }
 
 }  // namespace ratedesk

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "robot/CargowiseRPA_2.h"
+#ifdef RATEDESK_WITH_CHECKER
 #include "robot/CoordinateChecker_2.h"
+#endif
 #include "template/ConversionError.h"
 #include "tools/HapagTool.h"
 #include "tools/HsudTool.h"
@@ -136,11 +138,16 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "",
          .files = {},
          .options = {},
+#ifdef RATEDESK_WITH_CHECKER
          .tool =
              [](ToolServices&) {
                  xyz();
                  return ToolResult(NoRecord{});
              }},
+#else
+         // A window: only the builds with the GUI have it.
+         .tool = {}},
+#endif
     };
     return table;
 }

@@ -1,0 +1,303 @@
+#include "app/jobs/IniFile.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+namespace ratedesk {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isWhite(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One logical line: from the first non-blank character up to an end of line
+// outside quotes (a backslash carries it over) or an unquoted ';'.
+struct Line {
+    std::string_view text;
+    std::size_t equals = std::string_view::npos;
+};
+
+std::vector<Line> logicalLines(std::string_view data) {
+    std::vector<Line> lines;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        while (pos < data.size() && isWhite(data[pos])) ++pos;
+        if (pos == data.size()) break;
+        if (data[pos] == ';') {  // a comment, to the end of its line
+            while (pos < data.size() && data[pos] != '\n' && data[pos] != '\r') ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        std::size_t equals = std::string_view::npos;
+        bool inQuotes = false;
+        while (pos < data.size()) {
+            const char c = data[pos];
+            if ((c == '\n' || c == '\r') && !inQuotes) break;
+            if (c == ';' && !inQuotes) break;
+            ++pos;
+            if (c == '=' && !inQuotes && equals == std::string_view::npos) {
+                equals = pos - 1 - start;
+            } else if (c == '"') {
+                inQuotes = !inQuotes;
+            } else if (c == '\\' && pos < data.size()) {
+                const char next = data[pos++];
+                if (pos < data.size() &&
+                    ((next == '\n' && data[pos] == '\r') || (next == '\r' && data[pos] == '\n')))
+                    ++pos;
+            }
+        }
+        lines.push_back({data.substr(start, pos - start), equals});
+    }
+    return lines;
+}
+
+// Section and key names: %XX and %UXXXX stand for characters, '\' for '/'.
+std::string unescapedKey(std::string_view text) {
+    std::string key;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            key += '/';
+        } else if (c == '%' && i + 5 < text.size() && text[i + 1] == 'U') {
+            char32_t code = 0;
+            bool ok = true;
+            for (std::size_t k = i + 2; k < i + 6; ++k) {
+                const int d = hexDigit(text[k]);
+                ok = ok && d >= 0;
+                code = code * 16 + static_cast<char32_t>(d < 0 ? 0 : d);
+            }
+            if (ok) {
+                appendUtf8(key, code);
+                i += 5;
+            } else {
+                key += c;
+            }
+        } else if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+                   hexDigit(text[i + 2]) >= 0) {
+            appendUtf8(key,
+                       static_cast<char32_t>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
+            i += 2;
+        } else {
+            key += c;
+        }
+    }
+    return key;
+}
+
+// Removes trailing blanks added after limit (those of an unquoted value).
+void chopTrailingSpaces(std::string& text, std::size_t limit) {
+    while (text.size() > limit && isSpace(text.back())) text.pop_back();
+}
+
+// The value after '=': escapes, quotes and the ',' of a list.
+std::optional<std::string> unescapedValue(std::string_view text) {
+    std::vector<std::string> list;
+    bool isList = false;
+    bool inQuotes = false;
+    bool quoted = false;
+    std::string current;
+    std::size_t i = 0;
+    const auto skipSpaces = [&] {
+        while (i < text.size() && isSpace(text[i])) ++i;
+    };
+    skipSpaces();
+    std::size_t chopLimit = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\\') {
+            ++i;
+            if (i >= text.size()) break;
+            const char e = text[i++];
+            static constexpr std::pair<char, char> kEscapes[] = {
+                {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
+                {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+            bool known = false;
+            for (const auto& [from, to] : kEscapes)
+                if (e == from) {
+                    current += to;
+                    known = true;
+                    break;
+                }
+            if (known) {
+                chopLimit = current.size();
+                continue;
+            }
+            if (e == 'x') {
+                char32_t code = 0;
+                bool any = false;
+                while (i < text.size() && hexDigit(text[i]) >= 0) {
+                    code = code * 16 + static_cast<char32_t>(hexDigit(text[i++]));
+                    any = true;
+                }
+                if (any) appendUtf8(current, code);
+                chopLimit = current.size();
+                continue;
+            }
+            if (e >= '0' && e <= '7') {
+                char32_t code = static_cast<char32_t>(e - '0');
+                while (i < text.size() && text[i] >= '0' && text[i] <= '7')
+                    code = code * 8 + static_cast<char32_t>(text[i++] - '0');
+                appendUtf8(current, code);
+                chopLimit = current.size();
+                continue;
+            }
+            if (e == '\n' || e == '\r') {
+                if (i < text.size() && (text[i] == '\n' || text[i] == '\r') && text[i] != e) ++i;
+            }
+            // Any other escaped character is dropped.
+            chopLimit = current.size();
+            continue;
+        }
+        if (c == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipSpaces();
+                chopLimit = current.size();
+            }
+            continue;
+        }
+        if (c == ',' && !inQuotes) {
+            if (!quoted) chopTrailingSpaces(current, chopLimit);
+            isList = true;
+            list.push_back(std::move(current));
+            current.clear();
+            quoted = false;
+            ++i;
+            skipSpaces();
+            chopLimit = 0;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < text.size() && text[j] != '\\' && text[j] != '"' && text[j] != ',') ++j;
+        current.append(text.substr(i, j - i));
+        i = j;
+    }
+    if (!quoted) chopTrailingSpaces(current, chopLimit);
+    if (isList) {
+        list.push_back(std::move(current));
+        std::string joined;
+        for (std::size_t k = 0; k < list.size(); ++k) joined += (k ? "," : "") + list[k];
+        return joined;
+    }
+    // Qt's own forms of a value; of them only plain text has a meaning here.
+    const std::string_view single = current;
+    if (single.starts_with("@@")) return current.substr(1);
+    for (const std::string_view wrapper : {"@ByteArray(", "@String("})
+        if (single.starts_with(wrapper) && single.ends_with(")"))
+            return std::string(
+                trimmed(single.substr(wrapper.size(), single.size() - wrapper.size() - 1)));
+    if (single.starts_with("@Invalid(") || single.starts_with("@Variant(")) return std::nullopt;
+    return std::string(trimmed(single));
+}
+
+}  // namespace
+
+IniFile IniFile::parse(std::string_view text) {
+    IniFile ini;
+    std::string section;
+    for (const Line& line : logicalLines(text)) {
+        if (line.text.front() == '[') {
+            std::size_t close = line.text.find(']');
+            if (close == std::string_view::npos) close = line.text.size();
+            const std::string_view name = trimmed(line.text.substr(1, close - 1));
+            std::string lowered(name);
+            for (char& c : lowered)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lowered == "general")
+                section.clear();
+            else if (lowered == "%general")
+                section = std::string(name.substr(1)) + "/";
+            else
+                section = unescapedKey(name) + "/";
+            continue;
+        }
+        if (line.equals == std::string_view::npos) continue;
+        const std::string_view rawKey = trimmed(line.text.substr(0, line.equals));
+        // Outside a section Qt does not read a key with a '/' as one below a section.
+        if (section.empty() && rawKey.find('/') != std::string_view::npos) continue;
+        const std::string key = unescapedKey(rawKey);
+        if (key.empty()) continue;
+        const auto value = unescapedValue(line.text.substr(line.equals + 1));
+        if (value)
+            ini.values_[section + key] = *value;
+        else
+            ini.values_.erase(section + key);
+    }
+    return ini;
+}
+
+IniFile IniFile::read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str());
+}
+
+std::optional<std::string> IniFile::value(std::string_view key) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+bool writeIniValue(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, std::string_view value) {
+    std::filesystem::path staged = file;
+    staged += ".new";
+    {
+        std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+        out << '[' << section << "]\n" << key << '=' << value << '\n';
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(staged, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(staged, file, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(staged, ignored);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ratedesk

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ratedesk {
+
+// What the job log, the settings and the machine id need from the system,
+// one implementation per platform (platform/SystemServices*.cpp).
+
+// One network interface as the machine id sees it.
+struct InterfaceAddress {
+    std::string name;
+    std::string hardwareAddress;  // "AA:BB:CC:DD:EE:FF"
+    bool loopback = false;
+};
+
+// Every network interface of the machine, up or down.
+std::vector<InterfaceAddress> networkInterfaces();
+
+// An environment variable as UTF-8; nothing when it is not set.
+std::optional<std::string> environmentVariable(const char* name);
+
+// The user's folder for settings that follow the user (Linux:
+// $XDG_CONFIG_HOME or ~/.config; Windows: %APPDATA%), and for data kept on
+// this machine (Linux: $XDG_DATA_HOME or ~/.local/share; Windows:
+// %LOCALAPPDATA%). Empty when the system names none.
+std::filesystem::path userConfigFolder();
+std::filesystem::path userDataFolder();
+
+// The program's arguments as UTF-8, whatever the system's code page (on
+// Windows argv holds only what the ANSI code page can say).
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// Standard output and error pass bytes unchanged (no "\r\n" on Windows), so
+// what the commands print is the same everywhere.
+void useBinaryStandardStreams();
+
+}  // namespace ratedesk

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "app/jobs/IniFile.h"
+#include "tests/support/TempFolder.h"
+
+#ifdef RATEDESK_WITH_QT
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+#endif
+
+namespace ratedesk {
+namespace {
+
+struct IniCase {
+    const char* what;
+    const char* text;
+    const char* key;
+    std::optional<std::string> value;
+};
+
+// What ratedesk.ini and machine.ini held when Qt read them; every case is
+// held to QSettings too where the build has Qt.
+const IniCase kIniCases[] = {
+    {"a plain value", "[joblog]\ndatabase_url=https://x.example/\n", "joblog/database_url",
+     "https://x.example/"},
+    {"blanks around key and value", "[joblog]\n  database_url  =  spaced value  \n",
+     "joblog/database_url", "spaced value"},
+    {"an unquoted list comes back joined", "[joblog]\ndatabase_auth=token,with,commas\n",
+     "joblog/database_auth", "token,with,commas"},
+    {"blanks around list items go", "[joblog]\ndatabase_url = a  ,  b  \n", "joblog/database_url",
+     "a,b"},
+    {"quoted list items keep theirs", "[joblog]\ndatabase_url=\" a \", \" b \"\n",
+     "joblog/database_url", " a , b "},
+    {"a quoted comma is no list", "[joblog]\ndatabase_url=\"  quoted, with comma  \"\n",
+     "joblog/database_url", "quoted, with comma"},
+    {"a trailing comma", "[joblog]\ndatabase_url=a,\n", "joblog/database_url", "a,"},
+    {"an empty list item", "[joblog]\ndatabase_url=a,,b\n", "joblog/database_url", "a,,b"},
+    {"';' ends the value", "[joblog]\ndatabase_url=x ; c\n", "joblog/database_url", "x"},
+    {"a quoted ';' stays", "[joblog]\ndatabase_url=\"x ; c\"\n", "joblog/database_url", "x ; c"},
+    {"'#' is text", "[joblog]\ndatabase_url=x # c\n", "joblog/database_url", "x # c"},
+    {"comment lines", "; comment\n# hash\n[joblog]\nhistory_days=30\n", "joblog/history_days",
+     "30"},
+    {"escapes", "[joblog]\ndatabase_url=a\\tb\\\\c\\\"d\\x41\n", "joblog/database_url",
+     "a\tb\\c\"dA"},
+    {"unknown escapes are dropped", "[joblog]\ndatabase_url=a\\;b\\,c\\qd\n", "joblog/database_url",
+     "abcd"},
+    {"octal and long hex escapes", "[joblog]\ndatabase_url=a\\101b\\x4a2z\n", "joblog/database_url",
+     "aAb\xd2\xa2z"},
+    {"a quote inside quotes", "[joblog]\ndatabase_url=\"a\\\"b\"\n", "joblog/database_url", "a\"b"},
+    {"quotes in the middle", "[joblog]\ndatabase_url=a \"b c\" d\n", "joblog/database_url",
+     "a b cd"},
+    {"a continued line", "[joblog]\ndatabase_url=a\\\n   b\n", "joblog/database_url", "a   b"},
+    {"a continued line with CRLF", "[joblog]\r\ndatabase_url=cont\\\r\ninued\r\n",
+     "joblog/database_url", "continued"},
+    {"a backslash at the end", "[joblog]\ndatabase_url=a\\", "joblog/database_url", "a"},
+    {"the last of two wins", "[joblog]\ndatabase_url=first\ndatabase_url=second\n",
+     "joblog/database_url", "second"},
+    {"a section met again",
+     "[joblog]\ndatabase_url=1\n[auth]\ndatabase_url=2\n[joblog]\n"
+     "database_url=3\n",
+     "joblog/database_url", "3"},
+    {"sections are case-sensitive", "[JobLog]\ndatabase_url=x\n", "joblog/database_url",
+     std::nullopt},
+    {"keys are case-sensitive", "[joblog]\nDatabase_URL=x\n", "joblog/database_url", std::nullopt},
+    {"a key outside the section", "joblog/database_url=top\n", "joblog/database_url", std::nullopt},
+    {"a blank section name", "[ joblog ]\ndatabase_url=sp\n", "joblog/database_url", "sp"},
+    {"text after the section", "[joblog] trailing\ndatabase_url=t\n", "joblog/database_url", "t"},
+    {"a percent-escaped key", "[joblog]\ndatabase%5Furl=pct\n", "joblog/database_url", "pct"},
+    {"a backslash in a key is a slash", "[joblog]\ndata\\base_url=bs\n", "joblog/database_url",
+     std::nullopt},
+    {"an empty value", "[joblog]\ndatabase_url=\n", "joblog/database_url", ""},
+    {"a quoted blank", "[joblog]\ndatabase_url=\" \"\n", "joblog/database_url", ""},
+    {"no '='", "[joblog]\ndatabase_url\n", "joblog/database_url", std::nullopt},
+    {"a second '='", "[joblog]\ndatabase_url=a=b\n", "joblog/database_url", "a=b"},
+    {"tabs", "[joblog]\nhistory_days=\t 12 \t\n", "joblog/history_days", "12"},
+    {"Qt's doubled @", "[joblog]\ndatabase_url=@@at\n", "joblog/database_url", "@at"},
+    {"Qt's byte array", "[joblog]\ndatabase_url=@ByteArray(bytes)\n", "joblog/database_url",
+     "bytes"},
+    {"Qt's invalid value", "[joblog]\ndatabase_url=@Invalid()\n", "joblog/database_url",
+     std::nullopt},
+    {"the stand-in id as written", "[machine]\nstand_in_id=1a2b3c4d5e6f\n", "machine/stand_in_id",
+     "1a2b3c4d5e6f"},
+};
+
+class IniFileTest : public testing::TestWithParam<IniCase> {};
+
+TEST_P(IniFileTest, ReadsTheValueQtRead) {
+    const IniCase& c = GetParam();
+    EXPECT_EQ(IniFile::parse(c.text).value(c.key), c.value);
+#ifdef RATEDESK_WITH_QT
+    const test::TempFolder folder;
+    const auto file = folder.path() / "case.ini";
+    std::ofstream(file, std::ios::binary) << c.text;
+    const QSettings ini(QString::fromStdString(file.string()), QSettings::IniFormat);
+    const QVariant value = ini.value(QString::fromUtf8(c.key));
+    std::optional<std::string> qt;
+    if (value.isValid())
+        qt = value.type() == QVariant::StringList ? value.toStringList().join(',').toStdString()
+                                                  : value.toString().trimmed().toStdString();
+    EXPECT_EQ(qt, c.value) << "QSettings reads it otherwise";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileTest, testing::ValuesIn(kIniCases),
+                         [](const testing::TestParamInfo<IniCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// Qt read the bytes as Latin-1, which turned a UTF-8 value into mojibake.
+TEST(IniFile, ReadsUtf8AsUtf8) {
+    EXPECT_EQ(
+        IniFile::parse("[auth]\nbase_url=https://caf\xc3\xa9.example/\n").value("auth/base_url"),
+        "https://caf\xc3\xa9.example/");
+}
+
+TEST(IniFile, AMissingFileHasNoValuesAndAWrittenOneReadsBack) {
+    const test::TempFolder folder;
+    EXPECT_EQ(IniFile::read(folder.path() / "absent.ini").value("machine/stand_in_id"),
+              std::nullopt);
+    const auto file = folder.path() / "machine.ini";
+    std::ofstream(file) << "[machine]\nstand_in_id=old\n";
+    ASSERT_TRUE(writeIniValue(file, "machine", "stand_in_id", "abc123"));
+    EXPECT_EQ(IniFile::read(file).value("machine/stand_in_id"), "abc123");
+    EXPECT_EQ(folder.fileNames(), std::vector<std::string>{"machine.ini"});
+    EXPECT_FALSE(writeIniValue(folder.path() / "no-such-folder" / "machine.ini", "machine",
+                               "stand_in_id", "1"));
+}
+
+}  // namespace
+}  // namespace ratedesk
