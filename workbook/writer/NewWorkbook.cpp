@@ -16,6 +16,7 @@
 
 #include "workbook/CellRef.h"
 #include "workbook/WorkbookError.h"
+#include "workbook/platform/NativeFiles.h"
 #include "workbook/writer/PackageParts.h"
 #include "workbook/writer/ZipWriter.h"
 
@@ -147,7 +148,7 @@ class TemporaryFile {
             name += ".tmp";
             path_ = folder / name;
             // "x": never take over a file that is already there.
-            if (std::FILE* file = std::fopen(path_.string().c_str(), "wbx")) {
+            if (std::FILE* file = openForWriting(path_, true)) {
                 std::fclose(file);
                 return;
             }
@@ -186,7 +187,7 @@ class TemporaryFile {
 class OpenFile {
   public:
     explicit OpenFile(const std::filesystem::path& path)
-        : file_(std::fopen(path.string().c_str(), "wb")) {
+        : file_(openForWriting(path, false)) {
         if (file_ == nullptr) throw WorkbookError(std::strerror(errno));
     }
     OpenFile(const OpenFile&) = delete;
