@@ -1,3 +1,11 @@
+# Test programs cross-built for Windows run under wine, which shows this
+# machine's files on drive Z:; the paths built into them say so.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(RATEDESK_HOST_DRIVE "Z:")
+else()
+  set(RATEDESK_HOST_DRIVE "")
+endif()
+
 # ratedesk_library(NAME DIR [LIBS ...]): one static library from DIR/*.cpp.
 function(ratedesk_library name dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -13,21 +21,25 @@ function(ratedesk_library name dir)
   endif()
 endfunction()
 
-# ratedesk_tests(NAME DIR [LIBS ...]): one GoogleTest program from DIR/*.cpp,
-# its cases registered with CTest.
+# ratedesk_tests(NAME DIR [LIBS ...] [LABELS ...] [EXCLUDE FILE ...]): one
+# GoogleTest program from DIR/*.cpp less the files named, its cases
+# registered with CTest.
 function(ratedesk_tests name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${dir}/${excluded})
+  endforeach()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ratedesk_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
-    RATEDESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    RATEDESK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    RATEDESK_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
-    RATEDESK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    RATEDESK_SOURCE_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}"
+    RATEDESK_FIXTURES_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/tests/fixtures"
+    RATEDESK_CORPUS_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/../shared/corpus"
+    RATEDESK_BINARY_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

@@ -14,6 +14,7 @@
 #include "app/jobs/Journal.h"
 #include "app/jobs/Timestamp.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/Processes.h"
 
 namespace ratedesk {
 namespace {
@@ -66,7 +67,7 @@ class DeliveryWorker : public testing::Test {
         dir = std::filesystem::path(testing::TempDir()) /
               ("worker-" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(getpid()));
+               std::to_string(ratedesk::test::processId()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -150,8 +151,8 @@ TEST_F(DeliveryWorker, WithoutADatabaseNothingWaits) {
 }
 
 TEST(JournalHistory, PruningDropsOnlyOldDeliveredRecords) {
-    const auto dir =
-        std::filesystem::path(testing::TempDir()) / ("history-" + std::to_string(getpid()));
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("history-" + std::to_string(ratedesk::test::processId()));
     std::filesystem::remove_all(dir);
     const auto file = dir / "journal.sqlite";
     const std::string old = timestampText(std::chrono::system_clock::now() - 24h * 40);
@@ -180,8 +181,8 @@ TEST(JournalHistory, PruningDropsOnlyOldDeliveredRecords) {
 }
 
 TEST(JournalFile, IsWrittenWithFullSynchronousCommits) {
-    const auto dir =
-        std::filesystem::path(testing::TempDir()) / ("sync-" + std::to_string(getpid()));
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("sync-" + std::to_string(ratedesk::test::processId()));
     std::filesystem::remove_all(dir);
     const Journal journal(dir / "journal.sqlite");
     EXPECT_EQ(journal.synchronousMode(), 2);  // FULL
@@ -189,8 +190,8 @@ TEST(JournalFile, IsWrittenWithFullSynchronousCommits) {
 }
 
 TEST(JournalFile, ADamagedFileIsMovedAsideAndANewOneStarted) {
-    const auto dir =
-        std::filesystem::path(testing::TempDir()) / ("damaged-" + std::to_string(getpid()));
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("damaged-" + std::to_string(ratedesk::test::processId()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string garbage(8192, 'x');
@@ -218,8 +219,8 @@ TEST(JournalFile, ADamagedFileIsMovedAsideAndANewOneStarted) {
 // A data folder that cannot be made (here: a file stands where it should
 // be) leaves the log working from memory, and says why.
 TEST(JournalFile, AJournalThatCannotBeKeptStillTakesRecords) {
-    const auto dir =
-        std::filesystem::path(testing::TempDir()) / ("unkept-" + std::to_string(getpid()));
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("unkept-" + std::to_string(ratedesk::test::processId()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "blocked") << "a file, not a folder";

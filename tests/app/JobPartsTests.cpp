@@ -1,7 +1,6 @@
 // Pure parts of the job log: timestamp text, machine id, push ids, URLs,
 // member names and settings.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "app/jobs/PushId.h"
 #include "app/jobs/Settings.h"
 #include "app/jobs/Timestamp.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempFolder.h"
 
 namespace ratedesk {
@@ -96,7 +96,7 @@ TEST(MachineId, PicksTheFirstUsableInterfaceByName) {
 TEST(MachineId, IsAlwaysAFormattedNumberAndStable) {
     Settings settings;
     settings.dataDir = std::filesystem::path(testing::TempDir()) /
-                       ("machine-id-stable-" + std::to_string(getpid()));
+                       ("machine-id-stable-" + std::to_string(ratedesk::test::processId()));
     const std::string first = machineId(settings);
     ASSERT_GE(first.size(), 3u);
     EXPECT_EQ(first.substr(0, 2), "0x");
@@ -108,7 +108,7 @@ TEST(MachineId, IsAlwaysAFormattedNumberAndStable) {
 
 TEST(MachineId, StandInIsAMulticastNumberKeptInTheDataFolder) {
     const auto dataDir = std::filesystem::path(testing::TempDir()) /
-                         ("machine-id-stand-in-" + std::to_string(getpid()));
+                         ("machine-id-stand-in-" + std::to_string(ratedesk::test::processId()));
     std::filesystem::remove_all(dataDir);
     const StandIn first = standInAddress(dataDir);
     EXPECT_EQ(first.notKept, "");

@@ -1,7 +1,6 @@
 // The job run with scripted dialogs over a journal-only job log.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -12,6 +11,7 @@
 #include "app/jobs/JobRecords.h"
 #include "app/jobs/JobRun.h"
 #include "app/jobs/Timestamp.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tools/HyundaiTool.h"
 
@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 std::filesystem::path freshDir(const std::string& name) {
     const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("jobs-" + name + "-" + std::to_string(getpid()));
+                     ("jobs-" + name + "-" + std::to_string(ratedesk::test::processId()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -173,7 +173,7 @@ TEST_F(JobRunTest, AResultOfAnotherToolIsAFailure) {
 TEST_F(JobRunTest, AJournalThatCannotBeWrittenStillEndsInTheBox) {
     // Another hand drops the journal's table: every write now fails.
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((dir / "journal.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((dir / "journal.sqlite").string().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "DROP TABLE journal", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 

@@ -16,6 +16,7 @@
 #include "app/jobs/JobRun.h"
 #include "app/jobs/Settings.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace ratedesk {
@@ -63,7 +64,7 @@ json putRequests(const LoopbackServer& server) {
 std::filesystem::path freshDir(std::string name) {
     std::replace(name.begin(), name.end(), '/', '_');
     const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("push-" + name + "-" + std::to_string(getpid()));
+                     ("push-" + name + "-" + std::to_string(ratedesk::test::processId()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -1,6 +1,5 @@
 // The tool table and the three ways a tool runs from it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -8,6 +7,7 @@
 
 #include "app/jobs/JobLog.h"
 #include "app/jobs/ToolTable.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace ratedesk {
@@ -45,7 +45,7 @@ class ToolRunTest : public testing::Test {
         dir =
             std::filesystem::path(testing::TempDir()) /
             ("tools-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(getpid()));
+             "-" + std::to_string(ratedesk::test::processId()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         log = std::make_unique<JobLog>(JobLog::Options{dir / "journal.sqlite", "", ""}, nullptr);

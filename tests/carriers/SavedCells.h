@@ -4,7 +4,6 @@
 // cell with a value or a fill, and whether the fill is the red marker.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/LinuxTools.h"
 #include "workbook/CellRef.h"
 #include "workbook/CellValue.h"
 
@@ -65,12 +65,13 @@ print(json.dumps(out))
     };
     const std::string command =
         "/usr/bin/python3 -c " + quote(kScript) + " " + quote(file.string());
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = test::openCommand(command);
     if (pipe == nullptr) throw std::runtime_error("cannot start /usr/bin/python3");
     std::string output;
     char buffer[4096];
     for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) throw std::runtime_error("openpyxl could not read " + file.string());
+    if (test::closeCommand(pipe) != 0)
+        throw std::runtime_error("openpyxl could not read " + file.string());
     SeenCells cells;
     const nlohmann::json parsed = nlohmann::json::parse(output);
     for (auto it = parsed.begin(); it != parsed.end(); ++it)

@@ -11,6 +11,7 @@
 #include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ class CompareCommand : public testing::Test {
     fs::path work_ = root_.path() / "work";
 };
 
-const auto kRecordPath = testing::MatchesRegex("Job_Details/Ratesheet_Updates/0x[0-9a-f]+/");
+const auto kRecordPath =
+    ratedesk::test::IsRecordPathUnder(std::string("Job_Details/Ratesheet_Updates/"));
 
 TEST_F(CompareCommand, PrintsThePathAndTheRecordOfTheChanges) {
     const ProgramRun run = ratedesk({"compare", "old rates.final.xls", "feb.xls"});

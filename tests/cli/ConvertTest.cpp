@@ -2,8 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,8 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -27,9 +27,7 @@ using ratedesk::test::ProgramRun;
 class ConvertCommand : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ratedesk-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = ratedesk::test::TempFolder::freshFolder();
         work_ = root_ / "work";
         fs::create_directories(work_);
         fs::create_directories(root_ / "data");
@@ -66,11 +64,9 @@ class ConvertCommand : public testing::Test {
     fs::path work_;
 };
 
-// std::regex trips GCC 12 false warnings; gtest's POSIX matcher serves.
 const auto kHyundaiPath =
-    testing::MatchesRegex("Job_Details/Excel_Automation/Hyundai/0x[0-9a-f]+/");
-const auto kTimestamp =
-    testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{6})?");
+    ratedesk::test::IsRecordPathUnder(std::string("Job_Details/Excel_Automation/Hyundai/"));
+const auto kTimestamp = ratedesk::test::IsTimestampText();
 
 TEST_F(ConvertCommand, HyundaiSuccessPrintsThePathAndTheRecord) {
     copyIn("hyundai_rates.xls", "HMM.2021.xls");
@@ -159,7 +155,7 @@ TEST_F(ConvertCommand, HelpAndVersionGoToStdout) {
 
     const ProgramRun version = ratedesk({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_THAT(version.out, testing::MatchesRegex("ratedesk [0-9]+[.][0-9]+.*\n"));
+    EXPECT_THAT(version.out, ratedesk::test::IsVersionLine());
 }
 
 TEST_F(ConvertCommand, UnknownCarrierListsTheKnownOnes) {

@@ -1,10 +1,6 @@
 // `ratedesk dump` run as a program, the way scripts and the corpus tools use it.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
 #include "workbook/writer/NewWorkbook.h"
-
-extern char** environ;
 
 namespace ratedesk {
 namespace {
 
 using nlohmann::json;
+using test::ProgramRun;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -28,58 +25,16 @@ const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_
 
 class Scratch {
   public:
-    Scratch() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ratedesk-dump-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::string& name) const { return folder_.path() / name; }
 
   private:
-    std::filesystem::path path_;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
+    test::TempFolder folder_;
 };
 
 ProgramRun runDump(std::vector<std::string> args) {
-    args.insert(args.begin(), {RATEDESK_PROGRAM, "dump"});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const Scratch scratch;
-    const std::string outPath = (scratch / "stdout").string();
-    const std::string errPath = (scratch / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ProgramRun run;
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    return run;
+    args.insert(args.begin(), "dump");
+    const test::TempFolder scratch;
+    return test::runProgram(RATEDESK_PROGRAM, std::move(args), scratch.path(), {}, scratch.path());
 }
 
 // The dump of a successful run: one JSON object on one line, nothing on stderr.

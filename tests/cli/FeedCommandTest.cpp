@@ -13,6 +13,7 @@
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -115,8 +116,9 @@ TEST_F(FeedCommand, WithoutAnXServerTheRunFailsSayingWhy) {
     EXPECT_THAT(run.err, testing::HasSubstr("Error: Invalid Excel File"));
     EXPECT_THAT(run.err, testing::HasSubstr("Wayland session without an X server"));
     const json out = json::parse(run.out);
-    EXPECT_THAT(out.at("path").get<std::string>(),
-                testing::MatchesRegex("Job_Details/CargoWise_Automation/0x[0-9a-f]+/"));
+    EXPECT_THAT(
+        out.at("path").get<std::string>(),
+        ratedesk::test::IsRecordPathUnder(std::string("Job_Details/CargoWise_Automation/")));
     EXPECT_EQ(out.at("record").at("Status"), "Fail");
     EXPECT_EQ(journal().size(), 1u);
 }

@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
 class CarrierCommand : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ratedesk-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = ratedesk::test::TempFolder::freshFolder();
         work_ = root_ / "work";
         fs::create_directories(work_);
         fs::create_directories(root_ / "data");
@@ -60,8 +59,7 @@ class CarrierCommand : public testing::Test {
     fs::path work_;
 };
 
-const auto kTimestamp =
-    testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{6})?");
+const auto kTimestamp = ratedesk::test::IsTimestampText();
 
 TEST_F(CarrierCommand, HapagPrintsItsRecordAndTheUnresolvedPorts) {
     copyIn("hapag/port_codes.xlsx", "port_codes.xlsx");
@@ -70,8 +68,9 @@ TEST_F(CarrierCommand, HapagPrintsItsRecordAndTheUnresolvedPorts) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const json out = json::parse(run.out);
-    EXPECT_THAT(out.at("path").get<std::string>(),
-                testing::MatchesRegex("Job_Details/Excel_Automation/HAPAG/0x[0-9a-f]+/"));
+    EXPECT_THAT(
+        out.at("path").get<std::string>(),
+        ratedesk::test::IsRecordPathUnder(std::string("Job_Details/Excel_Automation/HAPAG/")));
     const json& record = out.at("record");
     EXPECT_EQ(record.at("Status"), "Success");
     EXPECT_EQ(record.at("File Name "), "asia rates");

@@ -1,7 +1,6 @@
 // ratedesk log and the delivery state printed by a command-line job, run as
 // separate processes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -20,9 +20,7 @@ using ratedesk::test::ProgramRun;
 class LogCommand : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ratedesk-log-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = ratedesk::test::TempFolder::freshFolder();
         fs::create_directories(root_ / "work");
     }
     void TearDown() override {

@@ -2,7 +2,9 @@
 // (Debian's chromium, headless).
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -108,7 +110,7 @@ TEST(RateChangeReportPage, ChartShowsTheFortyOriginsWithMostChanges) {
 // network of its own making.
 class Browser {
   public:
-    static bool present() { return fs::exists(kProgram); }
+    static bool present() { return test::kCanRunLinuxTools && fs::exists(kProgram); }
 
     std::string run(const std::string& arguments) const {
         std::string command =
@@ -116,14 +118,16 @@ class Browser {
             "--disable-background-networking --disable-component-update " +
             "--disable-sync --user-data-dir=" + test::shellWord(profile_.path().string()) + " " +
             arguments + " 2>/dev/null";
+#ifndef _WIN32
         if (::geteuid() == 0) command += " --no-sandbox";
-        std::FILE* pipe = popen(command.c_str(), "r");
+#endif
+        std::FILE* pipe = test::openCommand(command);
         if (pipe == nullptr) throw std::runtime_error("cannot start chromium");
         std::string output;
         char buffer[4096];
         while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
             output.append(buffer, n);
-        if (pclose(pipe) != 0) throw std::runtime_error("chromium failed: " + command);
+        if (test::closeCommand(pipe) != 0) throw std::runtime_error("chromium failed: " + command);
         return output;
     }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LinuxTools.h"
+
 namespace ratedesk::test {
 
 inline std::string shellWord(const std::string& word) {
@@ -39,13 +41,13 @@ for name in sys.argv[1:]:
 )";
     std::string command = "/usr/bin/python3 -c " + shellWord(script);
     for (const auto& file : files) command += " " + shellWord(file.string());
-    std::FILE* pipe = popen(command.c_str(), "r");
+    std::FILE* pipe = openCommand(command);
     if (pipe == nullptr) throw std::runtime_error("cannot run python3");
     std::string output;
     char buffer[4096];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
         output.append(buffer, n);
-    if (pclose(pipe) != 0) throw std::runtime_error("openpyxl failed: " + command);
+    if (closeCommand(pipe) != 0) throw std::runtime_error("openpyxl failed: " + command);
     // One line per file, its red cells separated by spaces.
     std::map<std::string, std::set<std::string>> red;
     std::istringstream lines(output);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,9 +14,7 @@ namespace ratedesk::test {
 class TempFolder {
   public:
     explicit TempFolder(const std::string& suffix = "") {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ratedesk-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
+        root_ = freshFolder();
         path_ = root_;
         if (!suffix.empty()) {
             path_ = root_ / suffix;
@@ -37,6 +36,19 @@ class TempFolder {
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // A new folder of its own under the temporary folder: created, not found.
+    static std::filesystem::path freshFolder() {
+        std::random_device entropy;
+        std::uniform_int_distribution<int> letter(0, 25);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = "ratedesk-";
+            for (int i = 0; i < 8; ++i) name += static_cast<char>('a' + letter(entropy));
+            const auto folder = std::filesystem::temp_directory_path() / name;
+            if (std::filesystem::create_directory(folder)) return folder;
+        }
+        throw std::runtime_error("no fresh temporary folder");
     }
 
   private:

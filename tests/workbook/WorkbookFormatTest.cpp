@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/Processes.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk::workbook {
@@ -25,8 +25,9 @@ TEST(WorkbookFormat, ComesFromTheContentNotTheExtension) {
     EXPECT_EQ(openWorkbookFromMemory(fileBytes(writer / "dump_sample.xls")).format(),
               WorkbookFormat::Xls);
 
-    const auto renamed = std::filesystem::temp_directory_path() /
-                         ("ratedesk_legacy_named_" + std::to_string(::getpid()) + ".xlsx");
+    const auto renamed =
+        std::filesystem::temp_directory_path() /
+        ("ratedesk_legacy_named_" + std::to_string(ratedesk::test::processId()) + ".xlsx");
     std::filesystem::copy_file(writer / "dump_sample.xls", renamed,
                                std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(openWorkbook(renamed).format(), WorkbookFormat::Xls);

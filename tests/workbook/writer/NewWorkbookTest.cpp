@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <bit>
 #include <cmath>
@@ -259,6 +261,8 @@ TEST(NewWorkbookSave, AFailedSaveNamesThePathAndLeavesNothingBehind) {
     EXPECT_EQ(test::readFile(folder / "a-folder" / "inside"), "y");
 }
 
+#ifndef _WIN32
+// Folder rights are POSIX ones here.
 // Root writes anywhere, so as root the save runs in a child that gives up
 // its rights first.
 TEST(NewWorkbookSave, AReadOnlyFolderFailsAndKeepsTheOldFile) {
@@ -293,6 +297,7 @@ TEST(NewWorkbookSave, AReadOnlyFolderFailsAndKeepsTheOldFile) {
     EXPECT_EQ(test::readFile(file), "old");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.xlsx"});
 }
+#endif
 
 // Values that cover what rate sheets hold, and what XML makes hard.
 struct WrittenCell {

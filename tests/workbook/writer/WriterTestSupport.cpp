@@ -1,7 +1,8 @@
 #include "WriterTestSupport.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 #include <zip.h>
 
 #include <algorithm>
@@ -12,14 +13,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "tests/support/TempFolder.h"
+
 namespace ratedesk::test {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ratedesk-writer-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
+ScratchFolder::ScratchFolder() { path_ = TempFolder::freshFolder(); }
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
@@ -64,14 +62,23 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 CommandResult runCommand(const std::string& commandLine) {
     CommandResult result;
+#ifdef _WIN32
+    // cmd.exe runs it; under wine it finds no Linux program, and says so.
+    std::FILE* pipe = _popen(commandLine.c_str(), "rb");
+#else
     std::FILE* pipe = popen(commandLine.c_str(), "r");
+#endif
     if (pipe == nullptr) return result;
     std::array<char, 4096> buffer;
     std::size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
         result.output.append(buffer.data(), n);
+#ifdef _WIN32
+    result.exitCode = _pclose(pipe);
+#else
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return result;
 }
 
