@@ -63,7 +63,8 @@ struct HandledFailure {
     std::string cause;
 };
 
-using ToolResult = std::variant<NoRecord, UnrecordedConversion, HandledFailure, HyundaiResult, OoclResult, HsudResult,
-                                HapagResult, RateDifferenceResult, RateFeedingResult>;
+using ToolResult =
+    std::variant<NoRecord, UnrecordedConversion, HandledFailure, HyundaiResult, OoclResult,
+                 HsudResult, HapagResult, RateDifferenceResult, RateFeedingResult>;
 
 }  // namespace ratedesk

@@ -35,6 +35,18 @@ std::optional<std::string> optionValue(const ToolServices& services, std::string
     return found->second;
 }
 
+// The checker is a window: only the builds with the GUI have it.
+std::function<ToolResult(ToolServices&)> checkerRoutine() {
+#ifdef RATEDESK_WITH_CHECKER
+    return [](ToolServices&) {
+        xyz();
+        return ToolResult(NoRecord{});
+    };
+#else
+    return {};
+#endif
+}
+
 const std::vector<ToolEntry>& entries() {
     static const std::vector<ToolEntry> table{
         {.id = ToolId::Hyundai,
@@ -138,16 +150,7 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "",
          .files = {},
          .options = {},
-#ifdef RATEDESK_WITH_CHECKER
-         .tool =
-             [](ToolServices&) {
-                 xyz();
-                 return ToolResult(NoRecord{});
-             }},
-#else
-         // A window: only the builds with the GUI have it.
-         .tool = {}},
-#endif
+         .tool = checkerRoutine()},
     };
     return table;
 }

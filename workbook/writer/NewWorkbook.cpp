@@ -186,8 +186,7 @@ class TemporaryFile {
 
 class OpenFile {
   public:
-    explicit OpenFile(const std::filesystem::path& path)
-        : file_(openForWriting(path, false)) {
+    explicit OpenFile(const std::filesystem::path& path) : file_(openForWriting(path, false)) {
         if (file_ == nullptr) throw WorkbookError(std::strerror(errno));
     }
     OpenFile(const OpenFile&) = delete;

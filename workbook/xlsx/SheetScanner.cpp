@@ -101,9 +101,7 @@ InflatingChunks::~InflatingChunks() {
 }
 
 // Set before the thread starts and never written again.
-std::uint64_t InflatingChunks::sizeHint() const {
-    return pipe_->reader.sizeHint();
-}
+std::uint64_t InflatingChunks::sizeHint() const { return pipe_->reader.sizeHint(); }
 
 std::span<char> InflatingChunks::next() {
     Pipe& pipe = *pipe_;
