@@ -4,8 +4,8 @@
 //       rate-sheet-like rows of numbers and repeated texts
 //   ratedesk_generate_sheets hyundai LINES EXAMPLE.xlsx OUT.xlsx
 //       the example Hyundai sheet with its rate lines repeated to LINES lines
-//   ratedesk_generate_sheets hapag|hsud LINES OUT.xlsx
-//       a sheet in that carrier's shape with LINES rate lines
+//   ratedesk_generate_sheets hapag|hsud|oocl|msc LINES OUT.xlsx
+//       a sheet (for MSC a workbook) in that carrier's shape with LINES rate lines
 //   ratedesk_generate_sheets ports ROWS OUT.xlsx
 //       a port-code table that resolves most of their ports
 #include <xlsxwriter.h>
@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -312,12 +313,245 @@ int generateHsud(long lines, const char* sheetPath) {
     return 0;
 }
 
+// An OOCL rate sheet of realistic shape: the first sheet "SB Rates" with a
+// merged title, the "Origin" heading in B4, LINES rate lines whose origins
+// stand in merged column B cells over groups of one to four lines,
+// destination labels in C (most of them known), rates in D to F and the
+// validity text in I, then remarks in column B closing the table. Some
+// origins and labels stay unresolved.
+int generateOocl(long lines, const char* sheetPath) {
+    static constexpr std::array<const char*, 12> kOrigins = {"Shanghai",
+                                                             "Ningbo",
+                                                             "Shanghai/Ningbo",
+                                                             "Hong Kong",
+                                                             "Xiamen",
+                                                             "Wenzhou",
+                                                             "Qingdao, China (CN)",
+                                                             "Yantian; Shekou",
+                                                             "Kaohsiung",
+                                                             "Busan",
+                                                             "Haiphong",
+                                                             "Laem Chabang/ Bangkok"};
+    // The labels OOCL prints (two with full-width parentheses), and three it
+    // does not.
+    static constexpr std::array<const char*, 17> kDestinations = {
+        "Akl, Lyt, Npr & Trg\xEF\xBC\x88"
+        "CNS\xEF\xBC\x89",
+        "Bne, Syd & Melb",
+        "Adl & Fre",
+        "Bne, Syd, Melb, Adl & Fre",
+        "Akl, Lyt, Npr & Trg(CNS)",
+        "Wel",
+        "Napier",
+        "Akl, Lyt, Npr, Wel & Trg",
+        "Bne, Syd, Melb, Ade & Fre",
+        "Akl, Lyt, Npr & Trg",
+        "Akl, Lyt, Npr & Trg\xEF\xBC\x88"
+        "NZS\xEF\xBC\x89",
+        "adl",
+        "Adl",
+        "Fre",
+        " Fre",
+        "Adl ",
+        "Bne, Syd & Mel"};
+    static constexpr std::array<const char*, 6> kValidities = {
+        "1/7/21 - 31/7/21", "1/8/21-31/8/21",          "15/9/21 - 14/10/21",
+        "1/1/22 - 31/1/22", "01/07/2021 - 31/07/2021", "29/2/23 - 31/3/23"};
+
+    lxw_workbook* book = workbook_new(sheetPath);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "SB Rates");
+    worksheet_merge_range(sheet, 0, 0, 0, 8, "OOCL SOUTHBOUND RATES - ASIA TO OCEANIA (FICTIONAL)",
+                          nullptr);
+    worksheet_write_string(sheet, 1, 0, "All in, USD per container", nullptr);
+    static constexpr std::array<const char*, 8> kHeadings = {
+        "Origin", "Destination", "20GP", "40GP", "40HC", "Remarks", "T/T", "Validity"};
+    const auto writeHeadings = [&](lxw_row_t row) {
+        for (lxw_col_t c = 0; c < kHeadings.size(); ++c)
+            worksheet_write_string(sheet, row, c + 1, kHeadings[c], nullptr);
+    };
+    writeHeadings(3);
+
+    lxw_row_t row = 4;
+    unsigned group = 0;
+    for (long written = 0; written < lines; ++group) {
+        // Now and then the heading again, as where a page of the table begins.
+        if (group % 400 == 399) {
+            writeHeadings(row++);
+            ++written;
+            continue;
+        }
+        const long size = std::min<long>(1 + (group * 7 + group / 5) % 4, lines - written);
+        const auto first = row, last = static_cast<lxw_row_t>(row + size - 1);
+        const char* origin = kOrigins[group % kOrigins.size()];
+        // Some groups leave column B unmerged: their lines carry the origin
+        // above them all the same.
+        if (size > 1 && group % 11 != 5)
+            worksheet_merge_range(sheet, first, 1, last, 1, origin, nullptr);
+        else
+            worksheet_write_string(sheet, first, 1, origin, nullptr);
+        if (size > 1 && group % 3 == 0)  // a remark over the group: not an origin
+            worksheet_merge_range(sheet, first, 6, last, 6, "via HKG", nullptr);
+        const char* validity = kValidities[group % kValidities.size()];
+        for (; row <= last; ++row, ++written) {
+            const unsigned n = static_cast<unsigned>(written);
+            worksheet_write_string(sheet, row, 2, kDestinations[n % kDestinations.size()], nullptr);
+            if (n % 50 != 49)  // no 20GP rate: not a rate line
+                worksheet_write_number(sheet, row, 3, 500 + n * 37 % 1500, nullptr);
+            if (n % 13 == 0)
+                worksheet_write_string(sheet, row, 4, "2,600", nullptr);
+            else
+                worksheet_write_number(sheet, row, 4, 900 + n * 53 % 2000, nullptr);
+            if (n % 6 != 5) worksheet_write_number(sheet, row, 5, 950 + n * 53 % 2000, nullptr);
+            worksheet_write_string(sheet, row, 7, "14 days", nullptr);
+            if (n % 97 == 0)  // a date serial instead of the text
+                worksheet_write_number(sheet, row, 8, 44378, nullptr);
+            else
+                worksheet_write_string(sheet, row, 8, validity, nullptr);
+        }
+    }
+    // Column B filled, C and D empty: the end row, from row 17 on.
+    const lxw_row_t notes = std::max<lxw_row_t>(row + 1, 16);
+    worksheet_write_string(sheet, notes, 1, "Notes:", nullptr);
+    worksheet_write_string(sheet, notes + 1, 1, "Rates subject to local charges at both ends.",
+                           nullptr);
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR) {
+        std::fprintf(stderr, "cannot write %s: %s\n", sheetPath, lxw_strerror(error));
+        return 1;
+    }
+    return 0;
+}
+
+// An MSC workbook of realistic shape: six sheets, the rate lines on the
+// fourth (Asia to North Europe, columns A to Z) and the sixth (Asia to the
+// Mediterranean, A to U), the fifth a decoy with a heading of its own. Each
+// rate sheet has its "Port(s) of load" heading, LINES lines between them
+// (two thirds on the fourth) ending at the first empty port-of-loading cell,
+// and the "Effective from:" label of its default validity; the fourth has an
+// upper one too, which the lower one overrides. Ports, discharge ports and
+// sizes hold one or more comma-separated values, some rates and dates
+// "DELETE", some ports missing from the port-code table.
+int generateMsc(long lines, const char* bookPath) {
+    static constexpr std::array<const char*, 11> kLoading = {
+        "Busan",         "Ningbo",          "Shanghai",
+        "Busan, Ningbo", "Qingdao, Xiamen", "Shanghai (CN), Ningbo",
+        "Wenzhou",       "Yantian",         "Kaohsiung, Haiphong",
+        "Laem Chabang",  "Shanghai (CN)"};
+    static constexpr std::array<const char*, 8> kEurope = {
+        "Rotterdam",           "Hamburg", "Antwerp", "Rotterdam, Hamburg", "Felixstowe", "Le Havre",
+        "Rotterdam,,Hamburg,", "Gdansk"};
+    static constexpr std::array<const char*, 6> kMediterranean = {
+        "Genoa", "Valencia", "Piraeus", "Genoa, Valencia", "Barcelona", "Valencia (ES)"};
+    static constexpr std::array<const char*, 7> kSizes = {
+        "20DV", "40DV", "40HC", "20DV, 40DV, 40HC", "20DV,40DV", "20TK", "45HC,"};
+
+    lxw_workbook* book = workbook_new(bookPath);
+    for (const char* name : {"Cover", "Notes", "Surcharges"}) {
+        lxw_worksheet* sheet = workbook_add_worksheet(book, name);
+        worksheet_write_string(sheet, 0, 0, "FICTIONAL MSC RATES", nullptr);
+        worksheet_write_string(sheet, 1, 0, name, nullptr);
+    }
+
+    struct Columns {
+        lxw_col_t commodity, loading, discharge, sizes, rate, start, expiry, last;
+    };
+    // Writes one rate sheet's heading at headingRow and its lines below it,
+    // then an empty row and the remarks; answers the row after the remarks.
+    const auto rateSheet = [&](lxw_worksheet* sheet, const Columns& col, lxw_row_t headingRow,
+                               long count, std::span<const char* const> discharge, unsigned salt) {
+        for (lxw_col_t c = 0; c <= col.last; ++c) {
+            const std::string title = "Column " + std::to_string(c + 1);
+            worksheet_write_string(sheet, headingRow, c, title.c_str(), nullptr);
+        }
+        worksheet_write_string(sheet, headingRow, col.commodity, "Commodity", nullptr);
+        worksheet_write_string(sheet, headingRow, col.loading, "Port(s) of load", nullptr);
+        worksheet_write_string(sheet, headingRow, col.discharge, "Port(s) of discharge", nullptr);
+        worksheet_write_string(sheet, headingRow, col.sizes, "Equipment", nullptr);
+        worksheet_write_string(sheet, headingRow, col.rate, "Rate", nullptr);
+        worksheet_write_string(sheet, headingRow, col.start, "Valid from", nullptr);
+        worksheet_write_string(sheet, headingRow, col.expiry, "Valid to", nullptr);
+        for (long i = 0; i < count; ++i) {
+            const auto row = static_cast<lxw_row_t>(headingRow + 1 + i);
+            const unsigned n = static_cast<unsigned>(i) + salt;
+            const auto text = [&](lxw_col_t c, const char* value) {
+                worksheet_write_string(sheet, row, c, value, nullptr);
+            };
+            const auto number = [&](lxw_col_t c, double value) {
+                worksheet_write_number(sheet, row, c, value, nullptr);
+            };
+            for (lxw_col_t c = 0; c <= col.last; ++c)  // the columns the converter skips
+                if (c != col.commodity && c != col.loading && c != col.discharge &&
+                    c != col.sizes && c != col.rate && c != col.start && c != col.expiry)
+                    text(c, c % 3 == 0 ? "USD" : c % 3 == 1 ? "CY/CY" : "WEEKLY");
+            if (n % 10 == 0)
+                number(col.commodity, 8471);
+            else
+                text(col.commodity, n % 15 == 1 ? "0300" : "FAK");
+            text(col.loading, kLoading[n % kLoading.size()]);
+            text(col.discharge, discharge[n / 2 % discharge.size()]);
+            text(col.sizes, kSizes[n / 3 % kSizes.size()]);
+            if (n % 23 == 22)
+                text(col.rate, "DELETE");
+            else if (n % 17 == 3)
+                text(col.rate, "1,200");
+            else
+                number(col.rate, 600 + n * 41 % 2400);
+            // Empty or "DELETE" dates fall back to the sheet's defaults.
+            if (n % 19 == 7) {
+                text(col.start, "DELETE");
+                text(col.expiry, "DELETE");
+            } else if (n % 5 != 4) {
+                number(col.start, 45383 + n % 4 * 15);
+                number(col.expiry, 45412 + n % 4 * 15);
+            } else {
+                number(col.expiry, 45412);
+            }
+        }
+        const auto remarks = static_cast<lxw_row_t>(headingRow + 1 + count + 1);
+        worksheet_write_string(sheet, remarks, 0, "Subject to surcharges", nullptr);
+        return static_cast<lxw_row_t>(remarks + 1);
+    };
+
+    const long onFourth = lines - lines / 3;
+    lxw_worksheet* fourth = workbook_add_worksheet(book, "Asia-Europe");
+    worksheet_write_string(fourth, 0, 0, "FICTIONAL MSC RATES - ASIA TO NORTH EUROPE", nullptr);
+    worksheet_write_string(fourth, 1, 1, "Effective from:", nullptr);
+    worksheet_write_number(fourth, 1, 3, 45292, nullptr);
+    worksheet_write_number(fourth, 2, 3, 45322, nullptr);
+    const lxw_row_t below =
+        rateSheet(fourth, {0, 6, 10, 13, 15, 24, 25, 25}, 4, onFourth, kEurope, 0);
+    worksheet_write_string(fourth, below + 1, 1, "Effective from:", nullptr);
+    worksheet_write_number(fourth, below + 1, 3, 45383, nullptr);
+    worksheet_write_number(fourth, below + 2, 3, 45412, nullptr);
+
+    lxw_worksheet* decoy = workbook_add_worksheet(book, "Decoy");
+    worksheet_write_string(decoy, 0, 0, "Effective from:", nullptr);
+    worksheet_write_number(decoy, 0, 2, 1, nullptr);
+    worksheet_write_number(decoy, 1, 2, 2, nullptr);
+    rateSheet(decoy, {0, 5, 7, 10, 11, 19, 20, 20}, 2, 20, kMediterranean, 5);
+
+    lxw_worksheet* sixth = workbook_add_worksheet(book, "Asia-Med");
+    worksheet_write_string(sixth, 0, 0, "Effective from:", nullptr);
+    worksheet_write_number(sixth, 0, 2, 45413, nullptr);
+    worksheet_write_number(sixth, 1, 2, 45443, nullptr);
+    rateSheet(sixth, {0, 5, 7, 10, 11, 19, 20, 20}, 2, lines / 3, kMediterranean, 1);
+
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR) {
+        std::fprintf(stderr, "cannot write %s: %s\n", bookPath, lxw_strerror(error));
+        return 1;
+    }
+    return 0;
+}
+
 // A port-code table of ROWS rows: a heading, then codes in column A and
-// "name, country" in column E. The ports the generated sheets name are
-// spread through it (so the first-comma names find them at every depth);
-// Wenzhou and Timaru are left out, so some ports stay unresolved.
+// names in column E: "name, country" as HAPAG, HSUD and MSC look them up
+// (by the text before the first comma), and whole upper-case names as OOCL
+// does. The ports the generated sheets name are spread through it (so the
+// names find them at every depth); Wenzhou, Timaru, Bangkok, Le Havre, Gdansk
+// and Piraeus are left out, so some ports stay unresolved.
 int generatePortCodes(long rows, const char* path) {
-    static constexpr std::array<std::pair<const char*, const char*>, 15> kKnown = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 33> kKnown = {{
         {"KRPUS", "Busan, Korea"},
         {"CNNGB", "Ningbo, Zhejiang, China"},
         {"CNSHA", "Shanghai, China"},
@@ -333,6 +567,24 @@ int generatePortCodes(long rows, const char* path) {
         {"AUFRE", "Fremantle, Western Australia"},
         {"AUADL", "Adelaide, South Australia"},
         {"NZAKL", "Auckland, New Zealand"},
+        {"NLRTM", "Rotterdam, Netherlands"},
+        {"DEHAM", "Hamburg, Germany"},
+        {"BEANR", "Antwerp, Belgium"},
+        {"GBFXT", "Felixstowe, United Kingdom"},
+        {"ITGOA", "Genoa, Italy"},
+        {"ESVLC", "Valencia, Spain"},
+        {"ESBCN", "Barcelona, Spain"},
+        {"CNSHA", "SHANGHAI"},
+        {"CNNGB", "NINGBO"},
+        {"HKHKG", "HONG KONG"},
+        {"CNXMN", "XIAMEN"},
+        {"CNTAO", "QINGDAO, CHINA"},
+        {"CNYTN", "YANTIAN"},
+        {"CNSHK", "SHEKOU"},
+        {"TWKHH", "KAOHSIUNG"},
+        {"KRPUS", "BUSAN"},
+        {"VNHPH", "HAIPHONG"},
+        {"THLCH", "LAEM CHABANG"},
     }};
     lxw_workbook* book = workbook_new(path);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Ports");
@@ -370,13 +622,16 @@ int main(int argc, char** argv) {
     if (argc == 4) {
         const std::string_view kind = argv[1];
         const long count = std::strtol(argv[2], nullptr, 10);
-        if ((kind == "hapag" || kind == "hsud" || kind == "ports") &&
+        if ((kind == "hapag" || kind == "hsud" || kind == "oocl" || kind == "msc" ||
+             kind == "ports") &&
             (count < 1 || count > 1000000)) {
             std::fprintf(stderr, "LINES or ROWS from 1 to 1000000\n");
             return 2;
         }
         if (kind == "hapag") return generateHapag(count, argv[3]);
         if (kind == "hsud") return generateHsud(count, argv[3]);
+        if (kind == "oocl") return generateOocl(count, argv[3]);
+        if (kind == "msc") return generateMsc(count, argv[3]);
         if (kind == "ports") return generatePortCodes(count, argv[3]);
     }
     if (argc == 5 && std::string_view(argv[1]) == "hyundai") {
@@ -396,7 +651,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s ROWS COLS OUT.xlsx\n"
                      "       %s hyundai LINES EXAMPLE.xlsx OUT.xlsx\n"
-                     "       %s hapag|hsud LINES OUT.xlsx\n"
+                     "       %s hapag|hsud|oocl|msc LINES OUT.xlsx\n"
                      "       %s ports ROWS OUT.xlsx\n",
                      argv[0], argv[0], argv[0], argv[0]);
         return 2;
