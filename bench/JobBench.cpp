@@ -190,8 +190,15 @@ int main(int argc, char** argv) {
         std::printf("job %s on %s, load average at start: %s\n", job.c_str(),
                     sheet.filename().c_str(), loadAverage().c_str());
         ours();  // the outputs whose sheet XML the floor deflates
-        const fs::path filled = oursFolder / (base + "_Filled.xls");
-        const fs::path cubic = oursFolder / (base + "_CubicValues.xls");
+        // MSC names its outputs after the file name less its last five characters.
+        const std::string name = sheet.filename().string();
+        const std::string mscBase =
+            name.substr(0, name.size() - std::min<std::size_t>(5, name.size()));
+        const bool msc = job == "msc";
+        const fs::path filled =
+            oursFolder / (msc ? mscBase + "_Filled.xlsx" : base + "_Filled.xls");
+        const fs::path cubic =
+            oursFolder / (msc ? mscBase + "_Cubicval.xlsx" : base + "_CubicValues.xls");
         const std::string filledXml = readPart(filled, "xl/worksheets/sheet1.xml");
         const std::string cubicXml = readPart(cubic, "xl/worksheets/sheet1.xml");
         writeFile(work / "Filled.xml", filledXml);

@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """The converters' jobs done plainly in Python, as the yardstick for ours.
 
-Reads the first sheet with xlrd (and, for HAPAG and HSUD, port_codes.xlsx
-from the working directory), converts it row by row and writes the Filled
+Reads the rate sheets with xlrd (and, for all but Hyundai, port_codes.xlsx
+from the working directory), converts them row by row and writes the Filled
 and CubicValues workbooks beside the source with openpyxl's write_only mode,
 unresolved ports marked red. No error handling beyond what Python gives: it
 is a measure of speed, run on sheets that convert.
 
-Run: /usr/bin/python3 bench/yardstick.py hyundai|hapag|hsud SHEET
+Run: /usr/bin/python3 bench/yardstick.py hyundai|hapag|hsud|oocl|msc SHEET
      (python3-xlrd, python3-openpyxl)
 """
 import datetime
@@ -48,8 +48,11 @@ class Output:
 
     def save(self, path):
         base = os.path.join(os.path.dirname(path), os.path.basename(path).split(".")[0])
-        self.filled.save(base + "_Filled.xls")
-        self.cubic.save(base + "_CubicValues.xls")
+        self.save_as(base + "_Filled.xls", base + "_CubicValues.xls")
+
+    def save_as(self, filled_path, cubic_path):
+        self.filled.save(filled_path)
+        self.cubic.save(cubic_path)
 
 
 def blank(value):
@@ -64,6 +67,14 @@ def last_row_holding(sheet, label):
                 found = (r, c)
                 break
     return found
+
+
+def first_row_holding(sheet, label):
+    for r in range(sheet.nrows):
+        for c in range(sheet.ncols):
+            if sheet.cell_value(r, c) == label:
+                return r, c
+    return None
 
 
 def port_codes():
@@ -240,5 +251,203 @@ def hsud(path):
     out.save(path)
 
 
+def whole_port_codes():
+    """Whole names (texts only) to the code of their topmost row."""
+    table = xlrd.open_workbook("port_codes.xlsx").sheet_by_index(0)
+    codes = {}
+    for r in range(table.nrows):
+        name = table.cell_value(r, 4)
+        if isinstance(name, str):
+            codes.setdefault(name, table.cell_value(r, 0))
+    return codes
+
+
+def as_text(value):
+    return value if isinstance(value, str) else repr(value)
+
+
+def oocl_origins(codes, text):
+    """The codes of an origin text's names, or None at the first unknown one."""
+    found = []
+    name = ""
+
+    def look_up():
+        query = "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in name.strip(" "))
+        if query not in codes:
+            return False
+        found.append(codes[query])
+        return True
+
+    for i, ch in enumerate(text):
+        code = ord(ch)
+        if 65 <= code <= 122 or ch in " ,":
+            name += ch
+        if ch == "(" or (code < 65 and ch not in "/ ,;"):
+            return found if look_up() else None
+        if ch in "/;":
+            if not look_up():
+                return None
+            name = ""
+        if i + 1 == len(text) and name != " ":
+            if not look_up():
+                return None
+    return found
+
+
+OOCL_NZ_FOUR = ["NZAKL", "NZLYT", "NZNPR", "NZTRG"]
+OOCL_DESTINATIONS = {
+    "Akl, Lyt, Npr & Trg\uff08CNS\uff09": OOCL_NZ_FOUR,
+    "Bne, Syd & Melb": ["AUEC"],
+    "Adl & Fre": ["AUADL", "AUFRE"],
+    "Bne, Syd, Melb, Adl & Fre": ["AU"],
+    "Akl, Lyt, Npr & Trg(CNS)": ["NZAKL", "NZLYT", "NZNPR", "NZWLG", "NZTRG"],
+    "Wel": ["NZWLG"],
+    "Akl, Lyt, Npr, Wel & Trg": OOCL_NZ_FOUR,
+    "Bne, Syd, Melb, Ade & Fre": ["AU"],
+    "Akl, Lyt, Npr & Trg": OOCL_NZ_FOUR,
+    "Akl, Lyt, Npr & Trg\uff08NZS\uff09": OOCL_NZ_FOUR,
+    "Adl": ["AUADL"],
+    "Fre": ["AUFRE"],
+    " Fre": ["AUFRE"],
+    "Adl ": ["AUADL"],
+}
+
+
+def oocl_day(part):
+    """"1/7/21" as "01-07-2021", or None."""
+    pieces = part.split("/")
+    if len(pieces) < 3:
+        return None
+    day, month, year = pieces[0], pieces[1], "/".join(pieces[2:])
+    if not (1 <= len(day) <= 2 and 1 <= len(month) <= 2 and len(year) == 2):
+        return None
+    if not all(c in "0123456789" for c in day + month + year):
+        return None
+    day, month, year = int(day), int(month), int(year)
+    year += 1900 if year >= 69 else 2000
+    try:
+        datetime.date(year, month, day)
+    except ValueError:
+        return None
+    return "%02d-%02d-%d" % (day, month, year)
+
+
+def oocl_validity(text):
+    parts = text.split("-")
+    if len(parts) < 2:
+        return text, None
+    start, expiry = oocl_day(parts[0].strip()), oocl_day(parts[1].strip())
+    if start is None or expiry is None:
+        return text, None
+    return start, expiry
+
+
+def oocl(path):
+    codes = whole_port_codes()
+    sheet = xlrd.open_workbook(path).sheet_by_index(0)
+    heading, _ = first_row_holding(sheet, "Origin")
+    end = next(r for r in range(16, sheet.nrows)
+               if sheet.cell_value(r, 1) != "" and sheet.cell_value(r, 2) == ""
+               and sheet.cell_value(r, 3) == "")
+    # Column B's merged ranges by their row numbers (from 1), each with the
+    # first value in column B of its rows but the last.
+    ranges = []
+    for first, after, column, _ in sheet.merged_cells:
+        if column != 1:
+            continue
+        texts = [sheet.cell_value(r, 1) for r in range(first, after - 1)
+                 if sheet.cell_value(r, 1) != ""]
+        ranges.append((first + 1, after, texts[0] if texts else None))
+    out = Output()
+    carried = " "
+    for r in range(heading + 1, end):
+        row = sheet.row_values(r)
+        origin, destination = row[1], row[2]
+        if row[3] == "" or destination == "" or origin == "Origin":
+            continue
+        if origin == "":
+            # The range over rows s to e (from 1) answers rows s + 1 to e + 1.
+            answer = next((text for first, last, text in ranges if first <= r <= last), False)
+            if answer is None:
+                raise ValueError("row %d: its range has no origin" % (r + 1))
+            if answer is not False:
+                carried = answer
+        else:
+            carried = origin
+        pol = oocl_origins(codes, carried) if isinstance(carried, str) else None
+        pols, pol_failed = (pol, False) if pol is not None else ([as_text(carried)], True)
+        dests = OOCL_DESTINATIONS.get(destination) if isinstance(destination, str) else None
+        dests, dest_failed = (dests, False) if dests is not None else ([as_text(destination)],
+                                                                       True)
+        start, expiry = oocl_validity(as_text(row[8]))
+        for pol in pols:
+            for dest in dests:
+                for container, rate_column in (("20Gp", 3), ("40Gp", 4), ("40Hc", 5)):
+                    out.filled_sheet.append([
+                        out.marked(out.filled_sheet, pol, pol_failed),
+                        out.marked(out.filled_sheet, dest, dest_failed), None, "SEA", "USD",
+                        "OOCL_WW", container, "N", "STD", None, "GEN", None, None, None, None,
+                        None, None, None, start, expiry])
+                    out.cubic_sheet.append([
+                        blank(row[rate_column]), container,
+                        out.marked(out.cubic_sheet, pol, pol_failed),
+                        out.marked(out.cubic_sheet, dest, dest_failed), start, expiry])
+    out.save(path)
+
+
+def msc_values(text):
+    """One value per comma-separated part cut at "(", or the whole text."""
+    if text.find(",") <= 0:
+        return [text.strip(" ")]
+    return [part.split("(")[0].strip(" ") for part in text.split(",") if part.strip(" ")]
+
+
+# Sheet index, then the columns of ports of loading, of discharge, sizes,
+# commodity, rate, start and expiry.
+MSC_SHEETS = [(3, 6, 10, 13, 0, 15, 24, 25), (5, 5, 7, 10, 0, 11, 19, 20)]
+MSC_CONTAINERS = {"20DV": "20GP", "40DV": "40GP"}
+
+
+def msc(path):
+    codes = port_codes()
+    book = xlrd.open_workbook(path)
+    out = Output()
+
+    def ports(text):
+        """Codes, or the name with a blank after it, marked."""
+        return [(codes[name], False) if name in codes else (name + " ", True)
+                for name in msc_values(text)]
+
+    for index, loading, discharge, sizes, commodity, rate, start, expiry in MSC_SHEETS:
+        sheet = book.sheet_by_index(index)
+        heading, _ = first_row_holding(sheet, "Port(s) of load")
+        end = next(r for r in range(heading + 1, sheet.nrows)
+                   if sheet.cell_value(r, loading) == "")
+        label_row, label_col = last_row_holding(sheet, "Effective from:")
+        defaults = (sheet.cell_value(label_row, label_col + 2),
+                    sheet.cell_value(label_row + 1, label_col + 2))
+        for r in range(heading + 1, end):
+            row = sheet.row_values(r)
+            if row[rate] == "DELETE":
+                continue
+            dates = [fallback if row[c] in ("", "DELETE") else row[c]
+                     for c, fallback in zip((start, expiry), defaults)]
+            for pol, pol_failed in ports(row[loading]):
+                for pod, pod_failed in ports(row[discharge]):
+                    for size in msc_values(row[sizes]):
+                        out.filled_sheet.append([
+                            out.marked(out.filled_sheet, pol, pol_failed),
+                            out.marked(out.filled_sheet, pod, pod_failed), None, "SEA", "USD",
+                            None, MSC_CONTAINERS.get(size, size), "N", "STD", None,
+                            blank(row[commodity]), None, None, None, None, None, None, None,
+                            blank(dates[0]), blank(dates[1])])
+                        out.cubic_sheet.append([
+                            blank(row[rate]), out.marked(out.cubic_sheet, pol, pol_failed),
+                            out.marked(out.cubic_sheet, pod, pod_failed), blank(dates[0]),
+                            blank(dates[1])])
+    out.save_as(path[:-5] + "_Filled.xlsx", path[:-5] + "_Cubicval.xlsx")
+
+
 if __name__ == "__main__":
-    {"hyundai": hyundai, "hapag": hapag, "hsud": hsud}[sys.argv[1]](sys.argv[2])
+    {"hyundai": hyundai, "hapag": hapag, "hsud": hsud, "oocl": oocl,
+     "msc": msc}[sys.argv[1]](sys.argv[2])
