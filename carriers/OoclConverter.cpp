@@ -73,6 +73,7 @@ class OoclSheet {
                                   "no cell holds \"Origin\", so the rate lines cannot be found");
         const std::size_t endRow = findEndRow();
         ranges_ = readOriginRanges();
+        rangeIndex_.emplace(ranges_, endRow);
 
         for (std::size_t row = heading->row + 1; row < endRow; ++row) convertLine(row);
 
@@ -122,7 +123,7 @@ class OoclSheet {
             return;
 
         if (isEmptyCell(origin)) {
-            if (auto carried = checkRange(row, ranges_, sheet_.name()))
+            if (auto carried = checkRange(row, *rangeIndex_, sheet_.name()))
                 carried_ = std::move(*carried);
         } else {
             carried_ = workbook::toValue(origin);
@@ -209,6 +210,7 @@ class OoclSheet {
     const Sheet& sheet_;
     const PortCodeTable& ports_;
     std::vector<OriginRange> ranges_;
+    std::optional<OriginRangeIndex> rangeIndex_;
     CellValue carried_ = std::string(" ");
     std::size_t pairs_ = 0;
     UnresolvedTexts unresolved_;

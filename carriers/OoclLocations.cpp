@@ -1,6 +1,10 @@
 #include "carriers/OoclLocations.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <stdexcept>
+#include <utility>
 
 #include "template/ConversionError.h"
 #include "template/Whitespace.h"
@@ -75,19 +79,61 @@ std::vector<OriginRange> originRanges(const workbook::Sheet& rates, std::string_
     return all;
 }
 
+namespace {
+
+std::optional<CellValue> originOf(const OriginRange* range, std::size_t row,
+                                  std::string_view sheetName) {
+    if (range == nullptr) return std::nullopt;
+    if (!range->originText)
+        throw ConversionError(sheetName, {row, kColumnB},
+                              "expected an origin: column B is empty and merged range " +
+                                  inQuotes(range->reference) +
+                                  ", which answers this row, has no origin in column B "
+                                  "of its rows but the last");
+    return range->originText;
+}
+
+}  // namespace
+
 std::optional<CellValue> checkRange(std::size_t row, std::span<const OriginRange> ranges,
                                     std::string_view sheetName) {
-    for (const OriginRange& range : ranges) {
-        if (row < range.firstRow || row > range.lastRow) continue;
-        if (!range.originText)
-            throw ConversionError(sheetName, {row, kColumnB},
-                                  "expected an origin: column B is empty and merged range " +
-                                      inQuotes(range.reference) +
-                                      ", which answers this row, has no origin in column B "
-                                      "of its rows but the last");
-        return range.originText;
-    }
+    for (const OriginRange& range : ranges)
+        if (row >= range.firstRow && row <= range.lastRow) return originOf(&range, row, sheetName);
     return std::nullopt;
+}
+
+OriginRangeIndex::OriginRangeIndex(std::span<const OriginRange> ranges, std::size_t rows)
+    : ranges_(ranges), answer_(rows, 0) {
+    if (ranges.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many merged ranges");
+    // nextFree[r]: the first row at or after r that no earlier range has
+    // taken, so each row is taken once however the ranges overlap.
+    std::vector<std::size_t> nextFree(rows + 1);
+    for (std::size_t r = 0; r <= rows; ++r) nextFree[r] = r;
+    const auto find = [&](std::size_t r) {
+        std::size_t root = r;
+        while (nextFree[root] != root) root = nextFree[root];
+        while (nextFree[r] != root) r = std::exchange(nextFree[r], root);
+        return root;
+    };
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const std::size_t last = std::min(ranges[i].lastRow, rows == 0 ? 0 : rows - 1);
+        if (rows == 0 || ranges[i].firstRow > last) continue;
+        for (std::size_t r = find(ranges[i].firstRow); r <= last; r = find(r)) {
+            answer_[r] = static_cast<std::uint32_t>(i + 1);
+            nextFree[r] = r + 1;
+        }
+    }
+}
+
+const OriginRange* OriginRangeIndex::answering(std::size_t row) const {
+    if (row >= answer_.size() || answer_[row] == 0) return nullptr;
+    return &ranges_[answer_[row] - 1];
+}
+
+std::optional<CellValue> checkRange(std::size_t row, const OriginRangeIndex& index,
+                                    std::string_view sheetName) {
+    return originOf(index.answering(row), row, sheetName);
 }
 
 std::optional<std::vector<CellValue>> origins(std::string_view text, const PortCodeTable& table) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,24 @@ std::vector<OriginRange> originRanges(const workbook::Sheet& rates, std::string_
 // Throws ConversionError naming the row's column B cell of `sheetName` when
 // the answering range has no origin text.
 std::optional<workbook::CellValue> checkRange(std::size_t row, std::span<const OriginRange> ranges,
+                                              std::string_view sheetName);
+
+// checkRange's answers for every row below `rows`, found once: a scan of all
+// ranges for every line grows with the square of the sheet. The first range
+// in the sheet's order still wins where (in a damaged file) ranges overlap.
+class OriginRangeIndex {
+  public:
+    OriginRangeIndex(std::span<const OriginRange> ranges, std::size_t rows);
+    // The range checkRange would take for `row`, or none.
+    const OriginRange* answering(std::size_t row) const;
+
+  private:
+    std::span<const OriginRange> ranges_;
+    std::vector<std::uint32_t> answer_;  // per row: 1 + the range's index, or 0
+};
+
+// checkRange through the index, with the same answers and failures.
+std::optional<workbook::CellValue> checkRange(std::size_t row, const OriginRangeIndex& index,
                                               std::string_view sheetName);
 
 // The port codes of an origin text, in order; nothing at the first name the

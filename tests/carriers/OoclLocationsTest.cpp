@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -216,20 +218,56 @@ TEST(OoclCheckRange, AnswersEveryRowOfARangeButItsFirstAndTheRowBelow) {
         {12, T("Listed later")}, {13, std::nullopt}, {19, std::nullopt},
         {21, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(checkRange(c.row, ranges, "Rates"), c.origin) << c.row;
+    const OriginRangeIndex index(ranges, 30);
+    for (const Case& c : cases) {
+        EXPECT_EQ(checkRange(c.row, ranges, "Rates"), c.origin) << c.row;
+        EXPECT_EQ(checkRange(c.row, index, "Rates"), c.origin) << "index, row " << c.row;
+    }
     EXPECT_EQ(checkRange(5, {}, "Rates"), std::nullopt);
+    EXPECT_EQ(checkRange(5, OriginRangeIndex({}, 30), "Rates"), std::nullopt);
+}
+
+// The index against the plain scan over ranges that overlap, nest, repeat,
+// reach past the sheet and lie beyond it.
+TEST(OoclCheckRange, TheIndexAnswersAsThePlainScan) {
+    std::mt19937 random(20261219);
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t rows = random() % 60;
+        std::vector<OriginRange> ranges(random() % 12);
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const std::size_t first = random() % 70;
+            ranges[i] = {"B" + std::to_string(first), first, first + random() % 15,
+                         CellValue(std::string("origin ") + std::to_string(i)), true};
+        }
+        const OriginRangeIndex index(ranges, rows);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const OriginRange* plain = nullptr;
+            for (const OriginRange& range : ranges)
+                if (row >= range.firstRow && row <= range.lastRow) {
+                    plain = &range;
+                    break;
+                }
+            ASSERT_EQ(index.answering(row), plain) << "round " << round << ", row " << row;
+        }
+        EXPECT_EQ(index.answering(rows), nullptr);
+    }
 }
 
 TEST(OoclCheckRange, ARangeWithoutOriginFailsTheRowItAnswers) {
     const std::vector<OriginRange> ranges{{"B20:C20", 20, 20, std::nullopt, true}};
-    try {
-        checkRange(20, ranges, "Rates");
-        FAIL() << "no failure";
-    } catch (const ConversionError& e) {
-        EXPECT_EQ(e.sheet(), "Rates");
-        EXPECT_EQ(e.cell(), workbook::parseCellName("B21"));
-        EXPECT_NE(std::string(e.what()).find("merged range \"B20:C20\""), std::string::npos)
-            << e.what();
+    const OriginRangeIndex index(ranges, 30);
+    const std::function<void()> lookups[] = {[&] { checkRange(20, ranges, "Rates"); },
+                                             [&] { checkRange(20, index, "Rates"); }};
+    for (const auto& lookup : lookups) {
+        try {
+            lookup();
+            ADD_FAILURE() << "no failure";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.sheet(), "Rates");
+            EXPECT_EQ(e.cell(), workbook::parseCellName("B21"));
+            EXPECT_NE(std::string(e.what()).find("merged range \"B20:C20\""), std::string::npos)
+                << e.what();
+        }
     }
 }
 
