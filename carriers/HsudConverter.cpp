@@ -113,8 +113,8 @@ class HsudSheet {
     void readAgreementDates() {
         constexpr std::string_view label = "Agr. Eff. Date";
         for (std::size_t row = 0; row < sheet_.rows(); ++row) {
-            for (std::size_t c = 0; c < sheet_.cols(); ++c) {
-                if (!holdsLabel(sheet_, row, c, label)) continue;
+            visitRowTexts(sheet_, row, [&](std::size_t c, std::string_view text) {
+                if (text != label) return false;
                 if (c + 1 >= sheet_.cols())
                     throw ConversionError(sheet_.name(), {row, c},
                                           "\"Agr. Eff. Date\" stands in the sheet's last column, "
@@ -125,8 +125,8 @@ class HsudSheet {
                                           "with no cell below the start date for the expiry date");
                 startDate_ = sheet_.cell(row, c + 1);
                 expiryDate_ = sheet_.cell(row + 1, c + 1);
-                break;
-            }
+                return true;
+            });
         }
         if (!startDate_)
             throw ConversionError(sheet_.name(),

@@ -81,19 +81,20 @@ class HyundaiSheet {
     // "POL" the start row; cells right of a row's first "POL" are not visited.
     void scanAnchors() {
         for (std::size_t row = 0; row < sheet_.rows(); ++row) {
-            for (std::size_t c = 0; c < sheet_.cols(); ++c) {
-                if (holdsLabel(sheet_, row, c, "S/C NO.")) {
+            visitRowTexts(sheet_, row, [&](std::size_t c, std::string_view text) {
+                if (text == "S/C NO.") {
                     if (c + 1 >= sheet_.cols())
                         throw ConversionError(sheet_.name(), {row, c},
                                               "\"S/C NO.\" stands in the last column, with no "
                                               "cell to its right for the contract number");
                     contractNumber_ = sheet_.cell(row, c + 1);
                 }
-                if (holdsLabel(sheet_, row, c, "POL")) {
+                if (text == "POL") {
                     startRow_ = row + 2;
-                    break;
+                    return true;
                 }
-            }
+                return false;
+            });
         }
     }
 

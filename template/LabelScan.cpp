@@ -8,9 +8,19 @@ namespace {
 
 std::optional<std::size_t> firstHitInRow(const workbook::Sheet& sheet, std::size_t row,
                                          std::string_view label) {
-    for (std::size_t col = 0; col < sheet.cols(); ++col)
-        if (holdsLabel(sheet, row, col, label)) return col;
-    return std::nullopt;
+    if (label.empty()) {
+        // Empty cells hold it too; the first one lies within the stored cells + 1.
+        for (std::size_t col = 0; col < sheet.cols(); ++col)
+            if (holdsLabel(sheet, row, col, label)) return col;
+        return std::nullopt;
+    }
+    std::optional<std::size_t> hit;
+    visitRowTexts(sheet, row, [&](std::size_t col, std::string_view text) {
+        if (text != label) return false;
+        hit = col;
+        return true;
+    });
+    return hit;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "workbook/CellRef.h"
 #include "workbook/Sheet.h"
@@ -19,6 +20,18 @@ std::optional<workbook::CellPosition> firstOccurrence(const workbook::Sheet& she
 // The leftmost hit in the bottom-most row that holds the label.
 std::optional<workbook::CellPosition> lastOccurrence(const workbook::Sheet& sheet,
                                                      std::string_view label);
+
+// Visits the non-empty texts of one row left to right as visit(column,
+// text), so a scan costs what the row holds, not the sheet's width; numbers
+// and empty cells, which equal no label, are passed over. Stops at the first
+// visit that returns true, and says whether one did.
+template <typename Visit>
+bool visitRowTexts(const workbook::Sheet& sheet, std::size_t row, Visit&& visit) {
+    return sheet.visitStoredCells(row, [&](std::size_t col, const workbook::CellView& value) {
+        const auto* text = std::get_if<std::string_view>(&value);
+        return text != nullptr && !text->empty() && visit(col, *text);
+    });
+}
 
 // True when the cell holds text equal to label.
 bool holdsLabel(const workbook::Sheet& sheet, std::size_t row, std::size_t col,

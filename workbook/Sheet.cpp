@@ -40,11 +40,17 @@ const StoredCell* Sheet::find(std::size_t row, std::size_t col) const {
     return &*it;
 }
 
+std::size_t Sheet::storedColumn(const StoredCell& cell) { return keyCol(cell.key); }
+
+CellView Sheet::storedValue(const StoredCell& cell) const {
+    if (keyKind(cell.key) == kKindNumber) return cell.number;
+    return pool_->at(static_cast<std::uint32_t>(cell.text));
+}
+
 CellView Sheet::view(std::size_t row, std::size_t col) const {
     const StoredCell* cell = find(row, col);
     if (cell == nullptr) return std::string_view{};
-    if (keyKind(cell->key) == kKindNumber) return cell->number;
-    return pool_->at(static_cast<std::uint32_t>(cell->text));
+    return storedValue(*cell);
 }
 
 CellValue Sheet::cell(std::size_t row, std::size_t col) const { return toValue(view(row, col)); }

@@ -9,6 +9,7 @@
 
 #include "workbook/CellValue.h"
 #include "workbook/LargeBuffer.h"
+#include "workbook/WorkbookError.h"
 
 namespace ratedesk::workbook {
 
@@ -53,12 +54,27 @@ class Sheet {
     CellValue cell(std::size_t row, std::size_t col) const;
     CellView view(std::size_t row, std::size_t col) const;
 
+    // Visits the cells of `row` that hold a value, in column order, as
+    // visit(column, value); every other cell of the row reads as empty text.
+    // A scan for a label need not walk the whole width this way: one cell at
+    // XFD1048576 makes a sheet 16,384 columns wide. Stops at the first visit
+    // that returns true, and says whether one did.
+    template <typename Visit>
+    bool visitStoredCells(std::size_t row, Visit&& visit) const {
+        if (row >= rows_) throw CellOutOfRange(name_, row, 0, rows_, cols_);
+        for (std::uint32_t i = rowStart_[row]; i < rowStart_[row + 1]; ++i)
+            if (visit(storedColumn(cells_[i]), storedValue(cells_[i]))) return true;
+        return false;
+    }
+
     // Bytes held by the cell store (not the texts).
     std::size_t storeBytes() const;
 
   private:
     friend class SheetBuilder;
     const StoredCell* find(std::size_t row, std::size_t col) const;
+    static std::size_t storedColumn(const StoredCell& cell);
+    CellView storedValue(const StoredCell& cell) const;
 
     std::string name_;
     std::size_t rows_ = 0;

@@ -112,7 +112,9 @@ TEST_P(HyundaiFiles, ConvertsAndSavesOutputsThatReadBackCellByCell) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HyundaiFiles,
                          testing::Values("hyundai_rates.xlsx", "hyundai_rates.xls",
-                                         "hyundai_1904.xlsx"),
+                                         "hyundai_1904.xlsx",
+                                         // Converts in the time its cells take, as the others.
+                                         "hyundai_cell_at_XFD1048576.xlsx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '.', '_');

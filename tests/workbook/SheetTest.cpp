@@ -130,6 +130,35 @@ TEST(Sheet, ReadingOutsideTheRangeNamesTheSheetAndTheCell) {
     EXPECT_THROW(buildSheet({}).cell(0, 0), CellOutOfRange);
 }
 
+// What a row holds, cell by cell, agrees with reading the whole width, in
+// column order; a visit can stop the walk.
+TEST(Sheet, VisitsTheStoredCellsOfARowInColumnOrder) {
+    const Sheet sheet = buildSheet({{1, 16383, std::string("far")},
+                                    {1, 2, 3.0},
+                                    {1, 0, std::string("POL")},
+                                    {0, 5, std::string("above")},
+                                    {1048575, 16383, 1.0}});
+    ASSERT_EQ(sheet.cols(), 16384u);
+    std::vector<std::pair<std::size_t, CellValue>> seen;
+    EXPECT_FALSE(sheet.visitStoredCells(1, [&](std::size_t col, const CellView& value) {
+        seen.emplace_back(col, toValue(value));
+        return false;
+    }));
+    const std::vector<std::pair<std::size_t, CellValue>> expected = {
+        {0, std::string("POL")}, {2, 3.0}, {16383, std::string("far")}};
+    EXPECT_EQ(seen, expected);
+
+    std::size_t visits = 0;
+    EXPECT_TRUE(sheet.visitStoredCells(1, [&](std::size_t col, const CellView&) {
+        ++visits;
+        return col == 2;
+    }));
+    EXPECT_EQ(visits, 2u);
+    EXPECT_FALSE(sheet.visitStoredCells(7, [](std::size_t, const CellView&) { return true; }));
+    EXPECT_THROW(sheet.visitStoredCells(1048576, [](std::size_t, const CellView&) { return true; }),
+                 CellOutOfRange);
+}
+
 TEST(SheetBuilder, PositionsBeyondTheLimitsAreDamage) {
     SheetBuilder builder("Big", std::make_shared<StringPool>());
     EXPECT_NO_THROW(builder.setNumber(SheetBuilder::kMaxRows - 1, SheetBuilder::kMaxCols - 1, 1));
