@@ -40,6 +40,12 @@ function(ratedesk_tests name dir)
     RATEDESK_FIXTURES_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/tests/fixtures"
     RATEDESK_CORPUS_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/../shared/corpus"
     RATEDESK_BINARY_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}")
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # wine builds its prefix on the first start: once, in the fixture.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS "${ARG_LABELS};windows" FIXTURES_REQUIRED wine)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
 endfunction()
