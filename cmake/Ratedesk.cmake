@@ -43,7 +43,7 @@ function(ratedesk_tests name dir)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     # wine builds its prefix on the first start: once, in the fixture.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS "${ARG_LABELS};windows" FIXTURES_REQUIRED wine)
+      PROPERTIES LABELS "${ARG_LABELS}" FIXTURES_REQUIRED wine)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_LABELS}")
