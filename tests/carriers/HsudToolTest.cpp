@@ -12,6 +12,7 @@
 #include "template/Boxes.h"
 #include "template/PortCodes.h"
 #include "tests/carriers/HsudExpected.h"
+#include "tests/support/LinuxTools.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -67,6 +68,7 @@ void expectSaved(const fs::path& saved, const ExpectedSheet& expected) {
                 << workbook::cellName(row, col);
         }
 
+    RATEDESK_NEEDS_LINUX_TOOLS();
     const json cells = openpyxlCells(saved);
     json wanted = json::object();
     for (const auto& [at, cell] : expected) {

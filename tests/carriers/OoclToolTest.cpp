@@ -94,6 +94,7 @@ TEST_F(OoclTool, ConvertsSavesWarnsAndReturnsTheResult) {
               (Lines{"OOCL.SB.2021.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls"}))
         << "the warning comes after both saves";
     const auto pairs = test::realisticOoclPairs();
+    RATEDESK_NEEDS_LINUX_TOOLS();
     test::expectSameCells(test::openpyxlCells(rates_ / "OOCL_Filled.xls"),
                           test::seenCellsOf(test::expectedOoclFilled(pairs)), "Filled");
     test::expectSameCells(test::openpyxlCells(rates_ / "OOCL_CubicValues.xls"),
@@ -111,6 +112,7 @@ TEST_F(OoclTool, NoPairSavesHeadingsOnlyWithoutWarning) {
     EXPECT_EQ(result.polMismatches + result.podMismatches, 0);
     EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select OOCL excel file",
                                            "box information Process Status: Process Completed"}));
+    RATEDESK_NEEDS_LINUX_TOOLS();
     test::expectSameCells(test::openpyxlCells(rates_ / "none_Filled.xls"),
                           test::seenCellsOf(test::expectedOoclFilled({})), "Filled");
     EXPECT_EQ(workbook::openWorkbook(rates_ / "none_CubicValues.xls").sheet(0).rows(), 0u);

@@ -11,6 +11,7 @@
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TextPatterns.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ using Lines = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "oocl";
 
-const auto kOoclPath = testing::MatchesRegex("Job_Details/Excel_Automation/OOCL/0x[0-9a-f]+/");
-const auto kTimestamp =
-    testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{6})?");
+const auto kOoclPath =
+    ratedesk::test::IsRecordPathUnder(std::string("Job_Details/Excel_Automation/OOCL/"));
+const auto kTimestamp = ratedesk::test::IsTimestampText();
 
 class ConvertOocl : public testing::Test {
   protected:

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/LinuxTools.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 

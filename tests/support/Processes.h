@@ -42,12 +42,27 @@ inline void setEnvironment(const std::string& name, const std::optional<std::str
 #endif
 }
 
+// An environment variable of this process as UTF-8 (on Windows the narrow
+// copy holds only what the ANSI code page can say).
+inline std::optional<std::string> environmentValue(const std::string& name) {
+#ifdef _WIN32
+    const std::wstring wideName = std::filesystem::path(std::u8string(name.begin(), name.end())).wstring();
+    const wchar_t* value = _wgetenv(wideName.c_str());
+    if (value == nullptr) return std::nullopt;
+    const std::u8string text = std::filesystem::path(value).u8string();
+    return std::string(text.begin(), text.end());
+#else
+    if (const char* value = std::getenv(name.c_str())) return std::string(value);
+    return std::nullopt;
+#endif
+}
+
 // An environment variable set for one scope; the old value comes back at its end.
 class ScopedEnvironment {
   public:
     ScopedEnvironment(std::string name, const std::optional<std::string>& value)
         : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+        previous_ = environmentValue(name_);
         setEnvironment(name_, value);
     }
     ~ScopedEnvironment() { setEnvironment(name_, previous_); }

@@ -26,6 +26,8 @@ TEST(MarkerFill, IsSolidOpaqueRedInBothSavedOutputs) {
     const OutputNames names = converterOutputNames((folder.path() / "rates.xlsx").string());
     saveOutputs(filled, cubicValues, names);
 
+    // The outputs are saved; another reader checks their fills.
+    RATEDESK_NEEDS_LINUX_TOOLS();
     const json marked = {"Port Nowhere", "FFFF0000", "FFFF0000", "solid"};
     const json filledView = test::openpyxlView(names.filled);
     EXPECT_EQ(filledView["A2"], marked);

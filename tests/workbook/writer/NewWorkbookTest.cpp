@@ -242,7 +242,12 @@ TEST(NewWorkbookSave, AFailedSaveNamesThePathAndLeavesNothingBehind) {
     };
     const std::vector<Case> cases = {
         {folder / "missing" / "out.xlsx", "No such file or directory"},
+#ifdef _WIN32
+        // Windows finds no such path rather than a file in the way.
+        {folder / "plain-file" / "out.xlsx", "No such file or directory"},
+#else
         {folder / "plain-file" / "out.xlsx", "Not a directory"},
+#endif
         // Written completely, then the rename over a folder fails.
         {folder / "a-folder", "Is a directory"},
     };
@@ -375,6 +380,7 @@ bool pythonHasOpenpyxl() {
 }
 
 TEST(NewWorkbookRoundTrip, OpenpyxlSeesTheValuesAndTheRedFill) {
+    RATEDESK_NEEDS_LINUX_TOOLS();
     if (!pythonHasOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl";
     ScratchFolder folder;
     for (const std::string name : {"round.xlsx", "round_Filled.xls"}) {
@@ -408,6 +414,7 @@ bool haveLibreOffice() { return test::runCommand("command -v soffice >/dev/null"
 // LibreOffice opens our package and saves it again as it understood it;
 // openpyxl then shows what that was.
 TEST(NewWorkbookRoundTrip, LibreOfficeSeesTheValuesAndTheRedFill) {
+    RATEDESK_NEEDS_LINUX_TOOLS();
     if (!pythonHasOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl";
     if (!haveLibreOffice()) GTEST_SKIP() << "no soffice (LibreOffice) on this machine";
     ScratchFolder folder;
@@ -478,6 +485,7 @@ TEST(NewWorkbookRoundTrip, ALargeWorkbookWrittenInPiecesReadsBackWhole) {
                 ADD_FAILURE() << cellName(row - 1, col - 1);
     EXPECT_EQ(mismatches, 0u);
 
+    RATEDESK_NEEDS_LINUX_TOOLS();
     if (!pythonHasOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl";
     const std::string script = R"(
 import json, sys, openpyxl
