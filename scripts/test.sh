@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ratedesk twice (plain, and with ASan +
-# UBSan) and runs every test in both builds under a virtual X server.
+# UBSan) and runs every test in both builds under a virtual X server; then
+# cross-builds the command-line part for Windows and runs its tests under
+# wine (scripts/build-windows.sh installs the toolchain and wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,3 +27,8 @@ for variant in release sanitize; do
   xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" --timeout 600
 done
+
+echo "== Windows build (mingw-w64)"
+RATEDESK_JOBS=$jobs bash scripts/build-windows.sh build-windows
+echo "== tests: Windows build, under wine"
+ctest --test-dir build-windows -L windows --output-on-failure -j "$jobs" --timeout 600

@@ -23,7 +23,8 @@ inline std::string shellWord(const std::string& word) {
 }
 
 inline bool pythonHasOpenpyxl() {
-    return kCanRunLinuxTools && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
+    return kCanRunLinuxTools &&
+           std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
 }
 
 // The cells ("A2") of each workbook's first sheet that carry the solid red

@@ -46,7 +46,8 @@ inline void setEnvironment(const std::string& name, const std::optional<std::str
 // copy holds only what the ANSI code page can say).
 inline std::optional<std::string> environmentValue(const std::string& name) {
 #ifdef _WIN32
-    const std::wstring wideName = std::filesystem::path(std::u8string(name.begin(), name.end())).wstring();
+    const std::wstring wideName =
+        std::filesystem::path(std::u8string(name.begin(), name.end())).wstring();
     const wchar_t* value = _wgetenv(wideName.c_str());
     if (value == nullptr) return std::nullopt;
     const std::u8string text = std::filesystem::path(value).u8string();
