@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "app/jobs/MachineId.h"
@@ -96,6 +98,39 @@ TEST(SystemServices, ListsTheNetworkInterfacesWithTheirHardwareAddresses) {
     std::sort(qts.begin(), qts.end());
     EXPECT_EQ(ours, qts);
 #endif
+}
+
+// Where the kernel lists its interfaces: under wine the host's files show
+// on drive Z:, on Windows itself there is no such folder.
+std::filesystem::path kernelInterfaceFolder() {
+#ifdef _WIN32
+    return "Z:/sys/class/net";
+#else
+    return "/sys/class/net";
+#endif
+}
+
+bool isUsableAddress(const std::string& address) {
+    return address.size() == 17 && address != "00:00:00:00:00:00";
+}
+
+// The hardware addresses are the machine's own, octet by octet in order.
+TEST(SystemServices, HardwareAddressesAreTheOnesTheKernelNames) {
+    const std::filesystem::path folder = kernelInterfaceFolder();
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no " << folder.string() << " to compare with";
+    std::set<std::string> kernel, ours;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path() / "address");
+        std::string address;
+        std::getline(in, address);
+        std::transform(address.begin(), address.end(), address.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (isUsableAddress(address)) kernel.insert(address);
+    }
+    for (const InterfaceAddress& nic : networkInterfaces())
+        if (!nic.loopback && isUsableAddress(nic.hardwareAddress)) ours.insert(nic.hardwareAddress);
+    EXPECT_EQ(ours, kernel);
 }
 
 }  // namespace
