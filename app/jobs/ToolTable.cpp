@@ -4,9 +4,9 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "robot/CargowiseRPA_2.h"
+#include "robot/RateFeedingRobot.h"
 #ifdef RATEDESK_WITH_CHECKER
-#include "robot/CoordinateChecker_2.h"
+#include "robot/CoordinateChecker.h"
 #endif
 #include "template/ConversionError.h"
 #include "tools/HapagTool.h"

@@ -6,7 +6,7 @@
 
 #include "app/jobs/JobLog.h"
 #include "app/jobs/ToolTable.h"
-#include "robot/CargowiseRPA_2.h"
+#include "robot/RateFeedingRobot.h"
 #include "robot/RecordingInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "robot/CargowiseRPA_2.h"
+#include "robot/RateFeedingRobot.h"
 #include "robot/RecordingInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"

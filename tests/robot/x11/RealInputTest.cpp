@@ -6,7 +6,7 @@
 
 #include "app/jobs/JobLog.h"
 #include "app/jobs/ToolTable.h"
-#include "robot/CargowiseRPA_2.h"
+#include "robot/RateFeedingRobot.h"
 #include "robot/platform/X11Input.h"
 #include "tests/robot/x11/XSupport.h"
 #include "tests/support/PrivateXServer.h"

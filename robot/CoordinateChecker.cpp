@@ -1,4 +1,4 @@
-#include "robot/CoordinateChecker_2.h"
+#include "robot/CoordinateChecker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <stdexcept>
 
-#include "robot/CargowiseRPA_2.h"
+#include "robot/RateFeedingRobot.h"
 
 namespace ratedesk {
 

@@ -1,4 +1,4 @@
-#include "robot/CargowiseRPA_2.h"
+#include "robot/RateFeedingRobot.h"
 
 #include <cstdlib>
 #include <string>
