@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/CommandFolder.h"
 #include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
@@ -20,10 +21,9 @@ using nlohmann::json;
 using ratedesk::test::HyundaiRow;
 using ratedesk::test::ProgramRun;
 
-class CompareCommand : public testing::Test {
+class CompareCommand : public ratedesk::test::CommandFolder {
   protected:
     void SetUp() override {
-        fs::create_directories(work_);
         const std::vector<HyundaiRow> jan{{std::string("CNSHA"), {900.0, 1000.0, 1050.0}},
                                           {std::string("KRPUS"), {700.0, 1300.0, 1350.0}}};
         std::vector<HyundaiRow> feb = jan;
@@ -32,27 +32,6 @@ class CompareCommand : public testing::Test {
         ratedesk::test::writeHyundaiWorkbook(work_ / "old rates.final.xls", jan);
         ratedesk::test::writeHyundaiWorkbook(work_ / "feb.xls", feb);
     }
-
-    // A clean environment: a data folder of its own and no database address.
-    ProgramRun ratedesk(std::vector<std::string> args) const {
-        return ratedesk::test::runProgram(
-            RATEDESK_PROGRAM, std::move(args), work_,
-            {"RATEDESK_DATA_DIR=" + (root_.path() / "data").string(),
-             "HOME=" + root_.path().string(),
-             "XDG_CONFIG_HOME=" + (root_.path() / "config").string(), "QT_QPA_PLATFORM=offscreen"},
-            root_.path());
-    }
-
-    std::vector<std::string> workFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(work_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    ratedesk::test::TempFolder root_;
-    fs::path work_ = root_.path() / "work";
 };
 
 const auto kRecordPath =

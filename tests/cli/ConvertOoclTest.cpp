@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/CommandFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextPatterns.h"
@@ -20,40 +21,14 @@ using nlohmann::json;
 using ratedesk::test::ProgramRun;
 using Lines = std::vector<std::string>;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "oocl";
 
 const auto kOoclPath =
     ratedesk::test::IsRecordPathUnder(std::string("Job_Details/Excel_Automation/OOCL/"));
 const auto kTimestamp = ratedesk::test::IsTimestampText();
 
-class ConvertOocl : public testing::Test {
+class ConvertOocl : public ratedesk::test::CommandFolder {
   protected:
-    void SetUp() override {
-        fs::create_directories(work_);
-        fs::create_directories(folder_.path() / "data");
-    }
-
-    ProgramRun ratedesk(std::vector<std::string> args) const {
-        const fs::path& root = folder_.path();
-        return ratedesk::test::runProgram(
-            RATEDESK_PROGRAM, std::move(args), work_,
-            {"RATEDESK_DATA_DIR=" + (root / "data").string(), "HOME=" + root.string(),
-             "XDG_CONFIG_HOME=" + (root / "config").string(), "QT_QPA_PLATFORM=offscreen"},
-            root);
-    }
-    void copyIn(const char* fixture, const std::string& name) const {
-        fs::copy_file(kFixtures / fixture, work_ / name);
-    }
-    Lines workFiles() const {
-        Lines names;
-        for (const auto& entry : fs::directory_iterator(work_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    ratedesk::test::TempFolder folder_;
-    fs::path work_ = folder_.path() / "work";
+    ConvertOocl() : CommandFolder("oocl") {}
 };
 
 TEST_F(ConvertOocl, PrintsPathRecordAndUnresolvedAndTheWarningLine) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/CommandFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextPatterns.h"
@@ -20,48 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hyundai";
 
 using ratedesk::test::ProgramRun;
 
-class ConvertCommand : public testing::Test {
+class ConvertCommand : public ratedesk::test::CommandFolder {
   protected:
-    void SetUp() override {
-        root_ = ratedesk::test::TempFolder::freshFolder();
-        work_ = root_ / "work";
-        fs::create_directories(work_);
-        fs::create_directories(root_ / "data");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    // Runs the program in the work folder with a clean environment: a data
-    // folder of its own and no database address.
-    ProgramRun ratedesk(std::vector<std::string> args) const {
-        return ratedesk::test::runProgram(
-            RATEDESK_PROGRAM, std::move(args), work_,
-            {"RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
-             "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"},
-            root_);
-    }
-
-    fs::path copyIn(const char* fixture, const std::string& name) const {
-        fs::copy_file(kFixtures / fixture, work_ / name);
-        return work_ / name;
-    }
-
-    std::vector<std::string> workFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(work_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path root_;
-    fs::path work_;
+    ConvertCommand() : CommandFolder("hyundai") {}
 };
 
 const auto kHyundaiPath =

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/CommandFolder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextPatterns.h"
@@ -20,43 +21,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ratedesk::test::ProgramRun;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
 
-class CarrierCommand : public testing::Test {
+class CarrierCommand : public ratedesk::test::CommandFolder {
   protected:
-    void SetUp() override {
-        root_ = ratedesk::test::TempFolder::freshFolder();
-        work_ = root_ / "work";
-        fs::create_directories(work_);
-        fs::create_directories(root_ / "data");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    ProgramRun ratedesk(std::vector<std::string> args) const {
-        return ratedesk::test::runProgram(
-            RATEDESK_PROGRAM, std::move(args), work_,
-            {"RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
-             "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"},
-            root_);
-    }
-
-    void copyIn(const fs::path& fixture, const std::string& name) const {
-        fs::copy_file(kFixtures / fixture, work_ / name);
-    }
-
-    std::vector<std::string> workFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(work_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path root_;
-    fs::path work_;
+    CarrierCommand() : CommandFolder("") {}
 };
 
 const auto kTimestamp = ratedesk::test::IsTimestampText();
