@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tests/carriers/SavedCells.h"
+#include "tests/carriers/ToolFolder.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tools/HapagTool.h"
@@ -15,28 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScriptedDialogs;
 using test::TempFolder;
-using test::WorkingFolder;
 using Lines = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
 const fs::path kHapag = kFixtures / "hapag";
 
-// The source in a folder of its own, port_codes.xlsx in the working folder.
-class HapagTool : public testing::Test {
+class HapagTool : public test::ToolFolder {
   protected:
-    fs::path source(const fs::path& fixture, const std::string& name) {
-        const fs::path target = sources.path() / name;
-        fs::copy_file(fixture, target);
-        return target;
-    }
-    void portTable(const fs::path& fixture) {
-        fs::copy_file(fixture, work.path() / "port_codes.xlsx",
-                      fs::copy_options::overwrite_existing);
-    }
-
-    TempFolder sources{"rates.2021"};
-    TempFolder work;
-    WorkingFolder inWork{work.path()};
+    HapagTool() : ToolFolder(kHapag) {}
 };
 
 TEST_F(HapagTool, ConvertsSavesWarnsOfUnresolvedPortsAndCompletes) {
@@ -45,7 +32,7 @@ TEST_F(HapagTool, ConvertsSavesWarnsOfUnresolvedPortsAndCompletes) {
     ScriptedDialogs dialogs({path.string()});
     Lines onDiskAtWarning;
     dialogs.onBox([&](const test::RecordedBox& box) {
-        if (box.title == "Warning") onDiskAtWarning = sources.fileNames();
+        if (box.title == "Warning") onDiskAtWarning = rateFiles();
     });
 
     const HapagResult result = Excel_HAPAG(dialogs);
@@ -57,7 +44,7 @@ TEST_F(HapagTool, ConvertsSavesWarnsOfUnresolvedPortsAndCompletes) {
     EXPECT_EQ(result.unresolved, unresolved);
 
     const Lines files{"asia rates.old.xlsx", "asia rates_CubicValues.xls", "asia rates_Filled.xls"};
-    EXPECT_EQ(sources.fileNames(), files);
+    EXPECT_EQ(rateFiles(), files);
     EXPECT_EQ(onDiskAtWarning, files) << "the warning came before the save";
     EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select HAPAG Excel Sheet",
                                            "box warning Warning: 5 POL mismatches found",
@@ -92,8 +79,8 @@ TEST_F(HapagTool, HeadingOnTheLastRowSavesHeadingsOnlyWithoutAWarning) {
     EXPECT_EQ(result.polMismatches, 0);
     EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select HAPAG Excel Sheet",
                                            "box information Process Status: Process Completed"}));
-    EXPECT_EQ(workbook::openWorkbook(sources.path() / "empty_Filled.xls").sheet(0).rows(), 1u);
-    EXPECT_EQ(workbook::openWorkbook(sources.path() / "empty_CubicValues.xls").sheet(0).rows(), 0u);
+    EXPECT_EQ(workbook::openWorkbook(rates_ / "empty_Filled.xls").sheet(0).rows(), 1u);
+    EXPECT_EQ(workbook::openWorkbook(rates_ / "empty_CubicValues.xls").sheet(0).rows(), 0u);
 }
 
 struct FailureCase {
@@ -123,7 +110,7 @@ TEST_F(HapagTool, FailuresEscapeWithTheirCauseAndWriteNothing) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        fs::remove(work.path() / "port_codes.xlsx");
+        fs::remove(folder_.path() / "port_codes.xlsx");
         if (*c.portTable) portTable(kFixtures / c.portTable);
         ScriptedDialogs dialogs;
         if (*c.fixture) {
@@ -151,10 +138,10 @@ TEST_F(HapagTool, FailuresEscapeWithTheirCauseAndWriteNothing) {
 TEST_F(HapagTool, FailedCubicValuesSaveLeavesFilledWritten) {
     portTable(kHapag / "port_codes.xlsx");
     const fs::path path = source(kHapag / "hapag_rates.xlsx", "hapag.xlsx");
-    fs::create_directories(sources.path() / "hapag_CubicValues.xls" / "occupied");
+    fs::create_directories(rates_ / "hapag_CubicValues.xls" / "occupied");
     ScriptedDialogs dialogs({path.string()});
     EXPECT_ANY_THROW(Excel_HAPAG(dialogs));
-    EXPECT_EQ(workbook::openWorkbook(sources.path() / "hapag_Filled.xls").sheet(0).rows(), 24u);
+    EXPECT_EQ(workbook::openWorkbook(rates_ / "hapag_Filled.xls").sheet(0).rows(), 24u);
     EXPECT_TRUE(dialogs.boxes().empty());
 }
 

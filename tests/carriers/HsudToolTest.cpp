@@ -12,6 +12,7 @@
 #include "template/Boxes.h"
 #include "template/PortCodes.h"
 #include "tests/carriers/HsudExpected.h"
+#include "tests/carriers/ToolFolder.h"
 #include "tests/support/LinuxTools.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -97,22 +98,9 @@ void expectSaved(const fs::path& saved, const ExpectedSheet& expected) {
         EXPECT_TRUE(wanted.contains(ref)) << ref << " holds " << entry << " unexpectedly";
 }
 
-class HsudTool : public testing::Test {
+class HsudTool : public test::ToolFolder {
   protected:
-    HsudTool() : cwd_(folder_.path()) {}
-
-    void portTable(const fs::path& table) {
-        fs::copy_file(table, folder_.path() / kPortCodesFile, fs::copy_options::overwrite_existing);
-    }
-    fs::path source(const char* fixture, const std::string& name) {
-        fs::create_directories(rates_);
-        fs::copy_file(kFixtures / fixture, rates_ / name);
-        return rates_ / name;
-    }
-
-    TempFolder folder_;
-    WorkingDirectory cwd_;
-    fs::path rates_ = folder_.path() / "rates.2021";
+    HsudTool() : ToolFolder(kFixtures) {}
 };
 
 TEST_F(HsudTool, ConvertsSavesWarnsAndReturnsTheResult) {

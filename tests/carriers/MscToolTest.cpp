@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tests/carriers/SavedCells.h"
+#include "tests/carriers/ToolFolder.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tools/MscTool.h"
@@ -14,28 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScriptedDialogs;
 using test::TempFolder;
-using test::WorkingFolder;
 using Lines = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
 const fs::path kMsc = kFixtures / "msc";
 
-// The source in a folder of its own, port_codes.xlsx in the working folder.
-class MscTool : public testing::Test {
+class MscTool : public test::ToolFolder {
   protected:
-    fs::path source(const fs::path& fixture, const std::string& name) {
-        const fs::path target = sources.path() / name;
-        fs::copy_file(fixture, target);
-        return target;
-    }
-    void portTable(const fs::path& fixture) {
-        fs::copy_file(fixture, work.path() / "port_codes.xlsx",
-                      fs::copy_options::overwrite_existing);
-    }
-
-    TempFolder sources{"rates.2021"};
-    TempFolder work;
-    WorkingFolder inWork{work.path()};
+    MscTool() : ToolFolder(kMsc) {}
 };
 
 TEST_F(MscTool, ConvertsSavesAndCompletesWithoutARecord) {
@@ -43,13 +30,13 @@ TEST_F(MscTool, ConvertsSavesAndCompletesWithoutARecord) {
     const fs::path path = source(kMsc / "msc_rates.xlsx", "msc.xlsx");
     ScriptedDialogs dialogs({path.string()});
     Lines onDiskAtCompletion;
-    dialogs.onBox([&](const test::RecordedBox&) { onDiskAtCompletion = sources.fileNames(); });
+    dialogs.onBox([&](const test::RecordedBox&) { onDiskAtCompletion = rateFiles(); });
 
     const MscResult result = MSC(dialogs);
 
     EXPECT_TRUE(std::holds_alternative<UnrecordedConversion>(result));
     const Lines files{"msc.xlsx", "msc_Cubicval.xlsx", "msc_Filled.xlsx"};
-    EXPECT_EQ(sources.fileNames(), files);
+    EXPECT_EQ(rateFiles(), files);
     EXPECT_EQ(onDiskAtCompletion, files) << "the completion box came before the save";
     EXPECT_EQ(dialogs.transcript(), (Lines{"owner not centred", "ask Select MSC's Excel Sheet",
                                            "box information Process Status: Process Completed"}));
@@ -59,7 +46,7 @@ TEST_F(MscTool, ConvertsSavesAndCompletesWithoutARecord) {
     ASSERT_EQ(request.filters.size(), 2u);
     EXPECT_EQ(request.filters[0].pattern, "*.xls");
     EXPECT_EQ(request.filters[1].pattern, "*.*");
-    EXPECT_EQ(workbook::openWorkbook(sources.path() / "msc_Filled.xlsx").sheet(0).rows(), 18u);
+    EXPECT_EQ(workbook::openWorkbook(rates_ / "msc_Filled.xlsx").sheet(0).rows(), 18u);
 }
 
 // Five characters go, whatever they are: "s.xls" of msc.xls.
@@ -68,7 +55,7 @@ TEST_F(MscTool, LegacyFileLosesALetterOfItsNameToTheOutputs) {
     const fs::path path = source(kMsc / "msc_rates.xls", "msc.xls");
     ScriptedDialogs dialogs({path.string()});
     EXPECT_TRUE(std::holds_alternative<UnrecordedConversion>(MSC(dialogs)));
-    EXPECT_EQ(sources.fileNames(), (Lines{"ms_Cubicval.xlsx", "ms_Filled.xlsx", "msc.xls"}));
+    EXPECT_EQ(rateFiles(), (Lines{"ms_Cubicval.xlsx", "ms_Filled.xlsx", "msc.xls"}));
 }
 
 struct FailureCase {
@@ -110,7 +97,7 @@ TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        fs::remove(work.path() / "port_codes.xlsx");
+        fs::remove(folder_.path() / "port_codes.xlsx");
         if (*c.portTable) portTable(kFixtures / c.portTable);
         ScriptedDialogs dialogs;
         if (*c.fixture) {
@@ -138,10 +125,10 @@ TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
 TEST_F(MscTool, FailedCubicvalSaveLeavesFilledWrittenAndShowsTheBox) {
     portTable(kMsc / "port_codes.xlsx");
     const fs::path path = source(kMsc / "msc_rates.xlsx", "msc.xlsx");
-    fs::create_directories(sources.path() / "msc_Cubicval.xlsx" / "occupied");
+    fs::create_directories(rates_ / "msc_Cubicval.xlsx" / "occupied");
     ScriptedDialogs dialogs({path.string()});
     EXPECT_TRUE(std::holds_alternative<HandledFailure>(MSC(dialogs)));
-    EXPECT_EQ(workbook::openWorkbook(sources.path() / "msc_Filled.xlsx").sheet(0).rows(), 18u);
+    EXPECT_EQ(workbook::openWorkbook(rates_ / "msc_Filled.xlsx").sheet(0).rows(), 18u);
     EXPECT_EQ(dialogs.transcript().back(), "box information Process Status: Error File Type");
 }
 

@@ -14,6 +14,7 @@
 #include "template/PortCodes.h"
 #include "tests/carriers/OoclExpected.h"
 #include "tests/carriers/SavedCells.h"
+#include "tests/carriers/ToolFolder.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingDirectory.h"
@@ -31,29 +32,9 @@ using Lines = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "oocl";
 
-class OoclTool : public testing::Test {
+class OoclTool : public test::ToolFolder {
   protected:
-    OoclTool() : cwd_(folder_.path()) {}
-
-    void portTable(const fs::path& table) {
-        fs::copy_file(table, folder_.path() / kPortCodesFile, fs::copy_options::overwrite_existing);
-    }
-    fs::path source(const char* fixture, const std::string& name) {
-        fs::create_directories(rates_);
-        fs::copy_file(kFixtures / fixture, rates_ / name);
-        return rates_ / name;
-    }
-    Lines rateFiles() const {
-        Lines files;
-        for (const auto& entry : fs::directory_iterator(rates_))
-            files.push_back(entry.path().filename().string());
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-
-    TempFolder folder_;
-    WorkingDirectory cwd_;
-    fs::path rates_ = folder_.path() / "rates.2021";
+    OoclTool() : ToolFolder(kFixtures) {}
 };
 
 TEST_F(OoclTool, ConvertsSavesWarnsAndReturnsTheResult) {
