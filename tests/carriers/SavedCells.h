@@ -99,23 +99,4 @@ inline void expectSameCells(const SeenCells& seen, const SeenCells& expected,
     }
 }
 
-// Runs a test in a folder of its own, where port_codes.xlsx is looked for,
-// and goes back where it was.
-class WorkingFolder {
-  public:
-    explicit WorkingFolder(const std::filesystem::path& folder)
-        : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-};
-
 }  // namespace ratedesk::test
