@@ -87,8 +87,8 @@ bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Text as the content of a <t> element. OOXML readers turn "_xHHHH_" into
 // the character HHHH, so a literal one gets its underscore escaped; control
-// characters other than tab and line feed cannot stand in XML and are
-// written that way too.
+// characters other than tab and line feed, U+FFFE and U+FFFF cannot stand
+// in XML and are written that way too.
 void appendEscaped(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -99,6 +99,12 @@ void appendEscaped(std::string& out, std::string_view text) {
             out.push_back(kHex[byte >> 4]);
             out.push_back(kHex[byte & 0xF]);
             out.push_back('_');
+        } else if (byte == 0xEF && i + 2 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                   (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+            // U+FFFE and U+FFFF, which XML does not allow either.
+            out += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";
+            i += 2;
         } else if (c == '_' && i + 6 < text.size() && text[i + 1] == 'x' && isHex(text[i + 2]) &&
                    isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) &&
                    text[i + 6] == '_') {

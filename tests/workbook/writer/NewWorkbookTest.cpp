@@ -125,6 +125,9 @@ TEST(NewWorkbookText, TextsThatXmlWouldAlterAreEscaped) {
         {"bell\x07", "<t>bell_x0007_</t>"},
         {std::string("nul\0end", 7), "<t>nul_x0000_end</t>"},
         {"a&b<c>", "<t>a&amp;b&lt;c&gt;</t>"},
+        // U+FFFE and U+FFFF are no XML characters either.
+        {"\xEF\xBF\xBEnon\xEF\xBF\xBF", "<t>_xFFFE_non_xFFFF_</t>"},
+        {"\xEF\xBF\xBD kept", "<t>\xEF\xBF\xBD kept</t>"},
     };
     ScratchFolder folder;
     NewWorkbook book;
@@ -327,6 +330,7 @@ std::vector<WrittenCell> roundTripCells() {
         {3, 4, 1e300},
         {4, 1, std::string("nul\0inside", 10)},
         {4, 2, std::string("   ")},
+        {4, 3, std::string("\xEF\xBF\xBFnonchar\xEF\xBF\xBE")},
         {4, 4, 44197.0},
         {6, 5, std::string("after a gap")},
     };
@@ -369,10 +373,12 @@ TEST(NewWorkbookRoundTrip, OurReaderReadsBackTheSameValuesAndTypes) {
     }
 }
 
+// Texts the writer stores as "_xHHHH_": controls, U+FFFE and U+FFFF.
 bool hasEscapedControl(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') return true;
-    return false;
+    return text.find("\xEF\xBF\xBE") != std::string_view::npos ||
+           text.find("\xEF\xBF\xBF") != std::string_view::npos;
 }
 
 bool pythonHasOpenpyxl() {
