@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -109,7 +110,7 @@ OriginRangeIndex::OriginRangeIndex(std::span<const OriginRange> ranges, std::siz
     // nextFree[r]: the first row at or after r that no earlier range has
     // taken, so each row is taken once however the ranges overlap.
     std::vector<std::size_t> nextFree(rows + 1);
-    for (std::size_t r = 0; r <= rows; ++r) nextFree[r] = r;
+    std::iota(nextFree.begin(), nextFree.end(), std::size_t{0});
     const auto find = [&](std::size_t r) {
         std::size_t root = r;
         while (nextFree[root] != root) root = nextFree[root];
@@ -117,9 +118,10 @@ OriginRangeIndex::OriginRangeIndex(std::span<const OriginRange> ranges, std::siz
         return root;
     };
     for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const std::size_t last = std::min(ranges[i].lastRow, rows == 0 ? 0 : rows - 1);
-        if (rows == 0 || ranges[i].firstRow > last) continue;
-        for (std::size_t r = find(ranges[i].firstRow); r <= last; r = find(r)) {
+        // Rows from `rows` on are never asked for; row `rows` stays free as the end.
+        const std::size_t end = std::min(ranges[i].lastRow + 1, rows);
+        if (ranges[i].firstRow >= end) continue;
+        for (std::size_t r = find(ranges[i].firstRow); r < end; r = find(r)) {
             answer_[r] = static_cast<std::uint32_t>(i + 1);
             nextFree[r] = r + 1;
         }

@@ -24,13 +24,7 @@ HsudResult Excel_HSUD(Dialogs& dialogs) {
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved);
     showCompletionBox(*owner);
-    HsudResult result;
-    result.fileName = converterFileName(path);
-    result.lineCount = conversion.lineCount;
-    result.polMismatches = conversion.polMismatches;
-    result.podMismatches = conversion.podMismatches;
-    result.unresolved = std::move(conversion.unresolved);
-    return result;
+    return mismatchResult<HsudResult>(converterFileName(path), conversion);
 }
 
 }  // namespace ratedesk

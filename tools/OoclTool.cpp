@@ -23,13 +23,7 @@ OoclResult Excel_OOCL(Dialogs& dialogs) {
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved, kOoclUnresolvedHeading);
     showCompletionBox(*owner);
-    OoclResult result;
-    result.fileName = converterFileName(path);
-    result.lineCount = conversion.lineCount;
-    result.polMismatches = conversion.polMismatches;
-    result.podMismatches = conversion.podMismatches;
-    result.unresolved = std::move(conversion.unresolved);
-    return result;
+    return mismatchResult<OoclResult>(converterFileName(path), conversion);
 }
 
 }  // namespace ratedesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,19 @@ struct MismatchResult {
 };
 struct OoclResult : MismatchResult {};
 struct HsudResult : MismatchResult {};
+
+// A marking converter's result from its conversion; the unresolved list is
+// moved out of it.
+template <typename Result, typename Conversion>
+Result mismatchResult(std::string fileName, Conversion& conversion) {
+    Result result;
+    result.fileName = std::move(fileName);
+    result.lineCount = conversion.lineCount;
+    result.polMismatches = conversion.polMismatches;
+    result.podMismatches = conversion.podMismatches;
+    result.unresolved = std::move(conversion.unresolved);
+    return result;
+}
 
 // HAPAG's record has no mismatch counts, but its warning still lists the
 // unresolved ports of loading.

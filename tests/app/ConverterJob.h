@@ -7,29 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "app/jobs/JobLog.h"
 #include "app/jobs/ToolTable.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingDirectory.h"
 
 namespace ratedesk::test {
-
-inline std::chrono::system_clock::time_point localTime(int hour, int minute, int second) {
-    std::tm fields{};
-    fields.tm_year = 2021 - 1900;
-    fields.tm_mon = 2;
-    fields.tm_mday = 4;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&fields));
-}
 
 class ConverterJob : public testing::Test {
   protected:

@@ -11,8 +11,9 @@
 #include "app/jobs/JobRecords.h"
 #include "app/jobs/JobRun.h"
 #include "app/jobs/Timestamp.h"
-#include "tests/support/Processes.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
 #include "tools/HyundaiTool.h"
 
 namespace ratedesk {
@@ -21,36 +22,14 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-std::filesystem::path freshDir(const std::string& name) {
-    const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("jobs-" + name + "-" + std::to_string(ratedesk::test::processId()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::chrono::system_clock::time_point localTime(int hour, int minute, int second) {
-    std::tm fields{};
-    fields.tm_year = 2021 - 1900;
-    fields.tm_mon = 2;
-    fields.tm_mday = 4;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&fields));
-}
+using test::localTime;
 
 class JobRunTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir = freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
         log = std::make_unique<JobLog>(JobLog::Options{dir / "journal.sqlite", "", ""}, nullptr);
     }
-    void TearDown() override {
-        log.reset();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { log.reset(); }
 
     JobEnvironment environment() {
         // Start, end and failure times: one clock reading each.
@@ -58,7 +37,8 @@ class JobRunTest : public testing::Test {
                               [this] { return times.at(reads++); }};
     }
 
-    std::filesystem::path dir;
+    test::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
     std::unique_ptr<JobLog> log;
     test::ScriptedDialogs dialogs;
     std::vector<std::chrono::system_clock::time_point> times{

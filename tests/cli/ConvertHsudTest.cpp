@@ -21,7 +21,6 @@ using nlohmann::json;
 using ratedesk::test::ProgramRun;
 using Lines = std::vector<std::string>;
 
-
 const auto kHsudPath =
     ratedesk::test::IsRecordPathUnder(std::string("Job_Details/Excel_Automation/HSUD/"));
 const auto kTimestamp = ratedesk::test::IsTimestampText();

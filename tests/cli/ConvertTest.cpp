@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-
 using ratedesk::test::ProgramRun;
 
 class ConvertCommand : public ratedesk::test::CommandFolder {

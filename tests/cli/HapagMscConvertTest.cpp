@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ratedesk::test::ProgramRun;
 
-
 class CarrierCommand : public ratedesk::test::CommandFolder {
   protected:
     CarrierCommand() : CommandFolder("") {}
