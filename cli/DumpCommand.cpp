@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/Usage.h"
+#include "cli/Arguments.h"
 #include "template/OutputNames.h"
 #include "workbook/Dump.h"
 #include "workbook/Workbook.h"
@@ -13,41 +13,38 @@
 
 namespace ratedesk::cli {
 
+namespace {
+
+constexpr ToolOption kDumpOptions[] = {
+    {"--sheet", "N", ""},
+    {"--sheet-name", "NAME", ""},
+    {"--summary", "", ""},
+};
+constexpr std::string_view kDumpFiles[] = {"FILE"};
+constexpr std::string_view kSheetChoices[] = {"--sheet", "--sheet-name"};
+
+std::size_t sheetNumber(std::string_view value) {
+    std::size_t n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size())
+        throw UsageError("--sheet needs a sheet number from 0");
+    return n;
+}
+
+}  // namespace
+
 int dumpCommand(std::span<const std::string_view> args) {
-    std::optional<std::string_view> file;
+    const Arguments parsed = parseArguments(args, kDumpOptions);
+    requirePositional(parsed, kDumpFiles, "dump");
+    requireAtMostOne(parsed, kSheetChoices);
+    const std::string_view file = parsed.positional.front();
+    const std::optional<std::string_view> sheetName = parsed.value("--sheet-name");
     std::optional<std::size_t> sheetIndex;
-    std::optional<std::string_view> sheetName;
-    bool summary = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--summary") {
-            summary = true;
-        } else if (arg == "--sheet" || arg == "--sheet-name") {
-            if (i + 1 >= args.size()) return usageError(std::string(arg) + " needs a value");
-            const std::string_view value = args[++i];
-            if (arg == "--sheet-name") {
-                sheetName = value;
-            } else {
-                std::size_t n = 0;
-                const auto [end, ec] =
-                    std::from_chars(value.data(), value.data() + value.size(), n);
-                if (ec != std::errc() || end != value.data() + value.size())
-                    return usageError("--sheet needs a sheet number from 0");
-                sheetIndex = n;
-            }
-        } else if (arg.starts_with("--")) {
-            return usageError("unknown option " + std::string(arg));
-        } else if (!file) {
-            file = arg;
-        } else {
-            return usageError("dump takes one file");
-        }
-    }
-    if (!file) return usageError("dump needs a FILE");
-    if (sheetIndex && sheetName) return usageError("give --sheet or --sheet-name, not both");
+    if (const auto number = parsed.value("--sheet")) sheetIndex = sheetNumber(*number);
+    const bool summary = parsed.has("--summary");
 
     try {
-        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(*file));
+        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(file));
         nlohmann::json out = workbook::dumpHeader(book);
         const std::size_t index = sheetName ? book.sheetIndex(*sheetName) : sheetIndex.value_or(0);
         if (book.sheetCount() > 0 || sheetIndex || sheetName)

@@ -7,27 +7,24 @@
 #include "app/jobs/JobLog.h"
 #include "app/jobs/Journal.h"
 #include "app/jobs/Settings.h"
-#include "cli/Usage.h"
+#include "cli/Arguments.h"
 
 namespace ratedesk::cli {
 
 namespace {
 
 constexpr std::size_t latestCount = 50;
+constexpr ToolOption kLogOptions[] = {{"--pending", "", ""}, {"--retry", "", ""}};
+constexpr std::string_view kLogChoices[] = {"--pending", "--retry"};
 
 }  // namespace
 
 int logCommand(std::span<const std::string_view> args) {
-    bool queuedOnly = false;
-    bool retry = false;
-    for (const std::string_view arg : args) {
-        if (arg == "--pending")
-            queuedOnly = true;
-        else if (arg == "--retry")
-            retry = true;
-        else
-            return usageError("log: unknown argument " + std::string(arg));
-    }
+    const Arguments parsed = parseArguments(args, kLogOptions);
+    requirePositional(parsed, {}, "log");
+    requireAtMostOne(parsed, kLogChoices);
+    const bool queuedOnly = parsed.has("--pending");
+    const bool retry = parsed.has("--retry");
     try {
         // Listing creates nothing: no journal, no folder.
         const auto file = Settings::load().dataDir / "journal.sqlite";

@@ -12,6 +12,7 @@
 #include "app/jobs/JobLog.h"
 #include "app/jobs/Settings.h"
 #include "app/jobs/ToolTable.h"
+#include "cli/Arguments.h"
 #include "cli/CliDialogs.h"
 #include "cli/Usage.h"
 #include "robot/PlatformInput.h"
@@ -80,42 +81,23 @@ std::string deliveryText(JobLog& log, std::int64_t journalId) {
                                                   : entry->lastError);
 }
 
+// Positional arguments answer the file dialogs; options are those of the entry.
 struct ParsedArguments {
     std::vector<std::string> files;
     std::map<std::string, std::string, std::less<>> options;
 };
 
-// Positional arguments answer the file dialogs; options are those of the entry.
-std::optional<std::string> parseArguments(const ToolEntry& entry,
-                                          std::span<const std::string_view> args,
-                                          ParsedArguments& parsed) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg.starts_with("--")) {
-            const ToolOption* option = nullptr;
-            for (const ToolOption& o : entry.options)
-                if (o.name == arg) option = &o;
-            if (option == nullptr) return "unknown option " + std::string(arg);
-            if (option->valueName.empty()) {
-                parsed.options[std::string(arg)] = "";
-            } else {
-                if (i + 1 >= args.size())
-                    return std::string(arg) + " needs " + std::string(option->valueName);
-                parsed.options[std::string(arg)] = std::string(args[++i]);
-            }
-            continue;
-        }
-        if (arg.empty()) return "an empty file name";
-        parsed.files.emplace_back(arg);
+ParsedArguments parseToolArguments(const ToolEntry& entry, std::span<const std::string_view> args) {
+    Arguments parsed = parseArguments(args, entry.options);
+    requirePositional(parsed, entry.files,
+                      std::string(entry.command) +
+                          (entry.commandName.empty() ? "" : " " + std::string(entry.commandName)));
+    ParsedArguments result{.files = {}, .options = std::move(parsed.options)};
+    for (const std::string_view file : parsed.positional) {
+        if (file.empty()) throw UsageError("an empty file name");
+        result.files.emplace_back(file);
     }
-    if (parsed.files.size() != entry.files.size()) {
-        std::string wanted;
-        for (const std::string_view f : entry.files) wanted += " " + std::string(f);
-        return std::string(entry.command) +
-               (entry.commandName.empty() ? "" : " " + std::string(entry.commandName)) + " needs" +
-               wanted;
-    }
-    return std::nullopt;
+    return result;
 }
 
 // "1366x768"; none for anything else.
@@ -198,8 +180,7 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
                               " (known: " + convertNames() + ")");
         args = args.subspan(1);
     }
-    ParsedArguments parsed;
-    if (const auto problem = parseArguments(*entry, args, parsed)) return usageError(*problem);
+    ParsedArguments parsed = parseToolArguments(*entry, args);
     if (entry->id == ToolId::RateFeeding && entry->tool) {
         const bool dryRun = parsed.options.contains("--dry-run");
         if (parsed.options.contains("--screen") && !dryRun)

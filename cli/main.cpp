@@ -8,6 +8,7 @@
 #endif
 #include "app/jobs/SystemServices.h"
 #include "app/jobs/ToolTable.h"
+#include "cli/Arguments.h"
 #include "cli/DumpCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/ToolCommand.h"
@@ -46,16 +47,22 @@ int main(int argc, char** argv) {
 #endif
     const std::string_view command = args.front();
     const std::span<const std::string_view> rest(args.begin() + 1, args.end());
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << usageText();
-        return 0;
+    try {
+        if (command == "--help" || command == "-h" || command == "help") {
+            requireNothingAfter(command, rest);
+            std::cout << usageText();
+            return 0;
+        }
+        if (command == "--version") {
+            requireNothingAfter(command, rest);
+            std::cout << "ratedesk " << RATEDESK_VERSION << "\n";
+            return 0;
+        }
+        if (isToolCommand(command)) return toolCommand(command, rest);
+        if (command == "dump") return dumpCommand(rest);
+        if (command == "log") return logCommand(rest);
+        return usageError("unknown command " + std::string(command));
+    } catch (const UsageError& e) {
+        return usageError(e.what());
     }
-    if (command == "--version") {
-        std::cout << "ratedesk " << RATEDESK_VERSION << "\n";
-        return 0;
-    }
-    if (isToolCommand(command)) return toolCommand(command, rest);
-    if (command == "dump") return dumpCommand(rest);
-    if (command == "log") return logCommand(rest);
-    return usageError("unknown command " + std::string(command));
 }
