@@ -116,12 +116,9 @@ class HapagSheet {
         out.cubicValues.set(n, 5, start);
         out.cubicValues.set(n, 6, expiry);
 
-        if (unresolved) {
-            out.filled.setFill(f, filled::kOrigin, kMarkerFill);
-            out.cubicValues.setFill(n, 2, kMarkerFill);
-            ++out.polMismatches;
-            out.unresolved.add(std::get<std::string>(port));
-        }
+        if (unresolved)
+            markUnresolved(out.filled, out.cubicValues, {f, filled::kOrigin, n, 2},
+                           std::get<std::string>(port), out.unresolved, out.polMismatches);
     }
 
     const Sheet& sheet_;

@@ -3,15 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "template/Whitespace.h"
+
 namespace ratedesk {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The character tests in their order: "(" cuts and trims, the last
 // character keeps the whole place untrimmed, "," cuts and trims.

@@ -144,18 +144,14 @@ class HsudSheet {
             for (const CellValue& podEntry : pod.entries) {
                 if (!line) line = readRateLine(row);
                 writePair(*line, polEntry, podEntry);
-                if (pol.failed) {
-                    out_.filled.setFill(filledRow(), filled::kOrigin, kMarkerFill);
-                    out_.cubicValues.setFill(cubicRow(), cubic::kPol, kMarkerFill);
-                    ++out_.polMismatches;
-                    unresolved_.add(polText);
-                }
-                if (pod.failed) {
-                    out_.filled.setFill(filledRow(), filled::kDest, kMarkerFill);
-                    out_.cubicValues.setFill(cubicRow(), cubic::kPod, kMarkerFill);
-                    ++out_.podMismatches;
-                    unresolved_.add(podText);
-                }
+                if (pol.failed)
+                    markUnresolved(out_.filled, out_.cubicValues,
+                                   {filledRow(), filled::kOrigin, cubicRow(), cubic::kPol}, polText,
+                                   unresolved_, out_.polMismatches);
+                if (pod.failed)
+                    markUnresolved(out_.filled, out_.cubicValues,
+                                   {filledRow(), filled::kDest, cubicRow(), cubic::kPod}, podText,
+                                   unresolved_, out_.podMismatches);
                 ++pairs_;
             }
         }

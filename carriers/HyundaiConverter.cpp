@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "carriers/HyundaiLocations.h"
+#include "template/CellDescription.h"
 #include "template/ConversionError.h"
 #include "template/LabelScan.h"
 #include "template/RateTemplate.h"
@@ -39,19 +40,6 @@ constexpr std::array<ContainerLine, 3> kContainerLines{{
     {"40Hc", "40HC", col::F},
 }};
 
-std::string describe(const CellView& value) {
-    if (const auto* number = std::get_if<double>(&value))
-        return "the number " + workbook::numberText(*number);
-    const auto text = std::get<std::string_view>(value);
-    if (text.empty()) return "an empty cell";
-    return "the text \"" + std::string(text) + "\"";
-}
-
-bool isEmpty(const CellView& value) {
-    const auto* text = std::get_if<std::string_view>(&value);
-    return text != nullptr && text->empty();
-}
-
 class HyundaiSheet {
   public:
     HyundaiSheet(const Sheet& sheet, workbook::DateSystem dates, HyundaiVariant variant)
@@ -69,7 +57,9 @@ class HyundaiSheet {
         out.lineCount =
             3 * (static_cast<long long>(out.endBound) - static_cast<long long>(out.startRow) - 1);
         for (std::size_t row = out.startRow; row < out.endBound; ++row) {
-            if (isEmpty(sheet_.view(row, col::C)) || isEmpty(sheet_.view(row, col::D))) continue;
+            if (workbook::isEmpty(sheet_.view(row, col::C)) ||
+                workbook::isEmpty(sheet_.view(row, col::D)))
+                continue;
             convertRow(row, out.convertedRows, out);
             ++out.convertedRows;
         }
@@ -104,7 +94,8 @@ class HyundaiSheet {
                                   "the sheet has " + std::to_string(sheet_.cols()) +
                                       " columns; the end marker needs columns B and C");
         for (std::size_t row = kFirstEndMarkerRow; row < sheet_.rows(); ++row)
-            if (!isEmpty(sheet_.view(row, col::B)) && isEmpty(sheet_.view(row, col::C)))
+            if (!workbook::isEmpty(sheet_.view(row, col::B)) &&
+                workbook::isEmpty(sheet_.view(row, col::C)))
                 return row - 1;
         throw ConversionError(sheet_.name(),
                               "no end marker (a row from row 17 on with column B filled and "
@@ -156,7 +147,7 @@ class HyundaiSheet {
             throw ConversionError(sheet_.name(), {row, col::K},
                                   "expected routing text whose last word is the Via location, "
                                   "found " +
-                                      describe(routing));
+                                      describeCell(routing));
         return std::string(word);
     }
 
@@ -167,7 +158,7 @@ class HyundaiSheet {
             "expected the " + std::string(which) + " date as a date serial";
         if (serial == nullptr || !(*serial > 0))
             throw ConversionError(sheet_.name(), {row, column},
-                                  expected + ", found " + describe(value));
+                                  expected + ", found " + describeCell(value));
         try {
             return workbook::isoDate(workbook::dateFromSerial(*serial, dates_));
         } catch (const workbook::WorkbookError& e) {
@@ -187,8 +178,8 @@ class HyundaiSheet {
                                       "expected three transit times in L" +
                                           std::to_string(row + 1) + ":N" + std::to_string(row + 1) +
                                           " that are all numbers or all texts, found " +
-                                          describe(times[0]) + ", " + describe(times[1]) + " and " +
-                                          describe(times[2]));
+                                          describeCell(times[0]) + ", " + describeCell(times[1]) +
+                                          " and " + describeCell(times[2]));
         CellView greatest = times[0];
         for (const CellView& t : times)
             if (greatest < t) greatest = t;  // same alternative: compares values

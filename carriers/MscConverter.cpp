@@ -96,13 +96,13 @@ class MscSheet {
         out.filled.setText(filledRow, filledColumn, port.text);
         out.cubicValues.setText(cubicRow, cubicColumn, port.text);
         if (port.marked) {
-            out.filled.setFill(filledRow, filledColumn, kMarkerFill);
-            out.cubicValues.setFill(cubicRow, cubicColumn, kMarkerFill);
             // The name as looked up, without the blank that led the marker.
             const std::string_view text = resolved;
-            out.unresolved.add(text.ends_with(kNoCodeMarker)
-                                   ? text.substr(0, text.size() - kNoCodeMarker.size())
-                                   : std::string_view(port.text));
+            markUnresolved(
+                out.filled, out.cubicValues, {filledRow, filledColumn, cubicRow, cubicColumn},
+                text.ends_with(kNoCodeMarker) ? text.substr(0, text.size() - kNoCodeMarker.size())
+                                              : std::string_view(port.text),
+                out.unresolved);
         }
     }
 
@@ -173,19 +173,30 @@ std::pair<CellValue, CellValue> getStartAndEndRows(const Sheet& readSheet,
     return {readSheet.cell(label->row, col), readSheet.cell(label->row + 1, col)};
 }
 
-MscConversion convertMsc(const workbook::Workbook& book,
-                         const std::filesystem::path& portCodesPath) {
-    MscConversion out;
-    out.filled = makeFilledWorkbook();
+namespace {
+
+void checkSheetCount(const workbook::Workbook& book) {
     if (book.sheetCount() <= kMscSixthSheet.sheetIndex)
         throw workbook::NoSuchSheet(
             "6: the workbook has " + std::to_string(book.sheetCount()) +
             " sheets, and MSC rate lines stand on the fourth and the sixth");
+}
+
+}  // namespace
+
+void findMscFourthBlock(const workbook::Workbook& book) {
+    checkSheetCount(book);
+    MscSheet(book.sheet(kMscFourthSheet.sheetIndex), kMscFourthSheet).findBlock();
+}
+
+MscConversion convertMsc(const workbook::Workbook& book, const PortCodeTable& portCodes) {
+    MscConversion out;
+    out.filled = makeFilledWorkbook();
+    checkSheetCount(book);
 
     MscSheet fourth(book.sheet(kMscFourthSheet.sheetIndex), kMscFourthSheet);
     MscSheet sixth(book.sheet(kMscSixthSheet.sheetIndex), kMscSixthSheet);
     fourth.findBlock();
-    const PortCodeTable portCodes = getPortSheetValue(portCodesPath);
     fourth.readDefaults();
     fourth.convert(portCodes, out);
 

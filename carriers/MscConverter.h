@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <string_view>
 #include <utility>
 
+#include "template/PortCodes.h"
 #include "template/UnresolvedTexts.h"
 #include "workbook/CellValue.h"
 #include "workbook/Sheet.h"
@@ -51,11 +51,15 @@ struct MscConversion {
     UnresolvedTexts unresolved;         // names given " (NO CODE)", per marked cell
 };
 
-// Converts the fourth and the sixth sheet of an MSC workbook in memory,
-// loading the first-comma port-code table from portCodesPath once the fourth
-// sheet's block is found. Throws ConversionError, PortTableError or
+// The first step of an MSC conversion, taken before the port-code table is
+// read: the workbook has a sixth sheet and the fourth sheet's block of rate
+// lines has its heading and its end. Throws ConversionError or
+// workbook::WorkbookError.
+void findMscFourthBlock(const workbook::Workbook& book);
+
+// Converts the fourth and the sixth sheet of an MSC workbook in memory with
+// the first-comma port-code table. Throws ConversionError or
 // workbook::WorkbookError (a missing sheet, a read outside a sheet).
-MscConversion convertMsc(const workbook::Workbook& book,
-                         const std::filesystem::path& portCodesPath);
+MscConversion convertMsc(const workbook::Workbook& book, const PortCodeTable& portCodes);
 
 }  // namespace ratedesk

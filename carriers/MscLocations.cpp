@@ -2,17 +2,12 @@
 
 #include <variant>
 
+#include "template/Whitespace.h"
 #include "workbook/NumberText.h"
 
 namespace ratedesk {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 constexpr std::string_view kMarkerWord = kNoCodeMarker.substr(1);  // "(NO CODE)"
 

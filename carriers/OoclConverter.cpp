@@ -39,21 +39,6 @@ struct Container {
 };
 constexpr std::array<Container, 3> kContainers{{{"20Gp", 3}, {"40Gp", 4}, {"40Hc", 5}}};
 
-bool isEmptyCell(const CellView& value) {
-    const auto* text = std::get_if<std::string_view>(&value);
-    return text != nullptr && text->empty();
-}
-
-std::string asText(const CellView& value) {
-    if (const auto* text = std::get_if<std::string_view>(&value)) return std::string(*text);
-    return workbook::numberText(std::get<double>(value));
-}
-
-std::string asText(const CellValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return *text;
-    return workbook::numberText(std::get<double>(value));
-}
-
 // Entries of one side of a rate line: codes, or the raw text marked.
 struct Entries {
     std::vector<CellValue> values;
@@ -90,8 +75,9 @@ class OoclSheet {
                                    ", so no end row (column B filled, C and D empty) can be "
                                    "found");
         for (std::size_t row = kFirstEndRow; row < sheet_.rows(); ++row)
-            if (!isEmptyCell(sheet_.view(row, col::B)) && isEmptyCell(sheet_.view(row, col::C)) &&
-                isEmptyCell(sheet_.view(row, col::D)))
+            if (!workbook::isEmpty(sheet_.view(row, col::B)) &&
+                workbook::isEmpty(sheet_.view(row, col::C)) &&
+                workbook::isEmpty(sheet_.view(row, col::D)))
                 return row;
         throw ConversionError(sheet_.name(),
                               "no end row: no row from row 17 down has column B filled and "
@@ -118,11 +104,11 @@ class OoclSheet {
     void convertLine(std::size_t row) {
         const CellView origin = sheet_.view(row, col::B);
         const CellView destination = sheet_.view(row, col::C);
-        if (isEmptyCell(sheet_.view(row, col::D)) || isEmptyCell(destination)) return;
+        if (workbook::isEmpty(sheet_.view(row, col::D)) || workbook::isEmpty(destination)) return;
         if (const auto* text = std::get_if<std::string_view>(&origin); text && *text == "Origin")
             return;
 
-        if (isEmptyCell(origin)) {
+        if (workbook::isEmpty(origin)) {
             if (auto carried = checkRange(row, *rangeIndex_, sheet_.name()))
                 carried_ = std::move(*carried);
         } else {
@@ -145,13 +131,13 @@ class OoclSheet {
             throw ConversionError(sheet_.name(), {row, col::I},
                                   "expected the validity in column I, but the sheet has only " +
                                       std::to_string(sheet_.cols()) + " columns");
-        return asText(sheet_.view(row, col::I));
+        return workbook::valueText(sheet_.view(row, col::I));
     }
 
     Entries polEntries() const {
         if (const auto* text = std::get_if<std::string>(&carried_))
             if (auto codes = origins(*text, ports_)) return {std::move(*codes), false};
-        return {{asText(carried_)}, true};
+        return {{workbook::valueText(carried_)}, true};
     }
 
     static Entries destinationEntries(const CellView& destination) {
@@ -161,7 +147,7 @@ class OoclSheet {
                 entries.values.emplace_back(std::string(code));
             return entries;
         }
-        return {{asText(destination)}, true};
+        return {{workbook::valueText(destination)}, true};
     }
 
     void writePair(std::size_t row, const Validity& validity, const CellValue& pol,
@@ -190,18 +176,12 @@ class OoclSheet {
             cv.setText(cr, cubic::kStartDate, validity.start);
             if (validity.expiry) cv.setText(cr, cubic::kExpiryDate, *validity.expiry);
 
-            if (polUnresolved) {
-                f.setFill(fr, filled::kOrigin, kMarkerFill);
-                cv.setFill(cr, cubic::kPol, kMarkerFill);
-                ++out_.polMismatches;
-                unresolved_.add(std::get<std::string>(pol));
-            }
-            if (destUnresolved) {
-                f.setFill(fr, filled::kDest, kMarkerFill);
-                cv.setFill(cr, cubic::kDest, kMarkerFill);
-                ++out_.podMismatches;
-                unresolved_.add(std::get<std::string>(dest));
-            }
+            if (polUnresolved)
+                markUnresolved(f, cv, {fr, filled::kOrigin, cr, cubic::kPol},
+                               std::get<std::string>(pol), unresolved_, out_.polMismatches);
+            if (destUnresolved)
+                markUnresolved(f, cv, {fr, filled::kDest, cr, cubic::kDest},
+                               std::get<std::string>(dest), unresolved_, out_.podMismatches);
         }
         ++pairs_;
     }

@@ -26,13 +26,6 @@ bool inStopCorner(PixelPosition pointer) {
 
 namespace {
 
-// A value as it is typed: text unchanged, a number (a date too) as its
-// number text, 150 as "150.0".
-std::string typedText(const workbook::CellValue& value) {
-    if (const auto* number = std::get_if<double>(&value)) return workbook::numberText(*number);
-    return std::get<std::string>(value);
-}
-
 // The steps of one run. Each one first looks whether a person wants the run
 // stopped.
 class FeedingRun {
@@ -61,7 +54,7 @@ class FeedingRun {
     // The value is read inside its step, after the step's stop check.
     template <class ReadValue>
     void type(ReadValue read) {
-        step([&] { input_.type(typedText(read())); });
+        step([&] { input_.type(workbook::valueText(read())); });
     }
 
   private:

@@ -1,5 +1,7 @@
 #include "template/UnresolvedTexts.h"
 
+#include "template/RateTemplate.h"
+
 namespace ratedesk {
 
 void UnresolvedTexts::add(std::string_view text) {
@@ -15,6 +17,20 @@ std::string unresolvedDetails(const std::vector<UnresolvedText>& texts, std::str
         details += t.count == 1 ? " (once)\n" : " (" + std::to_string(t.count) + " times)\n";
     }
     return details;
+}
+
+void markUnresolved(workbook::NewWorkbook& filled, workbook::NewWorkbook& cubicValues,
+                    const UnresolvedCells& at, std::string_view text, UnresolvedTexts& texts) {
+    filled.setFill(at.filledRow, at.filledColumn, kMarkerFill);
+    cubicValues.setFill(at.cubicRow, at.cubicColumn, kMarkerFill);
+    texts.add(text);
+}
+
+void markUnresolved(workbook::NewWorkbook& filled, workbook::NewWorkbook& cubicValues,
+                    const UnresolvedCells& at, std::string_view text, UnresolvedTexts& texts,
+                    long long& mismatches) {
+    markUnresolved(filled, cubicValues, at, text, texts);
+    ++mismatches;
 }
 
 }  // namespace ratedesk

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "workbook/writer/NewWorkbook.h"
+
 namespace ratedesk {
 
 // A location text that no port code was found for, and how often it came up.
@@ -26,6 +28,23 @@ class UnresolvedTexts {
     std::vector<UnresolvedText> texts_;
     std::unordered_map<std::string, std::size_t> index_;
 };
+
+// An unresolved place's cell in the Filled sheet and in the CubicValues sheet
+// (1-based rows and columns).
+struct UnresolvedCells {
+    std::size_t filledRow;
+    std::size_t filledColumn;
+    std::size_t cubicRow;
+    std::size_t cubicColumn;
+};
+
+// Gives an unresolved place the marker fill in both sheets and remembers its
+// text; the second form also counts it, for the mismatch warning.
+void markUnresolved(workbook::NewWorkbook& filled, workbook::NewWorkbook& cubicValues,
+                    const UnresolvedCells& at, std::string_view text, UnresolvedTexts& texts);
+void markUnresolved(workbook::NewWorkbook& filled, workbook::NewWorkbook& cubicValues,
+                    const UnresolvedCells& at, std::string_view text, UnresolvedTexts& texts,
+                    long long& mismatches);
 
 // What the details of the mismatch warning say first, where the texts were
 // looked for.

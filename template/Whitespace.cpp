@@ -40,4 +40,10 @@ std::string_view trimWhitespace(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+std::string_view trimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace ratedesk

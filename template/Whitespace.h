@@ -15,4 +15,8 @@ std::size_t whitespaceLength(std::string_view text, std::size_t at);
 // The text without white space at either end.
 std::string_view trimWhitespace(std::string_view text);
 
+// The text without ASCII blanks (U+0020 only) at either end, as the carriers'
+// own place lists are trimmed.
+std::string_view trimBlanks(std::string_view text);
+
 }  // namespace ratedesk

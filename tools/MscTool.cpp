@@ -22,7 +22,9 @@ MscResult MSC(Dialogs& dialogs) {
         owner = dialogs.makeOwnerWindow(OwnerPlacement::NotCentred);
         const std::string path = askSourcePath(*owner, SourceDialog::MSC);
         const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
-        const MscConversion conversion = convertMsc(book, std::filesystem::path(kPortCodesFile));
+        findMscFourthBlock(book);
+        const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
+        const MscConversion conversion = convertMsc(book, portCodes);
         saveOutputs(conversion.filled, conversion.cubicValues, mscOutputNames(path));
         showCompletionBox(*owner);
         return UnrecordedConversion{conversion.unresolved.list()};

@@ -23,6 +23,11 @@ inline bool isEmpty(const CellValue& v) {
     return text != nullptr && text->empty();
 }
 
+inline bool isEmpty(const CellView& v) {
+    const auto* text = std::get_if<std::string_view>(&v);
+    return text != nullptr && text->empty();
+}
+
 inline CellValue toValue(const CellView& v) {
     if (const auto* text = std::get_if<std::string_view>(&v)) return std::string(*text);
     return std::get<double>(v);

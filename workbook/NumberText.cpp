@@ -63,4 +63,14 @@ std::string numberText(double value) {
     return text;
 }
 
+std::string valueText(const CellValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    return numberText(std::get<double>(value));
+}
+
+std::string valueText(const CellView& value) {
+    if (const auto* text = std::get_if<std::string_view>(&value)) return std::string(*text);
+    return numberText(std::get<double>(value));
+}
+
 }  // namespace ratedesk::workbook

@@ -103,7 +103,7 @@ TEST(MscConversion, DeletedLinesReadOnlyTheirRate) {
                                                 {"P4", T("DELETE")},
                                                 {"A5", T("end")}},
                                                kEmptySixth);
-    const MscConversion out = convertMsc(book, kPortCodes);
+    const MscConversion out = convertMsc(book, getPortSheetValue(kPortCodes));
     EXPECT_EQ(out.rowsEmitted, 0u);
     EXPECT_EQ(out.filled.lastRow(), 1u);
 }
@@ -121,7 +121,7 @@ TEST(MscConversion, SizesAreMappedExactly) {
                     {"Z4", T("")},
                     {"A5", T("end")}},
                    kEmptySixth);
-    const MscConversion out = convertMsc(book, kPortCodes);
+    const MscConversion out = convertMsc(book, getPortSheetValue(kPortCodes));
     const std::vector<const char*> expected{"20GP", "40GP", "20TK", "40TK", "40HC",
                                             "45HC", "20dv", "20GP", "40DV2"};
     ASSERT_EQ(out.rowsEmitted, expected.size());
@@ -144,7 +144,7 @@ TEST(MscConversion, UnresolvedNamesAreMarkedAndListed) {
                                                 {"Z4", T("")},
                                                 {"A5", T("end")}},
                                                kEmptySixth);
-    const MscConversion out = convertMsc(book, kPortCodes);
+    const MscConversion out = convertMsc(book, getPortSheetValue(kPortCodes));
     ASSERT_EQ(out.rowsEmitted, 4u);
     EXPECT_EQ(out.filled.value(3, 2), std::optional<CellValue>(T("Piraeus ")));
     EXPECT_EQ(out.filled.value(4, 1), std::optional<CellValue>(T("Jebel Ali ")));

@@ -121,7 +121,7 @@ class MscFiles : public testing::TestWithParam<const char*> {};
 
 TEST_P(MscFiles, BothSheetsShareTheRowsAndMarkPortsWithoutCode) {
     const workbook::Workbook source = workbook::openWorkbook(kFixtures / GetParam());
-    const MscConversion out = convertMsc(source, kFixtures / "port_codes.xlsx");
+    const MscConversion out = convertMsc(source, getPortSheetValue(kFixtures / "port_codes.xlsx"));
     EXPECT_EQ(out.rowsEmitted, kEmitted.size());
 
     test::TempFolder folder;

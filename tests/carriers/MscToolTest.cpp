@@ -85,6 +85,11 @@ TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
         {"block without an end", "msc/msc_block_without_end.xlsx", "msc/port_codes.xlsx",
          "column G has no empty cell"},
         {"no port table", "msc/msc_rates.xlsx", "", "port_codes.xlsx"},
+        // The port table is read once the fourth sheet's block is found, before its dates.
+        {"block without an end, no port table", "msc/msc_block_without_end.xlsx", "",
+         "column G has no empty cell"},
+        {"no \"Effective from:\", no port table", "msc/msc_no_effective_from.xlsx", "",
+         "port_codes.xlsx"},
         {"number in the table's names", "msc/msc_rates.xlsx", "ports/port_codes_number_name.xlsx",
          "E2"},
         {"number as a port code", "msc/msc_rates.xlsx", "msc/port_codes_number_code.xlsx",
