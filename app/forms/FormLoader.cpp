@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QUiLoader>
 #include <iostream>
 
 #include "app/forms/WindowChrome.h"
@@ -25,13 +24,16 @@ QWidget& loadForm(const QString& fileName, QWidget& parent) {
         throw FormError("Cannot open the form " + whereIs(fileName) + ": " +
                         file.errorString().toStdString());
     }
-    QUiLoader loader;
-    QWidget* form = loader.load(&file, &parent);
-    if (form == nullptr) {
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
         throw FormError("Cannot read the form " + whereIs(fileName) + ": " +
-                        loader.errorString().toStdString());
+                        file.errorString().toStdString());
     }
-    return *form;
+    try {
+        return buildForm(content, parent);
+    } catch (const FormError& e) {
+        throw FormError("Cannot read the form " + whereIs(fileName) + ": " + e.what());
+    }
 }
 
 void throwMissingWidget(const QString& fileName, const char* kind, const char* name) {

@@ -4,16 +4,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-namespace ratedesk {
+#include "app/forms/FormBuilder.h"
 
-// A form that is missing, unreadable or lacks a widget the window needs.
-class FormError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+namespace ratedesk {
 
 // Loads the Qt Designer form fileName from the working directory as a child
 // of parent and returns its root widget (owned by parent).
