@@ -17,6 +17,7 @@
 #include "cli/Usage.h"
 #include "robot/PlatformInput.h"
 #include "robot/RecordingInput.h"
+#include "template/Boxes.h"
 
 namespace ratedesk::cli {
 
@@ -155,6 +156,8 @@ int feedDryRun(const ToolEntry& entry, ParsedArguments& parsed) {
         printJson({{"count", fed->typedCount}});
         return 0;
     }
+    // The box lines the real run shows, then the cause.
+    dialogs.showBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText);
     std::cerr << "ratedesk feed: " << oneLine(cause.empty() ? "no count" : cause) << '\n';
     return 1;
 }

@@ -89,6 +89,28 @@ TEST_F(FeedCommand, AFailingDryRunPrintsWhatItDidThenTheCause) {
     EXPECT_TRUE(journal().empty());
 }
 
+// A sheet the robot cannot feed: the dry run shows the real run's box and
+// names the same cause.
+TEST_F(FeedCommand, AFailingDryRunShowsTheBoxOfTheRealRunThenItsCause) {
+    ratedesk::test::PrivateXServer server(1366, 768);
+    for (const char* sheet : {"empty_sheet.xlsx", "one_row.xlsx", "two_rows.xlsx"}) {
+        SCOPED_TRACE(sheet);
+        const std::string file = (kFixtures / sheet).string();
+        const ProgramRun dry = ratedesk({"feed", file, "--dry-run", "--screen", "1366x768"});
+        const ProgramRun real = ratedesk({"feed", file}, {"DISPLAY=" + server.display()});
+        EXPECT_EQ(dry.exitCode, 1);
+        EXPECT_EQ(real.exitCode, 1);
+        const Lines dryErr = lines(dry.err);
+        const Lines realErr = lines(real.err);
+        ASSERT_EQ(dryErr.size(), 2u) << dry.err;
+        ASSERT_GE(realErr.size(), 2u) << real.err;
+        EXPECT_EQ(dryErr[0], "Error: Invalid Excel File");
+        EXPECT_EQ(realErr[realErr.size() - 2], dryErr[0]);
+        EXPECT_THAT(realErr.back(), testing::HasSubstr("cell A"));
+        EXPECT_EQ(dryErr[1], "ratedesk feed: " + realErr.back());
+    }
+}
+
 TEST_F(FeedCommand, ScreenOptionsThatMakeNoSenseAreUsageErrors) {
     const std::string sheet = (kFixtures / "three_rows.xlsx").string();
     const std::vector<Lines> cases = {
