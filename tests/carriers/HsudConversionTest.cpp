@@ -106,6 +106,24 @@ TEST(HsudConversion, HeadingInTheLastRowWritesHeadingsOnlyAndNoLegend) {
     EXPECT_TRUE(out.unresolved.empty());
 }
 
+// The line between the two "POL" rows would write a pair of its own were
+// the upper one taken as the heading.
+TEST(HsudConversion, OnlyTheLinesBelowTheLowerOfTwoPolRowsAreRates) {
+    const HsudConversion out = convertFixture("hsud_two_pol_rows.xlsx");
+    const std::vector<HsudPair> pairs{
+        {T("CNNGB"), T("AUMEL"), "40GP", "GEN", 18.0, {"1250.00", "310.00", "", "12.50", ""}}};
+    test::expectBook(out.filled,
+                     test::expectedFilled(pairs, test::kRealisticStart, test::kRealisticExpiry),
+                     "Filled");
+    test::expectBook(
+        out.cubicValues,
+        test::expectedCubicValues(pairs, test::kRealisticStart, test::kRealisticExpiry),
+        "CubicValues");
+    EXPECT_EQ(out.lineCount, 1);
+    EXPECT_EQ(out.polMismatches, 0);
+    EXPECT_EQ(out.podMismatches, 0);
+}
+
 // A small sheet 40 columns wide: the dates in B1:B2, "POL" in H3, rate
 // lines from row 4.
 class SmallSheet {
