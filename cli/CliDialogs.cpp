@@ -38,6 +38,11 @@ void CliDialogs::showBox(BoxKind, std::string_view title, std::string_view text)
     boxes_ << title << ": " << text << '\n' << std::flush;
 }
 
+void CliDialogs::showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                                 std::string_view) {
+    showBox(kind, title, text);
+}
+
 bool CliDialogs::openInBrowser(std::string_view) { return false; }
 
 }  // namespace ratedesk::cli

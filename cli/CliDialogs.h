@@ -20,6 +20,9 @@ class CliDialogs : public Dialogs {
 
     std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override;
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override;
+    // The command prints the cause itself, after its JSON.
+    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                         std::string_view details) override;
     // Never asked: the command line names its pages (--report FILE).
     bool openInBrowser(std::string_view path) override;
 

@@ -26,8 +26,8 @@ void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long 
                               unresolvedDetails(unresolved, heading));
 }
 
-void showMscFailureBox(OwnerWindow& owner) {
-    owner.showBox(BoxKind::Information, kStatusBoxTitle, kMscFailureText);
+void showMscFailureBox(OwnerWindow& owner, std::string_view cause) {
+    owner.showDetailedBox(BoxKind::Information, kStatusBoxTitle, kMscFailureText, cause);
 }
 
 }  // namespace ratedesk

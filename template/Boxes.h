@@ -30,7 +30,8 @@ void showMismatchWarning(OwnerWindow& owner, long long podMismatches, long long 
                          const std::vector<UnresolvedText>& unresolved = {},
                          std::string_view heading = kPortTableHeading);
 
-// "Process Status" / "Error File Type", information.
-void showMscFailureBox(OwnerWindow& owner);
+// "Process Status" / "Error File Type", information, with the cause as its
+// details.
+void showMscFailureBox(OwnerWindow& owner, std::string_view cause);
 
 }  // namespace ratedesk

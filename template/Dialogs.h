@@ -49,6 +49,9 @@ class Dialogs {
     virtual std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) = 0;
     // A box of the job run itself, not owned by a tool's window.
     virtual void showBox(BoxKind kind, std::string_view title, std::string_view text) = 0;
+    // The same with what went wrong for the user to unfold ("Show Details...").
+    virtual void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                                 std::string_view details) = 0;
     // Opens a local file (UTF-8 path) in the user's browser; false when
     // nothing could open it.
     virtual bool openInBrowser(std::string_view path) = 0;

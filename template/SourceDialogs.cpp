@@ -1,5 +1,7 @@
 #include "template/SourceDialogs.h"
 
+#include <stdexcept>
+
 namespace ratedesk {
 
 namespace {
@@ -37,7 +39,12 @@ FileRequest sourceFileRequest(SourceDialog dialog) {
 }
 
 std::string askSourcePath(OwnerWindow& owner, SourceDialog dialog) {
-    return owner.askOpenFile(sourceFileRequest(dialog));
+    const FileRequest request = sourceFileRequest(dialog);
+    std::string path = owner.askOpenFile(request);
+    if (path.empty())
+        throw std::runtime_error("the file dialog \"" + request.title +
+                                 "\" was cancelled: no file was chosen");
+    return path;
 }
 
 }  // namespace ratedesk

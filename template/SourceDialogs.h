@@ -21,7 +21,7 @@ enum class SourceDialog {
 // Title, filters (the first one selected) and start folder of a tool's dialog.
 FileRequest sourceFileRequest(SourceDialog dialog);
 
-// Asks through the owner window; empty text when cancelled.
+// Asks through the owner window; a cancelled dialog fails the tool, saying so.
 std::string askSourcePath(OwnerWindow& owner, SourceDialog dialog);
 
 }  // namespace ratedesk

@@ -34,9 +34,9 @@ MscResult MSC(Dialogs& dialogs) {
     try {
         // Without its owner window (the icon failed) the box still tells the user.
         if (owner)
-            showMscFailureBox(*owner);
+            showMscFailureBox(*owner, cause);
         else
-            dialogs.showBox(BoxKind::Information, kStatusBoxTitle, kMscFailureText);
+            dialogs.showDetailedBox(BoxKind::Information, kStatusBoxTitle, kMscFailureText, cause);
     } catch (...) {
         cause += "; the failure box could not be shown: " + currentCause();
     }

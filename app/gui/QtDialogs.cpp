@@ -128,6 +128,11 @@ void QtDialogs::showBox(BoxKind kind, std::string_view title, std::string_view t
     showQtBox(boxParent_, kind, title, text);
 }
 
+void QtDialogs::showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                                std::string_view details) {
+    showQtBox(boxParent_, kind, title, text, details);
+}
+
 bool QtDialogs::openInBrowser(std::string_view path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absoluteFilePath()));
 }

@@ -22,6 +22,8 @@ class QtDialogs : public Dialogs {
     // Throws when Ondrel.ico is missing or cannot be read, before any dialog.
     std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override;
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override;
+    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                         std::string_view details) override;
     // Through QDesktopServices: the program the desktop opens .html files with.
     bool openInBrowser(std::string_view path) override;
 

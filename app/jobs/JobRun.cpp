@@ -123,7 +123,7 @@ JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()
         outcome.cause += "; the failure record was not journaled: " + currentCause();
     }
     try {
-        env.dialogs.showBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText);
+        env.dialogs.showDetailedBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText, outcome.cause);
     } catch (...) {
         outcome.cause += "; the error box could not be shown: " + currentCause();
     }
@@ -144,7 +144,7 @@ JobOutcome runUnrecorded(JobEnvironment& env, const std::function<ToolResult()>&
         outcome.cause = currentCause();
     }
     try {
-        env.dialogs.showBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText);
+        env.dialogs.showDetailedBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText, outcome.cause);
     } catch (...) {
         outcome.cause += "; the error box could not be shown: " + currentCause();
     }

@@ -119,19 +119,23 @@ TEST(QtDialogs, BoxesHaveTheirKindTitleTextAndOk) {
         QString title, text;
         bool ownedByOwnerWindow;
         QMessageBox::StandardButtons buttons;
+        QString details;
     };
     std::vector<Seen> seen;
     ModalWatcher watcher([&](QWidget& modal) {
         auto* box = qobject_cast<QMessageBox*>(&modal);
         ASSERT_NE(box, nullptr);
         seen.push_back({box->icon(), box->windowTitle(), box->text(),
-                        box->parentWidget() != nullptr, box->standardButtons()});
+                        box->parentWidget() != nullptr, box->standardButtons(),
+                        box->detailedText()});
         box->button(QMessageBox::Ok)->click();
     });
     owner->showBox(BoxKind::Information, "Process Status", "Process Completed");
     owner->showBox(BoxKind::Warning, "Warning", "3 POD mismatches and 2 POL mismatches found");
     dialogs.showBox(BoxKind::Error, "Error", "Invalid Excel File");
-    ASSERT_EQ(seen.size(), 3u);
+    dialogs.showDetailedBox(BoxKind::Error, "Error", "Invalid Excel File",
+                            "sheet \"Rates\": cell H5: expected a port name");
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].icon, QMessageBox::Information);
     EXPECT_EQ(seen[0].title, "Process Status");
     EXPECT_EQ(seen[0].text, "Process Completed");
@@ -142,6 +146,11 @@ TEST(QtDialogs, BoxesHaveTheirKindTitleTextAndOk) {
     EXPECT_EQ(seen[2].title, "Error");
     EXPECT_EQ(seen[2].text, "Invalid Excel File");
     EXPECT_FALSE(seen[2].ownedByOwnerWindow);
+    EXPECT_EQ(seen[2].details, "");
+    EXPECT_EQ(seen[3].icon, QMessageBox::Critical);
+    EXPECT_EQ(seen[3].title, "Error");
+    EXPECT_EQ(seen[3].text, "Invalid Excel File");
+    EXPECT_EQ(seen[3].details, "sheet \"Rates\": cell H5: expected a port name");
     for (const Seen& box : seen) EXPECT_EQ(box.buttons, QMessageBox::Ok);
 }
 

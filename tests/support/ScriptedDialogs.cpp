@@ -82,6 +82,11 @@ void ScriptedDialogs::showBox(BoxKind kind, std::string_view title, std::string_
     record({kind, std::string(title), std::string(text), false, {}});
 }
 
+void ScriptedDialogs::showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                                      std::string_view details) {
+    record({kind, std::string(title), std::string(text), false, std::string(details)});
+}
+
 bool ScriptedDialogs::openInBrowser(std::string_view path) {
     openedPages_.emplace_back(path);
     transcript_.push_back("open " + std::string(path));

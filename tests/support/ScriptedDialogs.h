@@ -41,6 +41,8 @@ class ScriptedDialogs : public Dialogs {
 
     std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override;
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override;
+    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                         std::string_view details) override;
     bool openInBrowser(std::string_view path) override;
 
     const std::vector<FileRequest>& requests() const { return requests_; }

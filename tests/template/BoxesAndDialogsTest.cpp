@@ -21,12 +21,13 @@ TEST(MismatchWarning, IsShownOnlyWhenSomethingStayedUnresolved) {
     showMismatchWarning(*owner, 0, 0);
     showMismatchWarning(*owner, 1, 0);
     showCompletionBox(*owner);
-    showMscFailureBox(*owner);
+    showMscFailureBox(*owner, "cannot open rates.xls");
     EXPECT_EQ(
         dialogs.transcript(),
         (std::vector<std::string>{"owner centred", "box warning Warning: 1 POD mismatches found",
                                   "box information Process Status: Process Completed",
                                   "box information Process Status: Error File Type"}));
+    EXPECT_EQ(dialogs.boxes().back().details, "cannot open rates.xls");
 }
 
 // The warning keeps its text; what did not resolve goes into its details.
