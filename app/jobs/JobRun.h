@@ -50,9 +50,9 @@ nlohmann::json failureRecord(Job job, std::string_view end);
 
 // One job run: machine id and path, start time, the tool, end time, the
 // success record pushed; on any failure the failure record pushed and the
-// error box "Error" / "Invalid Excel File" shown, the cause as its details. A success record the
-// database does not take stays queued and the job still succeeds. Nothing
-// escapes.
+// error box "Error" / "Invalid Excel File" shown, the cause as its details.
+// A success record the database does not take stays queued and the job
+// still succeeds. Nothing escapes.
 JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool);
 
 // The sibling for tools without a record (MSC): no time taken, nothing
