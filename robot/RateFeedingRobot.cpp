@@ -75,7 +75,7 @@ class FeedingRun {
 RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::RateFeeding);
-    const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+    const workbook::Workbook book = openChosenWorkbook(path);
     const workbook::Sheet& sheet = book.sheet(0);
     const auto columnA = [&sheet](std::size_t row) { return sheet.cell(row, 0); };
 

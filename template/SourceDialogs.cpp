@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "template/OutputNames.h"
+
 namespace ratedesk {
 
 namespace {
@@ -39,12 +41,12 @@ FileRequest sourceFileRequest(SourceDialog dialog) {
 }
 
 std::string askSourcePath(OwnerWindow& owner, SourceDialog dialog) {
-    const FileRequest request = sourceFileRequest(dialog);
-    std::string path = owner.askOpenFile(request);
-    if (path.empty())
-        throw std::runtime_error("the file dialog \"" + request.title +
-                                 "\" was cancelled: no file was chosen");
-    return path;
+    return owner.askOpenFile(sourceFileRequest(dialog));
+}
+
+workbook::Workbook openChosenWorkbook(std::string_view path) {
+    if (path.empty()) throw std::runtime_error("the file dialog was cancelled: no file was chosen");
+    return workbook::openWorkbook(fileSystemPath(path));
 }
 
 }  // namespace ratedesk

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "template/Dialogs.h"
+#include "workbook/Workbook.h"
 
 namespace ratedesk {
 
@@ -21,7 +23,11 @@ enum class SourceDialog {
 // Title, filters (the first one selected) and start folder of a tool's dialog.
 FileRequest sourceFileRequest(SourceDialog dialog);
 
-// Asks through the owner window; a cancelled dialog fails the tool, saying so.
+// Asks through the owner window; empty text when cancelled.
 std::string askSourcePath(OwnerWindow& owner, SourceDialog dialog);
+
+// Opens the file a source dialog chose; the empty text of a cancelled dialog
+// fails, saying that the dialog was cancelled.
+workbook::Workbook openChosenWorkbook(std::string_view path);
 
 }  // namespace ratedesk

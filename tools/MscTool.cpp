@@ -21,7 +21,7 @@ MscResult MSC(Dialogs& dialogs) {
     try {
         owner = dialogs.makeOwnerWindow(OwnerPlacement::NotCentred);
         const std::string path = askSourcePath(*owner, SourceDialog::MSC);
-        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+        const workbook::Workbook book = openChosenWorkbook(path);
         findMscFourthBlock(book);
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
         const MscConversion conversion = convertMsc(book, portCodes);

@@ -15,7 +15,7 @@ OoclResult Excel_OOCL(Dialogs& dialogs) {
     const std::string path = askSourcePath(*owner, SourceDialog::OOCL);
     const PortCodeTable ports =
         loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::WholeText);
-    const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+    const workbook::Workbook book = openChosenWorkbook(path);
 
     OoclConversion conversion = convertOocl(book, ports);
 

@@ -33,7 +33,7 @@ ConvertedSheet Excel_Hyunday(Dialogs& dialogs, SourceDialog which) {
     ConvertedSheet sheet;
     sheet.owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     sheet.path = askSourcePath(*sheet.owner, which);
-    const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(sheet.path));
+    const workbook::Workbook book = openChosenWorkbook(sheet.path);
     sheet.conversion = convertHyundai(book.sheet(0), book.dateSystem(), HyundaiVariant::Comparison);
     sheet.names = comparisonOutputNames(sheet.path);
     sheet.fileName = std::string(lastPathComponent(sheet.path));

@@ -39,9 +39,9 @@ std::string copied(const fs::path& fixture, const fs::path& folder, const char* 
 TEST(FailureDetails, EveryFailureBoxKeepsItsTextAndCarriesTheCause) {
     const FailureCase cases[] = {
         {"cancelled dialog", ToolId::Hyundai, [](const fs::path&) { return std::string(); },
-         "\"Select Hyundai Excel Sheet\" was cancelled"},
+         "the file dialog was cancelled"},
         {"cancelled second dialog", ToolId::RateDifference,
-         [](const fs::path&) { return std::string(); }, "\"Select Old Excel File\" was cancelled"},
+         [](const fs::path&) { return std::string(); }, "the file dialog was cancelled"},
         {"missing port table", ToolId::HSUD,
          [](const fs::path& folder) {
              return copied(kFixtures / "hsud" / "hsud_base.xlsx", folder, "SUD.xlsx");
