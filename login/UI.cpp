@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,11 @@ namespace ratedesk {
 namespace {
 
 const QString loginForm = QString::fromLatin1(UI::formFile);
+
+// Light enough on the dark panel, and for the placeholders dimmer than typed
+// text but still readable (both above the 4.5:1 contrast of WCAG AA).
+const QColor kProgressColour(0xec, 0xf0, 0xf1);
+const QColor kPlaceholderColour(0x8a, 0x97, 0xa6);
 
 // Holds the UTF-8 bytes of a secret and overwrites them when done.
 class WipedBytes {
@@ -57,6 +63,16 @@ UI::UI(LoginEnvironment& environment) : environment_(environment), message_(this
         });
     enableHeaderDrag(*this);
     pushButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The style sheet gives placeholders the colour of typed text, so empty
+    // fields would look filled in. It sets the fields' palettes again on
+    // every repolish (focus changes among them), so each time the
+    // placeholder's colour is put back.
+    for (QLineEdit* field : {email_, password_}) {
+        field->installEventFilter(this);
+        dimPlaceholder(*field);
+    }
+    // The user can type at once.
+    email_->setFocus(Qt::OtherFocusReason);
     initUI();
 }
 
@@ -65,6 +81,21 @@ void UI::initUI() {
     message_.adjustSize();
     message_.move(0, 0);
     message_.raise();  // made before the form, so above it only once raised
+}
+
+void UI::dimPlaceholder(QWidget& field) {
+    if (field.palette().color(QPalette::PlaceholderText) == kPlaceholderColour) return;
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::PlaceholderText, kPlaceholderColour);
+    field.setPalette(palette);
+}
+
+bool UI::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::Polish) {
+        for (QLineEdit* field : {email_, password_})
+            if (watched == field) dimPlaceholder(*field);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void UI::Btnclose() { close(); }
@@ -81,7 +112,7 @@ void UI::clickedBtn() {
     if (attempt_.joinable()) return;  // one attempt at a time
     problem_.clear();
     pushButton_->setEnabled(false);
-    message_.setStyleSheet(QString());
+    message_.setStyleSheet(QStringLiteral("color: %1").arg(kProgressColour.name()));
     message_.setText(QString::fromUtf8(signingInText));
     message_.move(65, 264);
     message_.adjustSize();

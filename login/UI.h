@@ -60,8 +60,12 @@ class UI : public QMainWindow {
     void clickedBtn();
     void button_clicked();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void initUI();
+    static void dimPlaceholder(QWidget& field);
     void recordLogin(const std::string& user);
     void finishSignIn(const SignInResult& result, const std::string& user);
     void abandonAttempt();

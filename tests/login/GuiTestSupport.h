@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -138,6 +142,29 @@ class WorkingFolder {
     std::filesystem::path path_;
     QString previous_;
 };
+
+// WCAG's contrast ratio of two colours: 1 (same) to 21 (black on white).
+inline double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast to ground among the pixels of area: that of the
+// text's core where glyphs are drawn there.
+inline double strongestContrast(const QImage& image, const QRect& area, const QColor& ground) {
+    double strongest = 1;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), ground));
+    return strongest;
+}
 
 // Calls answer on each modal widget that appears (a box, a file dialog)
 // while it lives; answer must close it.

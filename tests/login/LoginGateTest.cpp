@@ -205,6 +205,76 @@ TEST_F(LoginGate, AHangingServiceLeavesTheGateResponsiveAndClosable) {
     EXPECT_TRUE(records().empty());
 }
 
+// Where a widget lies in the window's own picture.
+QRect areaIn(const UI& gate, const QWidget& widget) {
+    return QRect(widget.mapTo(&gate, QPoint(0, 0)), widget.size());
+}
+
+// Against a slow service the user must see that something happens: the
+// message and the disabled button are drawn legibly (WCAG AA, 4.5:1), and
+// the disabled button's ground stands apart from the enabled one's (3:1,
+// the figure for parts of a control).
+TEST_F(LoginGate, WhileSigningInTheMessageAndTheDisabledButtonAreLegible) {
+    FakeAuth service({"--hang"});
+    LoginEnvironment env = environment(service.baseUrl());
+    UI gate(env);
+    gate.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gate));
+    const QPushButton& button = *gate.findChild<QPushButton*>("pushButton");
+    // Inside the rounded corners; the text sits in the middle.
+    const QRect face = areaIn(gate, button).adjusted(8, 8, -8, -8);
+    const QPoint groundOfFace = face.topLeft();
+    const QColor enabledGround = gate.grab().toImage().pixelColor(groundOfFace);
+
+    type(gate, "email", "ann@example.com");
+    press(gate, "pushButton");
+    ASSERT_TRUE(gate.signingIn());
+    ASSERT_FALSE(button.isEnabled());
+    const QImage shown = gate.grab().toImage();
+
+    const QLabel& message = gate.messageLabel();
+    ASSERT_EQ(message.text(), QString::fromUtf8(UI::signingInText));
+    const QRect label = message.geometry();
+    const QColor panel = shown.pixelColor(label.topLeft() - QPoint(1, 1));
+    EXPECT_GE(test::strongestContrast(shown, label, panel), 4.5) << panel.name().toStdString();
+
+    const QColor disabledGround = shown.pixelColor(groundOfFace);
+    EXPECT_GE(test::strongestContrast(shown, face, disabledGround), 4.5)
+        << disabledGround.name().toStdString();
+    EXPECT_GE(test::contrastRatio(disabledGround, enabledGround), 3.0)
+        << disabledGround.name().toStdString() << " and " << enabledGround.name().toStdString();
+}
+
+// Empty fields must not look filled in, yet say what goes in them; and the
+// gate takes typing at once, in the e-mail field.
+TEST_F(LoginGate, PlaceholdersAreDimmedButReadableAndTheEmailFieldHasTheFocus) {
+    FakeAuth service;
+    LoginEnvironment env = environment(service.baseUrl());
+    UI gate(env);
+    gate.show();
+    gate.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
+    EXPECT_EQ(QApplication::focusWidget(), gate.findChild<QLineEdit*>("email"));
+    // No text cursor in the pictures below.
+    gate.findChild<QPushButton*>("pushButton")->setFocus();
+
+    for (const char* name : {"email", "password"}) {
+        SCOPED_TRACE(name);
+        const QLineEdit& field = *gate.findChild<QLineEdit*>(name);
+        ASSERT_FALSE(field.placeholderText().isEmpty());
+        // The text starts after the field's padding.
+        const QRect inside = areaIn(gate, field).adjusted(3, 3, -3, -3);
+        const QPoint groundAt(inside.left(), inside.center().y());
+        const QImage empty = gate.grab().toImage();
+        const QColor ground = empty.pixelColor(groundAt);
+        const double placeholder = test::strongestContrast(empty, inside, ground);
+        type(gate, name, "name@company.com");
+        const double typed = test::strongestContrast(gate.grab().toImage(), inside, ground);
+        EXPECT_GE(placeholder, 4.5);
+        EXPECT_LT(placeholder * 1.5, typed) << placeholder << " against " << typed;
+    }
+}
+
 TEST_F(LoginGate, ClsBeforeAnyAttemptSendsNothingAndEndsWithFalse) {
     FakeAuth service;
     LoginEnvironment env = environment(service.baseUrl());
