@@ -76,6 +76,11 @@ void Window::initUI(QWidget& form) {
             throw std::logic_error("the main window has no handler " + slot.substr(1));
     }
     setStyleSheet(QString::fromLatin1(styleSheetText));
+    // Qt reads a border shorthand only as width, style, colour: in the order
+    // above it takes "green" for the colour and drops the rest, so no border
+    // is drawn. The same border in Qt's order, on the form (nearer to the
+    // buttons, so it wins), draws the tooltip as the window's sheet means it.
+    form.setStyleSheet(form.styleSheet() + QStringLiteral("\nQToolTip{border: 4px solid green}"));
     for (std::size_t i = 0; i < panel.size(); ++i)
         panel[i]->setToolTip(QString::fromLatin1(panelButtons[i].tooltip));
     for (std::size_t i = 0; i < tools.size(); ++i) {

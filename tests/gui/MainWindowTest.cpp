@@ -281,6 +281,56 @@ TEST_F(MainWindow, AJobDoesNotWaitForAHangingDatabase) {
     EXPECT_EQ(queued[0].record["Status"], "Fail");
 }
 
+// "QToolTip{color: white; border: green solid 4px; font: 8pt}" as it
+// reaches the screen: a 4 px green frame around white 8 pt text on a ground
+// that text is readable on.
+TEST_F(MainWindow, TheTooltipIsDrawnAsItsStyleSheetSays) {
+    QImage shown;
+    int pointSize = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
+                auto* button = window->findChild<QAbstractButton*>("btnHyundai");
+                QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(),
+                                   button);
+                for (QWidget* other : QApplication::topLevelWidgets()) {
+                    if (other->inherits("QTipLabel") && other->isVisible()) {
+                        shown = other->grab().toImage();
+                        pointSize = other->font().pointSize();
+                    }
+                }
+                QToolTip::hideText();
+                window->close();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no main window shown";
+        QApplication::quit();
+    });
+    int argc = 0;
+    Window::execute(env, argc, nullptr);
+    ASSERT_FALSE(shown.isNull()) << "no tooltip shown";
+    const QColor green(0, 128, 0);
+    const int w = shown.width(), h = shown.height();
+    for (int d = 0; d < 4; ++d) {
+        SCOPED_TRACE(d);
+        for (const QPoint at : {QPoint(d, h / 2), QPoint(w - 1 - d, h / 2), QPoint(w / 2, d),
+                                QPoint(w / 2, h - 1 - d), QPoint(d, d)})
+            EXPECT_EQ(shown.pixelColor(at).name().toStdString(), green.name().toStdString())
+                << at.x() << "," << at.y();
+    }
+    const QRect inside = shown.rect().adjusted(4, 4, -4, -4);
+    const QColor ground = shown.pixelColor(inside.topLeft());
+    EXPECT_NE(ground.name().toStdString(), green.name().toStdString());
+    EXPECT_GE(test::contrastRatio(Qt::white, ground), 4.5) << ground.name().toStdString();
+    int lightest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            lightest = std::max(lightest, shown.pixelColor(x, y).lightness());
+    EXPECT_GE(lightest, 245) << "white text";
+    EXPECT_EQ(pointSize, 8);
+}
+
 TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
     QTimer::singleShot(0, [] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
