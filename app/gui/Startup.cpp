@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "app/forms/FormLoader.h"
 #include "app/gui/QtDialogs.h"
@@ -17,9 +19,47 @@
 
 namespace ratedesk {
 
+namespace {
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+[[noreturn]] void endForWantOfADisplay() {
+    const std::string display = environmentValue("DISPLAY");
+    std::cerr << "ratedesk: the desktop program needs a display and "
+              << (display.empty() ? std::string("none is set (DISPLAY is empty)")
+                                  : "cannot open DISPLAY " + display)
+              << "; the commands work without one (ratedesk --help)" << std::endl;
+    std::_Exit(1);
+}
+
+// Qt ends the process with abort() when no platform plugin starts, which
+// reads as a crash; while the application object is made, that becomes the
+// sentence above and exit code 1.
+void endOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) endForWantOfADisplay();
+    std::cerr << qPrintable(qFormatLogMessage(type, context, message)) << std::endl;
+}
+
+bool mayHaveADisplay() {
+#if defined(_WIN32) || defined(__APPLE__)
+    return true;
+#else
+    return !environmentValue("QT_QPA_PLATFORM").empty() || !environmentValue("DISPLAY").empty() ||
+           !environmentValue("WAYLAND_DISPLAY").empty();
+#endif
+}
+
+}  // namespace
+
 int auth(int& argc, char** argv) {
+    if (!mayHaveADisplay()) endForWantOfADisplay();
+    qInstallMessageHandler(endOnFatalMessage);
     // One application object for both event loops.
     QApplication application(argc, argv);
+    qInstallMessageHandler(nullptr);
     try {
         const Settings settings = Settings::load();
         // The backlog of an earlier run goes out in the background.

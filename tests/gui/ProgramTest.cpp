@@ -12,6 +12,7 @@
 
 #include "tests/gui/XWindows.h"
 #include "tests/login/GuiTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 namespace ratedesk {
 namespace {
@@ -85,6 +86,34 @@ TEST(Program, MissingLoginFormIsNamedAndStillEndsWithExitCodeZero) {
     EXPECT_TRUE(finished.exited);
     EXPECT_EQ(finished.exitCode, 0);
     EXPECT_NE(finished.stderrText.find("loginWindow.ui"), std::string::npos) << finished.stderrText;
+}
+
+// No display set, or one nobody serves: a sentence and exit code 1, not
+// Qt's abort.
+TEST(Program, WithoutADisplayItSaysSoAndEndsWithExitCodeOne) {
+    WorkingFolder folder;
+    // No X server is listening on a display number whose socket is missing.
+    int unserved = 4000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unserved))) ++unserved;
+    struct Case {
+        std::string display;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"", "none is set (DISPLAY is empty)"},
+        {":" + std::to_string(unserved), "cannot open DISPLAY :" + std::to_string(unserved)},
+    };
+    for (const Case& c : cases) {
+        const test::ProgramRun run = test::runProgram(
+            RATEDESK_PROGRAM, {}, folder.path(),
+            {"DISPLAY=" + c.display,
+             "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "RATEDESK_DATA_DIR=" + folder.path().string()},
+            folder.path());
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("ratedesk: the desktop program needs a display and " + c.said),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 }  // namespace
