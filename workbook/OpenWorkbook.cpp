@@ -1,11 +1,15 @@
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "workbook/LargeBuffer.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
+#include "workbook/xls/CompoundFile.h"
 #include "workbook/xls/XlsReader.h"
 #include "workbook/xlsx/XlsxReader.h"
 
@@ -25,6 +29,39 @@ bool startsWithBiffBof(std::string_view bytes) {
     return lo == 0x09 && (hi == 0x00 || hi == 0x02 || hi == 0x04 || hi == 0x08);
 }
 
+// The end-of-central-directory record is the last thing in a zip, followed
+// at most by a comment of up to 65,535 bytes.
+constexpr std::uint64_t kZipEndSearch = 22 + 65535;
+
+// Up to count bytes from offset; fewer at the end of the file.
+std::string readAt(std::ifstream& in, std::uint64_t offset, std::uint64_t count) {
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    in.clear();
+    return bytes;
+}
+
+// Reads the header and, for a zip, its last 64 KiB: a file that is no
+// workbook is refused before the rest of it, whatever its size, is read.
+void checkStartAndEnd(std::ifstream& in, std::uint64_t size) {
+    const std::string head = readAt(in, 0, 512);
+    if (head.starts_with(kCompoundFileSignature)) {
+        xls::CompoundFile::checkHeader(head);
+        return;
+    }
+    if (startsWithBiffBof(head)) return;
+    if (head.starts_with(kZipSignature) || head.starts_with(kEmptyZipSignature)) {
+        const std::uint64_t tailSize = std::min(size, kZipEndSearch);
+        if (readAt(in, size - tailSize, tailSize).rfind("PK\x05\x06") == std::string::npos)
+            throw DamagedWorkbook(
+                "the zip container is broken: its last 64 KiB hold no end of central directory");
+        return;
+    }
+    throw NotAWorkbook(head.empty() ? "the file is empty" : "");
+}
+
 }  // namespace
 
 Workbook openWorkbookFromMemory(std::string_view bytes) {
@@ -37,17 +74,25 @@ Workbook openWorkbookFromMemory(std::string_view bytes) {
 
 Workbook openWorkbook(const std::filesystem::path& path) {
     if (path.empty()) throw WorkbookError("no file was chosen");
-    // A folder opens as a stream on some systems and fails only on reading.
+    // Only a regular file has an end: a pipe or device would block the
+    // read or never finish it, and a folder fails only on reading.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) throw WorkbookError("cannot open " + path.string() + ": " + error.message());
+    if (std::filesystem::is_directory(status))
         throw WorkbookError("cannot open " + path.string() + ": it is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status))
+        throw WorkbookError("cannot open " + path.string() +
+                            ": it is not a regular file (a device, pipe or socket)");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw WorkbookError("cannot open " + path.string() + ": " + std::strerror(errno));
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError) checkStartAndEnd(in, size);
+    in.seekg(0);
     // Read in large blocks into a buffer sized once: byte-wise stream
     // iteration took longer than parsing a whole .xls.
     std::vector<char, LargeAllocator<char>> bytes;
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(path, sizeError);
     try {
         // Straight into the buffer; a file that grows meanwhile is read on.
         std::size_t filled = 0;

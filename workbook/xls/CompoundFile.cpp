@@ -47,7 +47,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 bool CompoundFile::hasSignature(std::string_view bytes) { return bytes.starts_with(kSignature); }
 
-CompoundFile::CompoundFile(std::string_view bytes) : bytes_(bytes) {
+unsigned CompoundFile::checkHeader(std::string_view bytes) {
     if (!hasSignature(bytes)) throw NotAWorkbook("no compound-file signature");
     if (bytes.size() < kHeaderSize) throw damaged("the file ends inside its header");
     const char* header = bytes.data();
@@ -55,14 +55,15 @@ CompoundFile::CompoundFile(std::string_view bytes) : bytes_(bytes) {
     const std::uint16_t shift = le16(header + 0x1E);
     // Version 3 always has 512-byte sectors and version 4 4096-byte ones;
     // the shift field only decides for files that claim neither.
-    if (major == 3)
-        sectorShift_ = 9;
-    else if (major == 4)
-        sectorShift_ = 12;
-    else if (shift == 9 || shift == 12)
-        sectorShift_ = shift;
-    else
-        throw damaged("unsupported sector size (shift " + std::to_string(shift) + ")");
+    if (major == 3) return 9;
+    if (major == 4) return 12;
+    if (shift == 9 || shift == 12) return shift;
+    throw damaged("unsupported sector size (shift " + std::to_string(shift) + ")");
+}
+
+CompoundFile::CompoundFile(std::string_view bytes) : bytes_(bytes) {
+    sectorShift_ = checkHeader(bytes);
+    const char* header = bytes.data();
     version3_ = sectorShift_ == 9;
     sectorSize_ = std::size_t{1} << sectorShift_;
     if (bytes.size() <= sectorSize_) throw damaged("the file holds no sectors");

@@ -28,6 +28,10 @@ class CompoundFile {
     };
 
     static bool hasSignature(std::string_view bytes);
+    // Checks the signature and the 512-byte header alone (bytes may be just
+    // the start of the file) and returns the sector shift. Throws
+    // NotAWorkbook or DamagedWorkbook.
+    static unsigned checkHeader(std::string_view bytes);
 
     // Throws DamagedWorkbook when the header, FAT or directory is unusable.
     explicit CompoundFile(std::string_view bytes);
