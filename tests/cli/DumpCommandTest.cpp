@@ -79,6 +79,23 @@ TEST(DumpCommand, ReadsLegacyFilesAlike) {
     EXPECT_EQ(merged, (std::vector<std::string>{"A3:A4", "C2:C3"}));
 }
 
+// One value at XFD1048576 makes a grid of 17 billion cells: it is dumped as
+// the cells the sheet stores, and its summary is the same without them.
+TEST(DumpCommand, AGridTooLargeToPrintListsItsStoredCells) {
+    const std::string file =
+        (std::filesystem::path(RATEDESK_FIXTURES_DIR) / "xlsx" / "cell_at_last_position.xlsx")
+            .string();
+    const json sheet = {{"name", "Sheet1"},
+                        {"rows", 1048576},
+                        {"cols", 16384},
+                        {"stored_cells", json::parse("[[1048575, 16383, 7]]")},
+                        {"merged", json::array()}};
+    EXPECT_EQ(dumpOf({file})["sheet"], sheet);
+    json summary = sheet;
+    summary.erase("stored_cells");
+    EXPECT_EQ(dumpOf({file, "--summary"})["sheet"], summary);
+}
+
 TEST(DumpCommand, ChoosesTheSheetAndLeavesCellsOutOfASummary) {
     const std::string file = (kFixtures / "dump_sample.xlsx").string();
     const json notes = {{"name", "Notes"},
