@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -67,14 +68,29 @@ std::vector<RateDifferenceEntry> compareRates(HyundaiConversion& oldRates,
         newRatesByKey[keyOf(newRates.filled, row)].push_back(
             readCell(newRates.cubicValues, row, kRateColumn));
 
-    std::vector<RateDifferenceEntry> differences;
     const std::size_t oldCount = rateRowCount(oldRates);
+    std::vector<const std::vector<CellValue>*> newRatesOfRow(oldCount + 1, nullptr);
+    std::size_t pairs = 0;
     for (std::size_t row = 1; row <= oldCount; ++row) {
-        const RateKey key = keyOf(oldRates.filled, row);
-        const auto found = newRatesByKey.find(key);
+        const auto found = newRatesByKey.find(keyOf(oldRates.filled, row));
         if (found == newRatesByKey.end()) continue;
+        newRatesOfRow[row] = &found->second;
+        pairs += found->second.size();
+    }
+    if (pairs > kMaxRatePairs)
+        throw std::runtime_error(
+            "the old and new sheets make " + std::to_string(pairs) +
+            " pairs of rates with the same origin, destination and container, each a possible "
+            "change; more than " +
+            std::to_string(kMaxRatePairs) + " are not compared");
+
+    std::vector<RateDifferenceEntry> differences;
+    for (std::size_t row = 1; row <= oldCount; ++row) {
+        const std::vector<CellValue>* newRatesOfKey = newRatesOfRow[row];
+        if (newRatesOfKey == nullptr) continue;
+        const RateKey key = keyOf(oldRates.filled, row);
         CellValue current = readCell(oldRates.cubicValues, row, kRateColumn);
-        for (const CellValue& newRate : found->second) {
+        for (const CellValue& newRate : *newRatesOfKey) {
             if (current == newRate) continue;
             differences.push_back({key.origin, key.destination, key.container, current, newRate});
             oldRates.cubicValues.set(row, kRateColumn, newRate);

@@ -102,5 +102,44 @@ TEST(RateComparison, FindsWhatThePlainScanOverEveryPairFinds) {
     EXPECT_GT(chained, 50u);
 }
 
+// Rows of one port on both sides pair each old row with every new one of its
+// container: the count is known from the keys and refused above the limit
+// before anything changes; at the limit the comparison runs.
+TEST(RateComparison, RefusesMorePairsThanTheLimitBeforeChangingAnything) {
+    const auto onePortSheet = [](int lines, double rate) {
+        test::HyundaiSheet sheet;
+        sheet.text("B2", "S/C NO.").text("C2", "HDMU2021").text("C10", "POL");
+        for (int r = 0; r < lines; ++r)
+            sheet.rateRow(12 + r, std::string("CNSHA"), {rate, rate, rate});
+        sheet.text("B" + std::to_string(12 + lines + 1), "Remarks");
+        return convertHyundai(sheet.build(), workbook::DateSystem::Excel1900,
+                              HyundaiVariant::Comparison);
+    };
+    // Three containers, each pairing lines x lines rows.
+    const auto pairs = [](int lines) { return std::size_t{3} * lines * lines; };
+    ASSERT_LE(pairs(577), kMaxRatePairs);
+    ASSERT_GT(pairs(578), kMaxRatePairs);
+
+    HyundaiConversion atLimit = onePortSheet(577, 1000.0);
+    EXPECT_TRUE(compareRates(atLimit, onePortSheet(577, 1000.0)).empty());
+
+    HyundaiConversion above = onePortSheet(578, 1000.0);
+    try {
+        compareRates(above, onePortSheet(578, 1100.0));
+        ADD_FAILURE() << "compared " << pairs(578) << " pairs";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("make " + std::to_string(pairs(578)) + " pairs"),
+                  std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("more than 1000000 are not compared"),
+                  std::string::npos)
+            << e.what();
+    }
+    for (std::size_t r = 1; r <= rateRowCount(above); ++r) {
+        EXPECT_EQ(above.cubicValues.value(r, 1), CellValue(1000.0)) << r;
+        EXPECT_FALSE(above.cubicValues.fill(r, 1)) << r;
+    }
+}
+
 }  // namespace
 }  // namespace ratedesk
