@@ -23,6 +23,10 @@ constexpr std::size_t kChartLabelChars = 22;  // longer origins are cut with "â€
 constexpr double kChartLabelWidth = 190;
 constexpr double kChartBarArea = 420;
 constexpr double kChartRowHeight = 24;
+// The table's rows go in pieces of this many, each laid out only when it
+// comes near the window: one table of 21,429 rows took 11.6 s to load.
+constexpr std::size_t kPieceRows = 200;
+constexpr int kTableRowHeight = 29;  // a row of one line, for the size of a piece not yet laid out
 
 // 1100 rather than the sheet's 1100.0: the page is for people.
 std::string plainNumber(double value) {
@@ -106,10 +110,15 @@ h2 { font-size: 16px; margin: 24px 0 8px; }
 .files { margin: 0 0 4px; color: #52606d; }
 .files strong { color: #1f2933; }
 #summary { margin: 0 0 8px; }
-table { border-collapse: collapse; min-width: 760px; }
+table { border-collapse: collapse; table-layout: fixed; width: 900px; }
 th, td { padding: 4px 10px; border-bottom: 1px solid #e4e7eb; text-align: left;
-         white-space: nowrap; }
+         overflow-wrap: anywhere; }
+th:nth-child(1), td:nth-child(1) { width: 60px; }
+th:nth-child(5), td:nth-child(5), th:nth-child(6), td:nth-child(6),
+th:nth-child(7), td:nth-child(7), th:nth-child(8), td:nth-child(8) { width: 90px; }
 th { background: #f5f7fa; cursor: pointer; user-select: none; }
+#changes { position: sticky; top: 0; }
+.piece { content-visibility: auto; }
 th[aria-sort="ascending"]::after { content: " \25B2"; font-size: 10px; }
 th[aria-sort="descending"]::after { content: " \25BC"; font-size: 10px; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
@@ -129,7 +138,7 @@ constexpr std::string_view kScript = R"(
 (function () {
   var table = document.getElementById('changes');
   if (!table) return;
-  var body = table.tBodies[0];
+  var bodies = document.querySelectorAll('table.rows > tbody');
   var heads = table.tHead.rows[0].cells;
   function key(row, i, numeric) {
     var cell = row.cells[i];
@@ -137,19 +146,29 @@ constexpr std::string_view kScript = R"(
     var v = cell.getAttribute('data-value');
     return v === null ? null : parseFloat(v);
   }
+  // Keys are read once, and rows move only between the pieces: a piece
+  // away from the window is not laid out again.
   function sortBy(i, descending) {
     var numeric = heads[i].getAttribute('data-type') === 'number';
-    var rows = Array.prototype.slice.call(body.rows);
-    rows.sort(function (a, b) {
-      var x = key(a, i, numeric), y = key(b, i, numeric);
-      if (numeric) {
-        if (x === null || y === null) return (x === null) - (y === null);
-        return descending ? y - x : x - y;
-      }
-      var order = x < y ? -1 : x > y ? 1 : 0;
-      return descending ? -order : order;
+    var keyed = [], sizes = [];
+    Array.prototype.forEach.call(bodies, function (body) {
+      sizes.push(body.rows.length);
+      Array.prototype.forEach.call(body.rows, function (row) {
+        keyed.push({row: row, key: key(row, i, numeric), at: keyed.length});
+      });
     });
-    rows.forEach(function (row) { body.appendChild(row); });
+    keyed.sort(function (a, b) {
+      var x = a.key, y = b.key, order;
+      if (numeric && (x === null || y === null)) order = (x === null) - (y === null);
+      else order = (descending ? -1 : 1) * (x < y ? -1 : x > y ? 1 : 0);
+      return order || a.at - b.at;
+    });
+    var next = 0;
+    Array.prototype.forEach.call(bodies, function (body, p) {
+      var piece = document.createDocumentFragment();
+      for (var k = 0; k < sizes[p]; k++) piece.appendChild(keyed[next++].row);
+      body.appendChild(piece);
+    });
     for (var k = 0; k < heads.length; k++) heads[k].removeAttribute('aria-sort');
     heads[i].setAttribute('aria-sort', descending ? 'descending' : 'ascending');
   }
@@ -183,6 +202,26 @@ constexpr Column kColumns[] = {
     {"percent", "Percent", true},
 };
 
+std::string tableRow(const ReportLine& line) {
+    const RateDifferenceEntry& e = *line.entry;
+    const std::string direction = !line.change ? "" : *line.change > 0 ? " up" : " down";
+    std::string row = "<tr><td class=\"num\" data-value=\"" + std::to_string(line.number) + "\">" +
+                      std::to_string(line.number) + "</td>";
+    for (const CellValue* text : {&e.origin, &e.destination, &e.cubicValue})
+        row += "<td>" + escapeHtml(cellText(*text)) + "</td>";
+    for (const CellValue* rate : {&e.oldRate, &e.newRate})
+        row += "<td class=\"num\"" + numberAttribute(numberOf(*rate)) + ">" +
+               escapeHtml(cellText(*rate)) + "</td>";
+    row += "<td class=\"num" + direction + "\"" + numberAttribute(line.change) + ">" +
+           (line.change ? changeText(*line.change) : "\u2014") + "</td>";
+    row += "<td class=\"num" + direction + "\"" + numberAttribute(line.percent) + ">" +
+           (line.percent ? signedFixed(*line.percent, 1) + "%" : "\u2014") + "</td></tr>\n";
+    return row;
+}
+
+// The headings in a table of their own that stays at the top of the window,
+// then the rows in pieces of one table each; the fixed column widths line
+// them up.
 void appendTable(std::string& page, const std::vector<ReportLine>& lines) {
     page += "<table id=\"changes\">\n<thead><tr>";
     for (const Column& column : kColumns) {
@@ -190,23 +229,15 @@ void appendTable(std::string& page, const std::vector<ReportLine>& lines) {
                 (column.numeric ? "number\" class=\"num\"" : "text\"") + ">" +
                 std::string(column.heading) + "</th>";
     }
-    page += "</tr></thead>\n<tbody>\n";
-    for (const ReportLine& line : lines) {
-        const RateDifferenceEntry& e = *line.entry;
-        const std::string direction = !line.change ? "" : *line.change > 0 ? " up" : " down";
-        page += "<tr><td class=\"num\" data-value=\"" + std::to_string(line.number) + "\">" +
-                std::to_string(line.number) + "</td>";
-        for (const CellValue* text : {&e.origin, &e.destination, &e.cubicValue})
-            page += "<td>" + escapeHtml(cellText(*text)) + "</td>";
-        for (const CellValue* rate : {&e.oldRate, &e.newRate})
-            page += "<td class=\"num\"" + numberAttribute(numberOf(*rate)) + ">" +
-                    escapeHtml(cellText(*rate)) + "</td>";
-        page += "<td class=\"num" + direction + "\"" + numberAttribute(line.change) + ">" +
-                (line.change ? changeText(*line.change) : "\u2014") + "</td>";
-        page += "<td class=\"num" + direction + "\"" + numberAttribute(line.percent) + ">" +
-                (line.percent ? signedFixed(*line.percent, 1) + "%" : "\u2014") + "</td></tr>\n";
+    page += "</tr></thead>\n</table>\n";
+    for (std::size_t first = 0; first < lines.size(); first += kPieceRows) {
+        const std::size_t end = std::min(lines.size(), first + kPieceRows);
+        page += "<div class=\"piece\" style=\"contain-intrinsic-size: auto " +
+                std::to_string(kTableRowHeight * static_cast<int>(end - first)) +
+                "px\"><table class=\"rows\">\n<tbody>\n";
+        for (std::size_t i = first; i < end; ++i) page += tableRow(lines[i]);
+        page += "</tbody>\n</table></div>\n";
     }
-    page += "</tbody>\n</table>\n";
 }
 
 struct OriginChanges {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,13 +31,11 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The "#" of each table row, top to bottom.
+// The "#" of each table row, top to bottom, through every piece of the table.
 std::vector<std::string> rowNumbers(const std::string& html) {
-    const auto body = html.find("<tbody>"), end = html.find("</tbody>");
     std::vector<std::string> numbers;
     const std::string marker = "<tr><td class=\"num\" data-value=\"";
-    for (auto at = html.find(marker, body); at != std::string::npos && at < end;
-         at = html.find(marker, at + 1)) {
+    for (auto at = html.find(marker); at != std::string::npos; at = html.find(marker, at + 1)) {
         const auto start = at + marker.size();
         numbers.push_back(html.substr(start, html.find('"', start) - start));
     }
@@ -171,6 +170,37 @@ TEST_F(RateChangeReportInBrowser, SortsByTheColumnItsAddressNames) {
     // Descending by amount; the row without one stays last.
     EXPECT_EQ(rowNumbers(browser.dumpDom(page, "#sort=-change")),
               (std::vector<std::string>{"4", "1", "5", "2", "3"}));
+}
+
+// A long table comes in pieces; sorting orders the rows across all of them
+// and leaves each piece as full as it was.
+TEST_F(RateChangeReportInBrowser, SortsTheRowsOfEveryPieceTogether) {
+    std::vector<RateDifferenceEntry> changes;
+    std::vector<std::pair<std::string, std::string>> byOrigin;  // origin, "#"
+    for (int i = 0; i < 450; ++i) {
+        const std::string origin = "P" + std::to_string(1000 + (i * 7) % 450);
+        changes.push_back({origin, T("AUEC"), T("20Gp"), 1000.0, 1001.0 + i});
+        byOrigin.emplace_back(origin, std::to_string(i + 1));
+    }
+    std::ofstream(page, std::ios::binary | std::ios::trunc)
+        << rateChangeReport("jan.xls", "feb.xls", changes);
+    std::sort(byOrigin.begin(), byOrigin.end());
+    std::vector<std::string> ascending, largestFirst;
+    for (const auto& [origin, number] : byOrigin) ascending.push_back(number);
+    for (int n = 450; n >= 1; --n) largestFirst.push_back(std::to_string(n));
+
+    const std::string loaded = browser.dumpDom(page);
+    EXPECT_EQ(count(loaded, "<div class=\"piece\""), 3u);
+    EXPECT_EQ(rowNumbers(loaded), largestFirst);
+    const std::string sorted = browser.dumpDom(page, "#sort=origin");
+    EXPECT_EQ(rowNumbers(sorted), ascending);
+    EXPECT_EQ(count(sorted, "<div class=\"piece\""), 3u);
+    EXPECT_EQ(count(sorted, "</tbody>"), 3u);
+    const auto firstPiece = sorted.find("<div class=\"piece\"");
+    EXPECT_EQ(
+        rowNumbers(sorted.substr(firstPiece, sorted.find("</tbody>", firstPiece) - firstPiece))
+            .size(),
+        200u);
 }
 
 // Writes docs/rate-report.png. Not part of the test run:
