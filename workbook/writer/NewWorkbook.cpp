@@ -1,23 +1,19 @@
 #include "workbook/writer/NewWorkbook.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <future>
 #include <limits>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "workbook/CellRef.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/platform/NativeFiles.h"
 #include "workbook/writer/PackageParts.h"
+#include "workbook/writer/ReplacingFile.h"
 #include "workbook/writer/ZipWriter.h"
 
 namespace ratedesk::workbook {
@@ -136,80 +132,6 @@ char* putNumber(char* at, Number value) {
     // Shortest text that reads back to the same double, whatever the locale.
     return std::to_chars(at, at + 32, value).ptr;
 }
-
-// A file beside the target that is removed unless it was renamed over it.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(const std::filesystem::path& target) {
-        const std::filesystem::path folder =
-            target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-        std::random_device entropy;
-        std::uniform_int_distribution<unsigned> digit(0, 35);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = ".ratedesk-";
-            for (int i = 0; i < 10; ++i) {
-                const unsigned d = digit(entropy);
-                name.push_back(static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10));
-            }
-            name += ".tmp";
-            path_ = folder / name;
-            // "x": never take over a file that is already there.
-            if (std::FILE* file = openForWriting(path_, true)) {
-                std::fclose(file);
-                return;
-            }
-            if (errno != EEXIST) {
-                path_.clear();
-                throw WorkbookError(std::strerror(errno));
-            }
-        }
-        path_.clear();
-        throw WorkbookError("no free temporary file name");
-    }
-    TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
-        other.path_.clear();
-    }
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
-    ~TemporaryFile() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(path_, ignored);
-        }
-    }
-
-    const std::filesystem::path& path() const { return path_; }
-
-    void renameTo(const std::filesystem::path& target) {
-        std::error_code error;
-        std::filesystem::rename(path_, target, error);
-        if (error) throw WorkbookError(error.message());
-        path_.clear();
-    }
-
-  private:
-    std::filesystem::path path_;
-};
-
-class OpenFile {
-  public:
-    explicit OpenFile(const std::filesystem::path& path) : file_(openForWriting(path, false)) {
-        if (file_ == nullptr) throw WorkbookError(std::strerror(errno));
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    std::FILE* get() const { return file_; }
-    void close() {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        if (std::fclose(file) != 0) throw WorkbookError(std::strerror(errno));
-    }
-
-  private:
-    std::FILE* file_;
-};
 
 }  // namespace
 
@@ -368,9 +290,9 @@ class PackageWriter {
   public:
     explicit PackageWriter(const NewWorkbook& book) : book_(book) { number(); }
 
-    void write(std::FILE* file) {
+    void write(ByteSink& sink) {
         const bool hasTexts = !sharedTexts_.empty();
-        ZipWriter zip(file);
+        ZipWriter zip(sink);
         zip.add("[Content_Types].xml", package::contentTypes(hasTexts));
         zip.add("_rels/.rels", package::rootRelationships());
         zip.add("xl/_rels/workbook.xml.rels", package::workbookRelationships(hasTexts));
@@ -546,50 +468,81 @@ class PackageWriter {
     std::size_t firstCol_ = kMaxCols, lastCol_ = 0;
 };
 
-void NewWorkbook::writePackage(const std::filesystem::path& file) const {
-    OpenFile out(file);
-    PackageWriter(*this).write(out.get());
-    out.close();
-}
+void NewWorkbook::writePackage(ByteSink& sink) const { PackageWriter(*this).write(sink); }
 
 namespace {
 
-WorkbookError saveError(const std::filesystem::path& path, const WorkbookError& cause) {
-    return WorkbookError("cannot save " + path.string() + ": " + cause.what());
+WorkbookError saveError(const std::filesystem::path& path, const std::exception& cause) {
+    return WorkbookError("cannot save " + pathText(path) + ": " + cause.what());
 }
 
 }  // namespace
 
-void saveInOrder(std::span<const SaveTarget> targets) {
-    const auto stage = [](const SaveTarget& target) {
+void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter) {
+    if (targets.empty()) return;
+    std::vector<std::filesystem::path> folders;
+    for (const SaveTarget& target : targets) {
+        std::filesystem::path folder = folderOf(target.path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    for (const auto& folder : folders) removeStaleTemporaryFiles(folder);
+
+    // Each workbook is written completely and synced to the disk beside its
+    // target before any target is touched.
+    const auto stage = [&targets, &filter](std::size_t i) {
+        const SaveTarget& target = targets[i];
         try {
             target.workbook.checkCells();
-            TemporaryFile temporary(target.path);
-            target.workbook.writePackage(temporary.path());
-            return temporary;
+            ReplacingFile file(target.path);
+            if (filter) {
+                const std::unique_ptr<ByteSink> sink = filter(file, i);
+                target.workbook.writePackage(*sink);
+            } else {
+                target.workbook.writePackage(file);
+            }
+            file.finish();
+            return file;
         } catch (const WorkbookError& e) {
             throw saveError(target.path, e);
         }
     };
-    const auto commit = [](TemporaryFile& staged, const std::filesystem::path& path) {
-        try {
-            staged.renameTo(path);
-        } catch (const WorkbookError& e) {
-            throw saveError(path, e);
-        }
-    };
-    if (targets.empty()) return;
     // Destroyed before anything is thrown past here: each waits for its
-    // workbook and removes what it wrote unless it was put in place.
-    std::vector<std::future<TemporaryFile>> later;
-    for (const SaveTarget& target : targets.subspan(1))
+    // workbook and removes what it wrote.
+    std::vector<std::future<ReplacingFile>> later;
+    for (std::size_t i = 1; i < targets.size(); ++i)
         later.push_back(std::async(std::launch::async | std::launch::deferred,
-                                   [&stage, &target] { return stage(target); }));
-    TemporaryFile first = stage(targets[0]);
-    commit(first, targets[0].path);
-    for (std::size_t i = 0; i < later.size(); ++i) {
-        TemporaryFile staged = later[i].get();
-        commit(staged, targets[i + 1].path);
+                                   [&stage, i] { return stage(i); }));
+    std::vector<ReplacingFile> staged;
+    staged.reserve(targets.size());
+    staged.push_back(stage(0));
+    for (auto& workbook : later) staged.push_back(workbook.get());
+
+    for (const SaveTarget& target : targets) {
+        try {
+            checkReplaceable(target.path);
+        } catch (const WorkbookError& e) {
+            throw saveError(target.path, e);
+        }
+    }
+    // Renamed in the order given. One can still fail after the one before
+    // went through (a program that takes the name meanwhile, a disk that
+    // fails): a rename that replaced a file cannot be undone, so the
+    // workbooks before it stay in place alone, as the order promises.
+    for (ReplacingFile& file : staged) {
+        try {
+            file.putInPlace();
+        } catch (const WorkbookError& e) {
+            throw saveError(file.target(), e);
+        }
+    }
+    for (const auto& folder : folders) {
+        try {
+            syncFolder(folder);
+        } catch (const WorkbookError& e) {
+            throw WorkbookError("the workbooks were saved in " + pathText(folder) +
+                                ", but the folder could not be synced to the disk: " + e.what());
+        }
     }
 }
 

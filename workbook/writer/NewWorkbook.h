@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "workbook/CellValue.h"
+#include "workbook/writer/ByteSink.h"
 
 namespace ratedesk::workbook {
 
@@ -31,11 +33,16 @@ struct SaveTarget {
     std::filesystem::path path;
 };
 
-// Saves the workbooks at the same time, each as NewWorkbook::save does, and
-// puts them in place in the order given: each is renamed over its target
-// only after all before it were. A failure leaves the workbooks before the
-// failed one in place and none after it, and is thrown.
-void saveInOrder(std::span<const SaveTarget> targets);
+// What each package is written through on its way to its file (target is
+// its index); tests put in one that fails part way, as a full disk does.
+using SinkFilter = std::function<std::unique_ptr<ByteSink>(ByteSink& file, std::size_t target)>;
+
+// Saves the workbooks at the same time, each as NewWorkbook::save does:
+// all are written beside their targets and synced to the disk, and every
+// target is checked to be replaceable, before the first is renamed over its
+// target; then they are renamed in the order given. A failure up to there
+// leaves every old file as it was. Throws WorkbookError naming the path.
+void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter = {});
 
 // Distinct texts, each held once; index i is the i-th text added.
 class TextPool {
@@ -88,7 +95,7 @@ class NewWorkbook {
     void save(const std::filesystem::path& path) const;
 
   private:
-    friend void saveInOrder(std::span<const SaveTarget> targets);
+    friend void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter);
     friend class PackageWriter;
 
     enum class Kind : std::uint8_t { Blank, Text, Number };
@@ -109,7 +116,7 @@ class NewWorkbook {
     void clearValue(std::size_t row, std::size_t col);
     std::uint32_t textId(std::size_t col, std::string_view text);
     void checkCells() const;
-    void writePackage(const std::filesystem::path& file) const;
+    void writePackage(ByteSink& sink) const;
 
     std::vector<Row> rows_;  // row r at index r - 1
     TextPool texts_;

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -16,7 +13,6 @@ namespace ratedesk::workbook {
 
 namespace {
 
-constexpr std::uint64_t kZip32Limit = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kVersion = 20;
 constexpr std::uint16_t kDosDate1980 = (0 << 9) | (1 << 5) | 1;  // 1980-01-01, as before
@@ -132,8 +128,8 @@ void ZipWriter::writeEntry(std::string_view name, const std::vector<DeflateSink:
         entry.size += piece.size;
         entry.deflatedSize += piece.deflated.size();
     }
-    if (entry.size > kZip32Limit || entry.deflatedSize > kZip32Limit ||
-        offset_ + entry.deflatedSize > kZip32Limit)
+    if (!fitsZip32(entry.size) || !fitsZip32(entry.deflatedSize) ||
+        !fitsZip32(offset_ + entry.deflatedSize))
         throw WorkbookError("the workbook would be larger than 4 GiB");
     std::string header;
     put32(header, 0x04034b50);
@@ -186,14 +182,13 @@ void ZipWriter::finish() {
     put32(directory, directoryOffset);
     put16(directory, 0);
     writeBytes(directory);
-    if (std::fflush(file_) != 0) throw WorkbookError(std::strerror(errno));
 }
 
 void ZipWriter::writeBytes(std::string_view bytes) {
-    if (offset_ + bytes.size() > kZip32Limit)
+    // The end of the file bounds every offset and size in it.
+    if (!fitsZip32(offset_ + bytes.size()))
         throw WorkbookError("the workbook would be larger than 4 GiB");
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        throw WorkbookError(std::strerror(errno));
+    if (!bytes.empty()) sink_.write(bytes);
     offset_ += bytes.size();
 }
 

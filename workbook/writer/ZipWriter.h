@@ -4,13 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "workbook/writer/ByteSink.h"
+
 namespace ratedesk::workbook {
+
+// Sizes and offsets in a zip file without zip64 records fit in 32 bits and
+// stay below 0xFFFFFFFF: readers take that value as the sign of a zip64 record.
+inline constexpr bool fitsZip32(std::uint64_t value) { return value < 0xFFFFFFFFu; }
 
 // Level 1 deflates sheet XML at about four times the speed of the default
 // level 6, into files about a quarter larger.
@@ -52,11 +57,11 @@ class DeflateSink {
 };
 
 // Writes a zip file entry by entry, then its directory. Throws WorkbookError
-// on a failed write.
+// on a failed write and on a file that would need zip64 records.
 class ZipWriter {
   public:
-    // file stays owned by the caller and open until finish().
-    explicit ZipWriter(std::FILE* file) : file_(file) {}
+    // sink stays the caller's and must outlive the writer.
+    explicit ZipWriter(ByteSink& sink) : sink_(sink) {}
 
     void add(std::string_view name, std::string_view bytes);
     // An entry made of pieceCount pieces; write(i, sink) appends piece i. The
@@ -76,7 +81,7 @@ class ZipWriter {
     void writeEntry(std::string_view name, const std::vector<DeflateSink::Piece>& pieces);
     void writeBytes(std::string_view bytes);
 
-    std::FILE* file_;
+    ByteSink& sink_;
     std::uint64_t offset_ = 0;
     std::vector<Entry> entries_;
 };

@@ -606,9 +606,9 @@ TEST(NewWorkbookCells, ACopyKeepsItsTextsWhenTheOriginalIsGone) {
     }
 }
 
-// Several workbooks are written at once but put in place one after the
-// other: a failure leaves the ones before it, and none after it.
-TEST(NewWorkbookSaveInOrder, AFailurePutsNothingInPlaceFromTheFailedOneOn) {
+// Several workbooks are written at once and put in place only when all
+// were written: a failure in any puts none of them in place.
+TEST(NewWorkbookSaveInOrder, AFailureInAnyPutsNoneInPlace) {
     struct Case {
         const char* name;
         std::vector<bool> writable;  // false: the workbook fails (a NaN in A1)
@@ -630,7 +630,7 @@ TEST(NewWorkbookSaveInOrder, AFailurePutsNothingInPlaceFromTheFailedOneOn) {
             if (!c.writable[i]) books[i].setNumber(1, 1, std::nan(""));
             const std::string name = "book" + std::to_string(i) + ".xlsx";
             targets.push_back({books[i], folder / name});
-            if (i < c.failed) expected.push_back(name);
+            if (c.failed == books.size()) expected.push_back(name);
         }
         if (c.failed == books.size()) {
             EXPECT_NO_THROW(saveInOrder(targets)) << c.name;

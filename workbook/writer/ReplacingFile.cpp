@@ -1,0 +1,139 @@
+#include "workbook/writer/ReplacingFile.h"
+
+#include <chrono>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "workbook/WorkbookError.h"
+
+namespace ratedesk::workbook {
+
+namespace {
+
+constexpr std::string_view kPrefix = ".ratedesk-";
+constexpr std::string_view kSuffix = ".tmp";
+constexpr std::size_t kRandomLetters = 10;
+// Large enough that the sheet pieces go out in few writes.
+constexpr std::size_t kBufferBytes = 256 * 1024;
+
+bool isLowerLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+bool isTemporaryFileName(std::string_view name) {
+    if (name.size() != kPrefix.size() + kRandomLetters + kSuffix.size() ||
+        !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+        return false;
+    for (const char c : name.substr(kPrefix.size(), kRandomLetters))
+        if (!isLowerLetterOrDigit(c)) return false;
+    return true;
+}
+
+ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
+    const std::filesystem::path folder = folderOf(target_);
+    std::random_device entropy;
+    std::uniform_int_distribution<unsigned> digit(0, 35);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(kPrefix);
+        for (std::size_t i = 0; i < kRandomLetters; ++i) {
+            const unsigned d = digit(entropy);
+            name.push_back(static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10));
+        }
+        name += kSuffix;
+        try {
+            file_.emplace(NewFile::create(folder / name));
+            temporary_ = folder / name;
+            buffer_.reserve(kBufferBytes);
+            return;
+        } catch (const NewFile::FileExists&) {
+            // Another save's name: draw again.
+        } catch (const WorkbookError& e) {
+            throw WorkbookError("cannot create a file in the folder " + pathText(folder) + ": " +
+                                e.what());
+        }
+    }
+    throw WorkbookError("no free temporary file name in the folder " + pathText(folder));
+}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      file_(std::move(other.file_)),
+      buffer_(std::move(other.buffer_)) {
+    other.temporary_.clear();
+    other.file_.reset();
+}
+
+ReplacingFile::~ReplacingFile() {
+    file_.reset();  // closed before removal, which Windows needs
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary_, ignored);
+    }
+}
+
+void ReplacingFile::write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() <= kBufferBytes) {
+        buffer_.append(bytes);
+        return;
+    }
+    writeBuffer();
+    if (bytes.size() >= kBufferBytes)
+        file_->write(bytes);
+    else
+        buffer_.append(bytes);
+}
+
+void ReplacingFile::writeBuffer() {
+    file_->write(buffer_);
+    buffer_.clear();
+}
+
+void ReplacingFile::finish() {
+    writeBuffer();
+    file_->syncToDisk();
+    NewFile file = std::move(*file_);
+    file_.reset();
+    file.close();
+}
+
+void ReplacingFile::putInPlace() {
+    std::error_code error;
+    std::filesystem::rename(temporary_, target_, error);
+    if (error) throw WorkbookError(error.message());
+    temporary_.clear();
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+    using Clock = std::filesystem::file_time_type::clock;
+    const auto dayAgo = Clock::now() - std::chrono::hours(24);
+    std::error_code error;
+    std::vector<std::filesystem::path> stale;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (!isTemporaryFileName(pathText(it->path().filename()))) continue;
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
+        const auto written = it->last_write_time(ignored);
+        if (!ignored && written < dayAgo) stale.push_back(it->path());
+    }
+    // Tidying only: a file that will not go stays for the next save.
+    for (const auto& path : stale) std::filesystem::remove(path, error);
+}
+
+void replaceFile(const std::filesystem::path& target, std::string_view bytes) {
+    removeStaleTemporaryFiles(folderOf(target));
+    ReplacingFile file(target);
+    file.write(bytes);
+    file.finish();
+    checkReplaceable(target);
+    file.putInPlace();
+    syncFolder(folderOf(target));
+}
+
+}  // namespace ratedesk::workbook
