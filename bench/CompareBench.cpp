@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     const double saving = best(options.repeat, [&] {
         const auto start = Clock::now();
         saveOutputs(saved.filled, saved.cubicValues,
-                    comparisonOutputNames((folder / "old.xls").string()));
+                    comparisonOutputNames((folder / "old.xls").string()), {});
         return seconds(start);
     });
     std::filesystem::remove_all(folder);

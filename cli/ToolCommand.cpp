@@ -18,6 +18,7 @@
 #include "robot/PlatformInput.h"
 #include "robot/RecordingInput.h"
 #include "template/Boxes.h"
+#include "tools/RateDifferenceTool.h"
 
 namespace ratedesk::cli {
 
@@ -189,6 +190,16 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
         if (parsed.options.contains("--screen") && !dryRun)
             return usageError("--screen is for --dry-run: a run types on the screen it finds");
         if (dryRun) return feedDryRun(*entry, parsed);
+    }
+    if (const auto report = parsed.options.find("--report");
+        entry->id == ToolId::RateDifference && report != parsed.options.end()) {
+        // No job for a page that cannot be saved.
+        try {
+            checkReportTarget(report->second);
+        } catch (const std::exception& e) {
+            std::cerr << "ratedesk " << command << ": " << oneLine(e.what()) << '\n';
+            return 1;
+        }
     }
 
     try {

@@ -1,13 +1,24 @@
 #pragma once
 
+#include <span>
+#include <string>
+
 #include "template/OutputNames.h"
 #include "workbook/writer/NewWorkbook.h"
 
 namespace ratedesk {
 
-// Writes the Filled workbook, then the CubicValues workbook, replacing files
-// of the same names. A failure on the second leaves the first written.
+// Throws OutputNameError when one of outputs is one of inputs or another of
+// outputs: the same file once links are resolved (and, on Windows, whatever
+// the case of its letters). A job never writes over what it reads, nor one
+// of its outputs over another. Paths are UTF-8.
+void refuseOverwriting(std::span<const std::string> inputs, std::span<const std::string> outputs);
+
+// Writes the Filled and the CubicValues workbook, replacing files of the
+// same names, after refusing names that would replace one of inputs. Both
+// are written completely before either old file is replaced, the Filled
+// workbook first; a failure before that leaves both old files as they were.
 void saveOutputs(const workbook::NewWorkbook& filled, const workbook::NewWorkbook& cubicValues,
-                 const OutputNames& names);
+                 const OutputNames& names, std::span<const std::string> inputs);
 
 }  // namespace ratedesk

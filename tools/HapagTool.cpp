@@ -21,7 +21,8 @@ HapagResult Excel_HAPAG(Dialogs& dialogs) {
 
     const HapagConversion conversion = convertHapag(sheet, portCodes);
 
-    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
+    const std::string inputs[] = {path, std::string(kPortCodesFile)};
+    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path), inputs);
     showMismatchWarning(*owner, 0, conversion.polMismatches, conversion.unresolved.list());
     showCompletionBox(*owner);
     return {converterFileName(path), conversion.lineCount, conversion.polMismatches,

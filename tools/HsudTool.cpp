@@ -20,7 +20,8 @@ HsudResult Excel_HSUD(Dialogs& dialogs) {
 
     HsudConversion conversion = convertHsud(sheet, ports);
 
-    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
+    const std::string inputs[] = {path, std::string(kPortCodesFile)};
+    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path), inputs);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved);
     showCompletionBox(*owner);

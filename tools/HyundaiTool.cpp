@@ -24,7 +24,8 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock) {
     const HyundaiConversion conversion = convertHyundai(sheet, book.dateSystem());
     const std::chrono::duration<double> elapsed = now() - started;
 
-    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
+    const std::string inputs[] = {path};
+    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path), inputs);
     showCompletionBox(*owner);
     return {std::round(elapsed.count() * 1e5) / 1e5, outputBase(path), conversion.lineCount};
 }

@@ -25,7 +25,8 @@ MscResult MSC(Dialogs& dialogs) {
         findMscFourthBlock(book);
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
         const MscConversion conversion = convertMsc(book, portCodes);
-        saveOutputs(conversion.filled, conversion.cubicValues, mscOutputNames(path));
+        const std::string inputs[] = {path, std::string(kPortCodesFile)};
+        saveOutputs(conversion.filled, conversion.cubicValues, mscOutputNames(path), inputs);
         showCompletionBox(*owner);
         return UnrecordedConversion{conversion.unresolved.list()};
     } catch (...) {

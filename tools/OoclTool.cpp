@@ -19,7 +19,8 @@ OoclResult Excel_OOCL(Dialogs& dialogs) {
 
     OoclConversion conversion = convertOocl(book, ports);
 
-    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path));
+    const std::string inputs[] = {path, std::string(kPortCodesFile)};
+    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path), inputs);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved, kOoclUnresolvedHeading);
     showCompletionBox(*owner);

@@ -1,9 +1,9 @@
 #include "tools/RateDifferenceTool.h"
 
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "carriers/HyundaiConverter.h"
 #include "compare/RateChangeReport.h"
@@ -13,6 +13,8 @@
 #include "template/Saving.h"
 #include "template/SourceDialogs.h"
 #include "workbook/Workbook.h"
+#include "workbook/platform/NativeFiles.h"
+#include "workbook/writer/ReplacingFile.h"
 
 namespace ratedesk {
 
@@ -40,11 +42,17 @@ ConvertedSheet Excel_Hyunday(Dialogs& dialogs, SourceDialog which) {
     return sheet;
 }
 
+std::runtime_error reportError(const std::string& path, const std::exception& cause) {
+    return std::runtime_error("cannot write the rate-change report " + path + ": " + cause.what());
+}
+
+// Saved as the workbooks are: an old page stays whole until the new one is.
 void writeReport(const std::string& path, const std::string& page) {
-    std::ofstream out(fileSystemPath(path), std::ios::binary | std::ios::trunc);
-    out << page;
-    out.close();
-    if (!out) throw std::runtime_error("cannot write the rate-change report " + path);
+    try {
+        workbook::replaceFile(fileSystemPath(path), page);
+    } catch (const workbook::WorkbookError& e) {
+        throw reportError(path, e);
+    }
 }
 
 std::string changeCountText(std::size_t changes) {
@@ -61,6 +69,9 @@ void offerReport(Dialogs& dialogs, OwnerWindow& owner, const ConvertedSheet& old
         return;
     const std::string path = rateReportName(oldSheet.path);
     try {
+        const std::string inputs[] = {oldSheet.path, newSheet.path};
+        const std::string outputs[] = {oldSheet.names.filled, oldSheet.names.cubicValues, path};
+        refuseOverwriting(inputs, outputs);
         writeReport(path,
                     rateChangeReport(oldSheet.fileName, newSheet.fileName, result.differences));
     } catch (const std::exception& e) {
@@ -77,12 +88,29 @@ std::string rateReportName(std::string_view oldSourcePath) {
     return outputBase(oldSourcePath) + "_rate_changes.html";
 }
 
+void checkReportTarget(const std::string& path) {
+    if (path.empty()) throw std::runtime_error("the rate-change report needs a file name");
+    try {
+        // The folder takes a file of ours, and nothing is in the page's way.
+        const workbook::ReplacingFile probe(fileSystemPath(path));
+        workbook::checkReplaceable(fileSystemPath(path));
+    } catch (const workbook::WorkbookError& e) {
+        throw reportError(path, e);
+    }
+}
+
 RateDifferenceResult comp(Dialogs& dialogs, const RateReportRequest& report) {
+    if (report.path) checkReportTarget(*report.path);
     ConvertedSheet oldSheet = Excel_Hyunday(dialogs, SourceDialog::OldRates);
     const ConvertedSheet newSheet = Excel_Hyunday(dialogs, SourceDialog::NewRates);
+    const std::string inputs[] = {oldSheet.path, newSheet.path};
+    std::vector<std::string> outputs = {oldSheet.names.filled, oldSheet.names.cubicValues};
+    if (report.path) outputs.push_back(*report.path);
+    refuseOverwriting(inputs, outputs);
     RateDifferenceResult result{compareRates(oldSheet.conversion, newSheet.conversion),
                                 oldSheet.fileName};
-    saveOutputs(oldSheet.conversion.filled, oldSheet.conversion.cubicValues, oldSheet.names);
+    saveOutputs(oldSheet.conversion.filled, oldSheet.conversion.cubicValues, oldSheet.names,
+                inputs);
     // A page asked for by name is one of the job's outputs.
     if (report.path)
         writeReport(*report.path,

@@ -133,7 +133,7 @@ TEST_P(HapagFiles, EmitsInOrderWithoutGapsAndMarksUnresolvedPortsOfLoading) {
 
     test::TempFolder folder;
     const OutputNames names = converterOutputNames((folder.path() / GetParam()).string());
-    saveOutputs(out.filled, out.cubicValues, names);
+    saveOutputs(out.filled, out.cubicValues, names, {});
     RATEDESK_NEEDS_LINUX_TOOLS();
     test::expectSameCells(test::openpyxlCells(names.filled), expectedFilled(), "Filled");
     test::expectSameCells(test::openpyxlCells(names.cubicValues), expectedCubicValues(),

@@ -105,7 +105,7 @@ TEST_P(HyundaiFiles, ConvertsAndSavesOutputsThatReadBackCellByCell) {
 
     test::TempFolder folder;
     const OutputNames names = converterOutputNames((folder.path() / GetParam()).string());
-    saveOutputs(out.filled, out.cubicValues, names);
+    saveOutputs(out.filled, out.cubicValues, names, {});
     expectReadsBackAs(names.filled, out.filled);
     expectReadsBackAs(names.cubicValues, out.cubicValues);
 }

@@ -126,7 +126,7 @@ TEST_P(MscFiles, BothSheetsShareTheRowsAndMarkPortsWithoutCode) {
 
     test::TempFolder folder;
     const OutputNames names = mscOutputNames((folder.path() / GetParam()).string());
-    saveOutputs(out.filled, out.cubicValues, names);
+    saveOutputs(out.filled, out.cubicValues, names, {});
     RATEDESK_NEEDS_LINUX_TOOLS();
     test::expectSameCells(test::openpyxlCells(names.filled), expectedFilled(), "Filled");
     test::expectSameCells(test::openpyxlCells(names.cubicValues), expectedCubicValues(),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -100,3 +101,98 @@ TEST_F(CompareCommand, UsageErrors) {
 }
 
 }  // namespace
+
+// Every way of naming an input as an output is refused before anything is
+// written: the inputs stay as they were and no output appears.
+TEST_F(CompareCommand, RefusesToWriteOverItsOwnInputs) {
+    fs::copy_file(work_ / "feb.xls", work_ / "old rates_Filled_updated.final");
+#ifndef _WIN32
+    fs::create_symlink("feb.xls", work_ / "link to feb.xls");
+#endif
+    struct Case {
+        std::vector<std::string> args;
+        std::string cause;
+    };
+    const std::string old = "old rates.final.xls";
+    const std::vector<Case> cases = {
+        {{"compare", old, "feb.xls", "--report", "feb.xls"},
+         "the output feb.xls would replace the input feb.xls"},
+        {{"compare", old, "feb.xls", "--report", old},
+         "the output " + old + " would replace the input " + old},
+        {{"compare", old, "old rates_Filled_updated.final"},
+         "the output old rates_Filled_updated.final would replace the input "
+         "old rates_Filled_updated.final"},
+        {{"compare", old, "feb.xls", "--report", "./sub/../feb.xls"},
+         "the output ./sub/../feb.xls would replace the input feb.xls"},
+        {{"compare", old, "feb.xls", "--report", "old rates_CubicValues_updated.final"},
+         "the outputs old rates_CubicValues_updated.final and "
+         "old rates_CubicValues_updated.final are the same file"},
+#ifdef _WIN32
+        {{"compare", old, "feb.xls", "--report", "FEB.XLS"},
+         "the output FEB.XLS would replace the input feb.xls"},
+#else
+        {{"compare", old, "feb.xls", "--report", "link to feb.xls"},
+         "the output link to feb.xls would replace the input feb.xls"},
+        {{"compare", old, "link to feb.xls", "--report", "feb.xls"},
+         "the output feb.xls would replace the input link to feb.xls"},
+#endif
+    };
+    fs::create_directory(work_ / "sub");
+    const std::vector<std::string> before = workFiles();
+    const std::string oldBytes = ratedesk::test::fileText(work_ / old);
+    const std::string febBytes = ratedesk::test::fileText(work_ / "feb.xls");
+    const std::string copyBytes =
+        ratedesk::test::fileText(work_ / "old rates_Filled_updated.final");
+    for (const Case& c : cases) {
+        const ProgramRun run = ratedesk(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.cause << "\n" << run.err;
+        EXPECT_THAT(run.err, testing::HasSubstr(c.cause)) << c.cause;
+        EXPECT_EQ(workFiles(), before) << c.cause;
+        EXPECT_EQ(ratedesk::test::fileText(work_ / old), oldBytes) << c.cause;
+        EXPECT_EQ(ratedesk::test::fileText(work_ / "feb.xls"), febBytes) << c.cause;
+        EXPECT_EQ(ratedesk::test::fileText(work_ / "old rates_Filled_updated.final"), copyBytes)
+            << c.cause;
+    }
+}
+
+// A page that cannot be saved is refused before the job starts: no record,
+// no workbooks written.
+TEST_F(CompareCommand, ReportThatCannotBeSavedIsRefusedBeforeTheJob) {
+    fs::create_directory(work_ / "a-folder");
+    struct Case {
+        std::string report;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"missing/changes.html",
+         "cannot write the rate-change report missing/changes.html: cannot create a file in "
+         "the folder missing: No such file or directory"},
+        {"a-folder", "cannot write the rate-change report a-folder: Is a directory"},
+        {"", "the rate-change report needs a file name"},
+    };
+    const std::vector<std::string> before = workFiles();
+    for (const Case& c : cases) {
+        const ProgramRun run =
+            ratedesk({"compare", "old rates.final.xls", "feb.xls", "--report", c.report});
+        EXPECT_EQ(run.exitCode, 1) << c.report << "\n" << run.err;
+        EXPECT_EQ(run.err, "ratedesk compare: " + c.cause + "\n") << c.report;
+        EXPECT_EQ(run.out, "") << c.report;
+        EXPECT_EQ(workFiles(), before) << c.report;
+        EXPECT_EQ(fs::directory_iterator(work_ / "a-folder"), fs::directory_iterator());
+    }
+    EXPECT_EQ(ratedesk({"log"}).out, "") << "a job was recorded";
+}
+
+// The page replaces an old one whole, through a file beside it.
+TEST_F(CompareCommand, ReportReplacesAnOldPage) {
+    std::ofstream(work_ / "changes.html") << "old page";
+    const ProgramRun run =
+        ratedesk({"compare", "old rates.final.xls", "feb.xls", "--report", "changes.html"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(ratedesk::test::fileText(work_ / "changes.html"),
+                testing::HasSubstr("2 rates changed"));
+    EXPECT_EQ(workFiles(),
+              (std::vector<std::string>{"changes.html", "feb.xls", "old rates.final.xls",
+                                        "old rates_CubicValues_updated.final",
+                                        "old rates_Filled_updated.final"}));
+}

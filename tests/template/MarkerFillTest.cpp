@@ -24,7 +24,7 @@ TEST(MarkerFill, IsSolidOpaqueRedInBothSavedOutputs) {
     cubicValues.setText(1, 3, "Port Nowhere");
     cubicValues.setFill(1, 3, kMarkerFill);
     const OutputNames names = converterOutputNames((folder.path() / "rates.xlsx").string());
-    saveOutputs(filled, cubicValues, names);
+    saveOutputs(filled, cubicValues, names, {});
 
     // The outputs are saved; another reader checks their fills.
     RATEDESK_NEEDS_LINUX_TOOLS();
