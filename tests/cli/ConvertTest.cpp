@@ -106,6 +106,23 @@ TEST_F(ConvertCommand, MissingFileFailsAsAJob) {
     EXPECT_EQ(json::parse(run.out).at("record").at("Status"), "Fail");
 }
 
+#ifndef _WIN32
+// A source that is a link to one of its own output names would be replaced
+// by that output: refused, the file behind the link left as it was.
+TEST_F(ConvertCommand, ASourceLinkedToItsOwnOutputIsRefused) {
+    const fs::path real = copyIn("hyundai_rates.xls", "HMM_CubicValues.xls");
+    fs::create_symlink("HMM_CubicValues.xls", work_ / "HMM.xls");
+    const std::string before = ratedesk::test::fileText(real);
+    const ProgramRun run = ratedesk({"convert", "hyundai", "HMM.xls"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("the output HMM_CubicValues.xls would replace the input HMM.xls"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ratedesk::test::fileText(real), before);
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"HMM.xls", "HMM_CubicValues.xls"}));
+}
+#endif
+
 // Every tool command and carrier comes from the one tool table.
 TEST_F(ConvertCommand, HelpAndVersionGoToStdout) {
     const ProgramRun help = ratedesk({"--help"});
