@@ -134,14 +134,18 @@ TEST_F(HapagTool, FailuresEscapeWithTheirCauseAndWriteNothing) {
     }
 }
 
-// Filled is saved first; a CubicValues save that fails leaves it on disk.
-TEST_F(HapagTool, FailedCubicValuesSaveLeavesFilledWritten) {
+// A CubicValues name that cannot be replaced fails the save before the
+// Filled workbook is put in place.
+TEST_F(HapagTool, CubicValuesThatCannotBeSavedLeavesNoFilled) {
     portTable(kHapag / "port_codes.xlsx");
     const fs::path path = source(kHapag / "hapag_rates.xlsx", "hapag.xlsx");
     fs::create_directories(rates_ / "hapag_CubicValues.xls" / "occupied");
     ScriptedDialogs dialogs({path.string()});
     EXPECT_ANY_THROW(Excel_HAPAG(dialogs));
-    EXPECT_EQ(workbook::openWorkbook(rates_ / "hapag_Filled.xls").sheet(0).rows(), 24u);
+    // Checked before the first rename: no new Filled beside an old CubicValues.
+    EXPECT_FALSE(fs::exists(rates_ / "hapag_Filled.xls"));
+    for (const auto& entry : fs::directory_iterator(rates_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
     EXPECT_TRUE(dialogs.boxes().empty());
 }
 

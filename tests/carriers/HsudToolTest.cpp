@@ -293,14 +293,18 @@ TEST_F(HsudTool, MissingIconFailsBeforeTheDialog) {
     EXPECT_TRUE(dialogs.requests().empty());
 }
 
-// Filled is saved first; a CubicValues save that fails leaves it on disk.
-TEST_F(HsudTool, FailedCubicValuesSaveLeavesFilledWritten) {
+// A CubicValues name that cannot be replaced fails the save before the
+// Filled workbook is put in place.
+TEST_F(HsudTool, CubicValuesThatCannotBeSavedLeavesNoFilled) {
     portTable(kFixtures / "port_codes.xlsx");
     const fs::path sheet = source("hsud_base.xlsx", "SUD.xlsx");
     fs::create_directories(rates_ / "SUD_CubicValues.xls" / "occupied");
     ScriptedDialogs dialogs({sheet.string()});
     EXPECT_ANY_THROW(Excel_HSUD(dialogs));
-    EXPECT_EQ(workbook::openWorkbook(rates_ / "SUD_Filled.xls").sheet(0).rows(), 2u);
+    // Checked before the first rename: no new Filled beside an old CubicValues.
+    EXPECT_FALSE(fs::exists(rates_ / "SUD_Filled.xls"));
+    for (const auto& entry : fs::directory_iterator(rates_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
     EXPECT_TRUE(dialogs.boxes().empty());
 }
 

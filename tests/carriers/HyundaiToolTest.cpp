@@ -136,15 +136,19 @@ TEST(HyundaiTool, NotAWorkbookFails) {
     EXPECT_EQ(folder.fileNames(), Lines{"notes.xls"});
 }
 
-// Filled is saved first; a CubicValues save that fails leaves it on disk.
-TEST(HyundaiTool, FailedCubicValuesSaveLeavesFilledWritten) {
+// A CubicValues name that cannot be replaced fails the save before the
+// Filled workbook is put in place.
+TEST(HyundaiTool, CubicValuesThatCannotBeSavedLeavesNoFilled) {
     TempFolder folder;
     const fs::path source = copyFixture("hyundai_rates.xlsx", folder.path(), "HMM.xlsx");
     fs::create_directory(folder.path() / "HMM_CubicValues.xls");  // cannot be replaced by a file
     fs::create_directory(folder.path() / "HMM_CubicValues.xls" / "occupied");
     ScriptedDialogs dialogs({source.string()});
     EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
-    EXPECT_EQ(workbook::openWorkbook(folder.path() / "HMM_Filled.xls").sheet(0).rows(), 16u);
+    // Checked before the first rename: no new Filled beside an old CubicValues.
+    EXPECT_FALSE(fs::exists(folder.path() / "HMM_Filled.xls"));
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
     EXPECT_TRUE(dialogs.boxes().empty());
 }
 

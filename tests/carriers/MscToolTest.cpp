@@ -126,14 +126,18 @@ TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
     }
 }
 
-// Filled is saved first; a Cubicval save that fails leaves it on disk.
-TEST_F(MscTool, FailedCubicvalSaveLeavesFilledWrittenAndShowsTheBox) {
+// A Cubicval name that cannot be replaced fails the save before the Filled
+// workbook is put in place.
+TEST_F(MscTool, CubicvalThatCannotBeSavedLeavesNoFilledAndShowsTheBox) {
     portTable(kMsc / "port_codes.xlsx");
     const fs::path path = source(kMsc / "msc_rates.xlsx", "msc.xlsx");
     fs::create_directories(rates_ / "msc_Cubicval.xlsx" / "occupied");
     ScriptedDialogs dialogs({path.string()});
     EXPECT_TRUE(std::holds_alternative<HandledFailure>(MSC(dialogs)));
-    EXPECT_EQ(workbook::openWorkbook(rates_ / "msc_Filled.xlsx").sheet(0).rows(), 18u);
+    // Checked before the first rename: no new Filled beside an old CubicValues.
+    EXPECT_FALSE(fs::exists(rates_ / "msc_Filled.xlsx"));
+    for (const auto& entry : fs::directory_iterator(rates_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
     EXPECT_EQ(dialogs.transcript().back(), "box information Process Status: Error File Type");
 }
 

@@ -192,14 +192,18 @@ TEST_F(OoclTool, MissingIconFailsBeforeTheDialog) {
     EXPECT_TRUE(dialogs.requests().empty());
 }
 
-// Filled is saved first; a CubicValues save that fails leaves it on disk.
-TEST_F(OoclTool, FailedCubicValuesSaveLeavesFilledWritten) {
+// A CubicValues name that cannot be replaced fails the save before the
+// Filled workbook is put in place.
+TEST_F(OoclTool, CubicValuesThatCannotBeSavedLeavesNoFilled) {
     portTable(kFixtures / "port_codes.xlsx");
     const fs::path sheet = source("oocl_realistic.xlsx", "OOCL.xlsx");
     fs::create_directories(rates_ / "OOCL_CubicValues.xls" / "occupied");
     ScriptedDialogs dialogs({sheet.string()});
     EXPECT_ANY_THROW(Excel_OOCL(dialogs));
-    EXPECT_EQ(workbook::openWorkbook(rates_ / "OOCL_Filled.xls").sheet(0).rows(), 67u);
+    // Checked before the first rename: no new Filled beside an old CubicValues.
+    EXPECT_FALSE(fs::exists(rates_ / "OOCL_Filled.xls"));
+    for (const auto& entry : fs::directory_iterator(rates_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
     EXPECT_TRUE(dialogs.boxes().empty());
 }
 

@@ -317,7 +317,7 @@ TEST(RateDifferenceTool, ASheetTheConversionRefusesFailsWithItsCause) {
     EXPECT_EQ(folder.fileNames(), (Lines{"feb.xls", "jan.xls"}));
 }
 
-TEST(RateDifferenceTool, FailedCubicValuesSaveLeavesTheUpdatedFilledWritten) {
+TEST(RateDifferenceTool, CubicValuesThatCannotBeSavedLeavesNoUpdatedFilled) {
     TempFolder folder;
     test::writeHyundaiWorkbook(folder.path() / "jan.xls", kTwoOrigins);
     test::writeHyundaiWorkbook(folder.path() / "feb.xls", withRate(kTwoOrigins, 0, 0, 1.0));
@@ -325,7 +325,10 @@ TEST(RateDifferenceTool, FailedCubicValuesSaveLeavesTheUpdatedFilledWritten) {
     ScriptedDialogs dialogs(
         {(folder.path() / "jan.xls").string(), (folder.path() / "feb.xls").string()});
     EXPECT_ANY_THROW(comp(dialogs));
-    EXPECT_EQ(workbook::openWorkbook(folder.path() / "jan_Filled_updated.xls").sheet(0).rows(), 7u);
+    // Checked before the first rename: no new Filled beside an old CubicValues.
+    EXPECT_FALSE(fs::exists(folder.path() / "jan_Filled_updated.xls"));
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
     EXPECT_TRUE(dialogs.boxes().empty());
 }
 
