@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "template/HtmlPage.h"
 #include "workbook/NumberText.h"
 
 namespace ratedesk {
@@ -25,8 +26,6 @@ constexpr double kChartBarArea = 420;
 constexpr double kChartRowHeight = 24;
 // The table's rows go in pieces of this many, each laid out only when it
 // comes near the window: one table of 21,429 rows took 11.6 s to load.
-constexpr std::size_t kPieceRows = 200;
-constexpr int kTableRowHeight = 29;  // a row of one line, for the size of a piece not yet laid out
 
 // 1100 rather than the sheet's 1100.0: the page is for people.
 std::string plainNumber(double value) {
@@ -103,95 +102,18 @@ std::string numberAttribute(std::optional<double> value) {
 }
 
 constexpr std::string_view kStyle = R"(
-body { font: 14px/1.45 system-ui, "Segoe UI", Roboto, Arial, sans-serif; color: #1f2933;
-       margin: 24px 32px; background: #fff; }
-h1 { font-size: 22px; margin: 0 0 4px; }
-h2 { font-size: 16px; margin: 24px 0 8px; }
-.files { margin: 0 0 4px; color: #52606d; }
-.files strong { color: #1f2933; }
-#summary { margin: 0 0 8px; }
-table { border-collapse: collapse; table-layout: fixed; width: 900px; }
-th, td { padding: 4px 10px; border-bottom: 1px solid #e4e7eb; text-align: left;
-         overflow-wrap: anywhere; }
 th:nth-child(1), td:nth-child(1) { width: 60px; }
 th:nth-child(5), td:nth-child(5), th:nth-child(6), td:nth-child(6),
 th:nth-child(7), td:nth-child(7), th:nth-child(8), td:nth-child(8) { width: 90px; }
-th { background: #f5f7fa; cursor: pointer; user-select: none; }
-#changes { position: sticky; top: 0; }
-.piece { content-visibility: auto; }
-th[aria-sort="ascending"]::after { content: " \25B2"; font-size: 10px; }
-th[aria-sort="descending"]::after { content: " \25BC"; font-size: 10px; }
-td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
-tbody tr:nth-child(even) { background: #fafbfc; }
 td.up { color: #b42318; }
 td.down { color: #067647; }
-.note { color: #7b8794; font-size: 12px; }
 svg text { font: 12px system-ui, "Segoe UI", Roboto, Arial, sans-serif; fill: #1f2933; }
 rect.up { fill: #d1495b; }
 rect.down { fill: #2f9e6b; }
 rect.even { fill: #9aa5b1; }
 )";
 
-// Sorts the table by a clicked heading (again: the other way); texts by
-// their characters, numbers by value with cells without one last.
-constexpr std::string_view kScript = R"(
-(function () {
-  var table = document.getElementById('changes');
-  if (!table) return;
-  var bodies = document.querySelectorAll('table.rows > tbody');
-  var heads = table.tHead.rows[0].cells;
-  function key(row, i, numeric) {
-    var cell = row.cells[i];
-    if (!numeric) return cell.textContent;
-    var v = cell.getAttribute('data-value');
-    return v === null ? null : parseFloat(v);
-  }
-  // Keys are read once, and rows move only between the pieces: a piece
-  // away from the window is not laid out again.
-  function sortBy(i, descending) {
-    var numeric = heads[i].getAttribute('data-type') === 'number';
-    var keyed = [], sizes = [];
-    Array.prototype.forEach.call(bodies, function (body) {
-      sizes.push(body.rows.length);
-      Array.prototype.forEach.call(body.rows, function (row) {
-        keyed.push({row: row, key: key(row, i, numeric), at: keyed.length});
-      });
-    });
-    keyed.sort(function (a, b) {
-      var x = a.key, y = b.key, order;
-      if (numeric && (x === null || y === null)) order = (x === null) - (y === null);
-      else order = (descending ? -1 : 1) * (x < y ? -1 : x > y ? 1 : 0);
-      return order || a.at - b.at;
-    });
-    var next = 0;
-    Array.prototype.forEach.call(bodies, function (body, p) {
-      var piece = document.createDocumentFragment();
-      for (var k = 0; k < sizes[p]; k++) piece.appendChild(keyed[next++].row);
-      body.appendChild(piece);
-    });
-    for (var k = 0; k < heads.length; k++) heads[k].removeAttribute('aria-sort');
-    heads[i].setAttribute('aria-sort', descending ? 'descending' : 'ascending');
-  }
-  Array.prototype.forEach.call(heads, function (head, i) {
-    head.addEventListener('click', function () {
-      sortBy(i, head.getAttribute('aria-sort') === 'ascending');
-    });
-  });
-  var asked = /^#sort=(-?)([a-z-]+)$/.exec(window.location.hash);
-  if (asked) {
-    Array.prototype.forEach.call(heads, function (head, i) {
-      if (head.getAttribute('data-key') === asked[2]) sortBy(i, asked[1] === '-');
-    });
-  }
-})();
-)";
-
-struct Column {
-    std::string_view key;
-    std::string_view heading;
-    bool numeric;
-};
-constexpr Column kColumns[] = {
+constexpr HtmlColumn kColumns[] = {
     {"number", "#", true},
     {"origin", "Origin", false},
     {"destination", "Destination", false},
@@ -219,25 +141,11 @@ std::string tableRow(const ReportLine& line) {
     return row;
 }
 
-// The headings in a table of their own that stays at the top of the window,
-// then the rows in pieces of one table each; the fixed column widths line
-// them up.
 void appendTable(std::string& page, const std::vector<ReportLine>& lines) {
-    page += "<table id=\"changes\">\n<thead><tr>";
-    for (const Column& column : kColumns) {
-        page += "<th data-key=\"" + std::string(column.key) + "\" data-type=\"" +
-                (column.numeric ? "number\" class=\"num\"" : "text\"") + ">" +
-                std::string(column.heading) + "</th>";
-    }
-    page += "</tr></thead>\n</table>\n";
-    for (std::size_t first = 0; first < lines.size(); first += kPieceRows) {
-        const std::size_t end = std::min(lines.size(), first + kPieceRows);
-        page += "<div class=\"piece\" style=\"contain-intrinsic-size: auto " +
-                std::to_string(kTableRowHeight * static_cast<int>(end - first)) +
-                "px\"><table class=\"rows\">\n<tbody>\n";
-        for (std::size_t i = first; i < end; ++i) page += tableRow(lines[i]);
-        page += "</tbody>\n</table></div>\n";
-    }
+    std::vector<std::string> rows;
+    rows.reserve(lines.size());
+    for (const ReportLine& line : lines) rows.push_back(tableRow(line));
+    page += sortableTable("changes", kColumns, rows);
 }
 
 struct OriginChanges {
@@ -305,33 +213,6 @@ void appendChart(std::string& page, const std::vector<ReportLine>& found) {
 
 }  // namespace
 
-std::string escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string rateChangeReport(std::string_view oldFileName, std::string_view newFileName,
                              std::span<const RateDifferenceEntry> differences) {
     std::vector<ReportLine> found;
@@ -355,17 +236,11 @@ std::string rateChangeReport(std::string_view oldFileName, std::string_view newF
     const std::string oldName = escapeHtml(oldFileName), newName = escapeHtml(newFileName);
     std::string page;
     page.reserve(4096 + differences.size() * 400);
+    page += htmlPageStart(
+        "Rate changes: " + std::string(oldFileName) + " \u2192 " + std::string(newFileName),
+        kStyle);
     page +=
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        // Nothing leaves the page: no address is ever fetched.
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>Rate changes: " +
-        oldName + " \u2192 " + newName + "</title>\n<style>";
-    page += kStyle;
-    page +=
-        "</style>\n</head>\n<body>\n<h1>Rate changes</h1>\n<p class=\"files\">Old sheet "
+        "<h1>Rate changes</h1>\n<p class=\"files\">Old sheet "
         "<strong id=\"old-file\">" +
         oldName +
         "</strong> &nbsp;\u2192&nbsp; new sheet "
@@ -382,9 +257,7 @@ std::string rateChangeReport(std::string_view oldFileName, std::string_view newF
         page += "<h2>Every change, largest first</h2>\n";
     }
     appendTable(page, largestFirst);
-    page += "<script>";
-    page += kScript;
-    page += "</script>\n</body>\n</html>\n";
+    page += htmlPageEnd();
     return page;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "compare/RateComparison.h"
+#include "template/HtmlPage.h"
 
 namespace ratedesk {
 
@@ -16,8 +17,5 @@ namespace ratedesk {
 // named in its address: page.html#sort=origin, #sort=-change for descending.
 std::string rateChangeReport(std::string_view oldFileName, std::string_view newFileName,
                              std::span<const RateDifferenceEntry> differences);
-
-// & < > " and ' as character references, for text and attribute values.
-std::string escapeHtml(std::string_view text);
 
 }  // namespace ratedesk

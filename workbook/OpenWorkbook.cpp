@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/CellFills.h"
 #include "workbook/LargeBuffer.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
@@ -72,7 +73,11 @@ Workbook openWorkbookFromMemory(std::string_view bytes) {
     throw NotAWorkbook(bytes.empty() ? "the file is empty" : "");
 }
 
-Workbook openWorkbook(const std::filesystem::path& path) {
+namespace {
+
+using FileBytes = std::vector<char, LargeAllocator<char>>;
+
+FileBytes readWorkbookFile(const std::filesystem::path& path) {
     if (path.empty()) throw WorkbookError("no file was chosen");
     // Only a regular file has an end: a pipe or device would block the
     // read or never finish it, and a folder fails only on reading.
@@ -107,7 +112,29 @@ Workbook openWorkbook(const std::filesystem::path& path) {
         throw WorkbookError("cannot read " + path.string() + ": " + std::strerror(errno));
     }
     if (in.bad()) throw WorkbookError("cannot read " + path.string());
+    return bytes;
+}
+
+}  // namespace
+
+Workbook openWorkbook(const std::filesystem::path& path) {
+    const FileBytes bytes = readWorkbookFile(path);
     return openWorkbookFromMemory(std::string_view(bytes.data(), bytes.size()));
+}
+
+std::vector<CellFill> readSolidFillsFromMemory(std::string_view bytes, std::size_t sheetIndex) {
+    if (bytes.starts_with(kZipSignature) || bytes.starts_with(kEmptyZipSignature))
+        return xlsx::readSolidFills(bytes, sheetIndex);
+    // Legacy workbooks: the cells are read, their fills are not. The sheet
+    // must still exist.
+    const Workbook book = openWorkbookFromMemory(bytes);
+    static_cast<void>(book.sheet(sheetIndex));
+    return {};
+}
+
+std::vector<CellFill> readSolidFills(const std::filesystem::path& path, std::size_t sheetIndex) {
+    const FileBytes bytes = readWorkbookFile(path);
+    return readSolidFillsFromMemory(std::string_view(bytes.data(), bytes.size()), sheetIndex);
 }
 
 }  // namespace ratedesk::workbook

@@ -1,6 +1,8 @@
 #include "workbook/xlsx/XlsxReader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "workbook/WorkbookError.h"
@@ -75,7 +77,134 @@ std::string workbookPartName(ZipArchive& archive) {
     throw NotAWorkbook("the zip package holds no workbook");
 }
 
+// The sheet entries that readXlsx turns into sheets, in its order.
+std::vector<SheetEntry> listedSheets(const std::vector<SheetEntry>& entries) {
+    std::vector<SheetEntry> listed;
+    for (const SheetEntry& entry : entries)
+        if (!(entry.relationshipId.empty() && entry.hasRelationshipId)) listed.push_back(entry);
+    return listed;
+}
+
+std::optional<std::uint32_t> argbOf(std::string_view hex) {
+    std::uint32_t value = 0;
+    if (hex.size() != 8) return std::nullopt;
+    const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+    if (error != std::errc() || end != hex.data() + hex.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::size_t> indexOf(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return value;
+}
+
+struct SolidColours {
+    std::uint32_t foreground = 0;
+    std::uint32_t background = 0;
+};
+
+// The fills of the styles part and, per cell format, the solid one it names.
+class StylesHandler : public XmlHandler {
+  public:
+    void startElement(std::string_view name, const XmlAttributes& attributes) override {
+        if (name == "fills")
+            inFills_ = true;
+        else if (name == "cellXfs")
+            inCellFormats_ = true;
+        else if (inFills_ && name == "fill")
+            fills_.push_back({});
+        else if (inFills_ && !fills_.empty() && name == "patternFill")
+            fills_.back().solid = attributes.find("patternType") == "solid";
+        else if (inFills_ && !fills_.empty() && (name == "fgColor" || name == "bgColor")) {
+            if (const auto rgb = attributes.find("rgb"))
+                (name == "fgColor" ? fills_.back().foreground : fills_.back().background) =
+                    argbOf(*rgb);
+        } else if (inCellFormats_ && name == "xf")
+            formatFills_.push_back(indexOf(attributes.find("fillId")));
+    }
+    void endElement(std::string_view name) override {
+        if (name == "fills") inFills_ = false;
+        if (name == "cellXfs") inCellFormats_ = false;
+    }
+
+    // The solid colours of cell format `format`, if it has them.
+    std::optional<SolidColours> solidOf(std::size_t format) const {
+        if (format >= formatFills_.size() || !formatFills_[format]) return std::nullopt;
+        const std::size_t fill = *formatFills_[format];
+        if (fill >= fills_.size() || !fills_[fill].solid || !fills_[fill].foreground)
+            return std::nullopt;
+        return SolidColours{*fills_[fill].foreground, fills_[fill].background.value_or(0)};
+    }
+
+  private:
+    struct Fill {
+        bool solid = false;
+        std::optional<std::uint32_t> foreground, background;
+    };
+    bool inFills_ = false, inCellFormats_ = false;
+    std::vector<Fill> fills_;
+    std::vector<std::optional<std::size_t>> formatFills_;
+};
+
+// The cells of a worksheet whose format is solid-filled. Cells without an
+// "r" follow the one before them, as the sheet reader places them.
+class FilledCellsHandler : public XmlHandler {
+  public:
+    explicit FilledCellsHandler(const StylesHandler& styles) : styles_(styles) {}
+    void startElement(std::string_view name, const XmlAttributes& attributes) override {
+        if (name == "row") {
+            const auto number = indexOf(attributes.find("r"));
+            row_ = number && *number > 0 ? *number - 1 : nextRow_;
+            nextRow_ = row_ + 1;
+            nextCol_ = 0;
+        } else if (name == "c") {
+            CellPosition at{row_, nextCol_};
+            if (const auto ref = attributes.find("r"))
+                if (const auto parsed = parseCellName(*ref)) at = *parsed;
+            nextCol_ = at.col + 1;
+            const auto format = indexOf(attributes.find("s"));
+            if (!format) return;
+            if (const auto solid = styles_.solidOf(*format))
+                cells.push_back({at, solid->foreground, solid->background});
+        }
+    }
+    void endElement(std::string_view) override {}
+
+    std::vector<CellFill> cells;
+
+  private:
+    const StylesHandler& styles_;
+    std::size_t row_ = 0, nextRow_ = 0, nextCol_ = 0;
+};
+
 }  // namespace
+
+std::vector<CellFill> readSolidFills(std::string_view bytes, std::size_t sheetIndex) {
+    ZipArchive archive(bytes);
+    const std::string workbookPart = workbookPartName(archive);
+    WorkbookPartHandler workbookHandler;
+    parseXml(archive, *archive.find(workbookPart), workbookPart, workbookHandler);
+    const auto sheets = listedSheets(workbookHandler.sheets);
+    if (sheetIndex >= sheets.size())
+        throw NoSuchSheet(std::to_string(sheetIndex) + " (the workbook has " +
+                          std::to_string(sheets.size()) + ")");
+    const auto workbookRels = readRelationships(archive, workbookPart);
+    const Relationship* sheetRel = findById(workbookRels, sheets[sheetIndex].relationshipId);
+    if (sheetRel == nullptr || sheetRel->external || isNonWorksheet(*sheetRel)) return {};
+    const auto sheetPart = archive.find(sheetRel->target);
+    if (!sheetPart) return {};
+
+    StylesHandler styles;
+    if (const Relationship* rel = findByType(workbookRels, "styles"))
+        if (const auto entry = archive.find(rel->target))
+            parseXml(archive, *entry, rel->target, styles);
+    FilledCellsHandler filled(styles);
+    parseXml(archive, *sheetPart, sheetRel->target, filled);
+    return std::move(filled.cells);
+}
 
 Workbook readXlsx(std::string_view bytes, const XlsxReadOptions& options) {
     ZipArchive archive(bytes);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "workbook/CellFills.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk::workbook::xlsx {
@@ -20,5 +21,9 @@ struct XlsxReadOptions {
 
 // Reads an OOXML workbook (zip package) from its bytes. Throws WorkbookError.
 Workbook readXlsx(std::string_view bytes, const XlsxReadOptions& options = {});
+
+// The cells of one sheet (index as readXlsx counts them) whose style gives a
+// solid pattern fill in ARGB colours. Throws WorkbookError.
+std::vector<CellFill> readSolidFills(std::string_view bytes, std::size_t sheetIndex);
 
 }  // namespace ratedesk::workbook::xlsx

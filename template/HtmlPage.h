@@ -1,0 +1,40 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ratedesk {
+
+// The building blocks of the self-contained pages the tools write (the
+// rate-change page, the import-check page): nothing is fetched, every text
+// from a sheet or a file name goes through escapeHtml.
+
+// & < > " and ' as character references, for text and attribute values.
+std::string escapeHtml(std::string_view text);
+
+// From <!DOCTYPE html> to <body>: the Content-Security-Policy that forbids
+// every fetch, the title (escaped here), the shared style and the page's own.
+std::string htmlPageStart(std::string_view title, std::string_view pageStyle);
+
+// The sorting script and the closing tags.
+std::string htmlPageEnd();
+
+// A heading of a sortable table: key names it in the address
+// (page.html#sort=key, #sort=-key for descending); numeric columns sort by
+// their cells' data-value and right-align.
+struct HtmlColumn {
+    std::string_view key;
+    std::string_view heading;
+    bool numeric = false;
+};
+
+// The headings in a table of their own (id) that stays at the top of the
+// window, then the rows ("<tr>...</tr>\n" each) in pieces of 200, one table
+// each, laid out only near the window; the page's fixed column widths line
+// them up. The page's script sorts the rows across the pieces by a clicked
+// heading, or by the column its address names.
+std::string sortableTable(std::string_view id, std::span<const HtmlColumn> columns,
+                          std::span<const std::string> rows);
+
+}  // namespace ratedesk
