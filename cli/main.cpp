@@ -9,6 +9,7 @@
 #include "app/jobs/SystemServices.h"
 #include "app/jobs/ToolTable.h"
 #include "cli/Arguments.h"
+#include "cli/CheckCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/ToolCommand.h"
@@ -22,6 +23,10 @@ std::string usageText() {
            "tools (FILE answers the tool's file dialog; outputs go beside it):\n" +
            toolUsage() +
            "other commands:\n"
+           "  ratedesk check FILLED [CUBICVALUES] [--json] [--today YYYY-MM-DD] [--report "
+           "FILE.html]\n"
+           "                                            what the rate import would refuse, one "
+           "problem a line\n"
            "  ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
            "  ratedesk log [--pending | --retry]          latest job-log records, one JSON object "
            "a line\n";
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (isToolCommand(command)) return toolCommand(command, rest);
+        if (command == "check") return checkCommand(rest);
         if (command == "dump") return dumpCommand(rest);
         if (command == "log") return logCommand(rest);
         return usageError("unknown command " + std::string(command));

@@ -6,6 +6,7 @@
 #include "template/PortCodes.h"
 #include "template/Saving.h"
 #include "template/SourceDialogs.h"
+#include "tools/ImportCheckBox.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -22,9 +23,11 @@ HapagResult Excel_HAPAG(Dialogs& dialogs) {
     const HapagConversion conversion = convertHapag(sheet, portCodes);
 
     const std::string inputs[] = {path, std::string(kPortCodesFile)};
-    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path), inputs);
+    const OutputNames outputs = converterOutputNames(path);
+    saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
     showMismatchWarning(*owner, 0, conversion.polMismatches, conversion.unresolved.list());
     showCompletionBox(*owner);
+    showImportCheckBox(*owner, outputs, conversion.unresolved.list());
     return {converterFileName(path), conversion.lineCount, conversion.polMismatches,
             conversion.unresolved.list()};
 }

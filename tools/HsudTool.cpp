@@ -6,6 +6,7 @@
 #include "template/PortCodes.h"
 #include "template/Saving.h"
 #include "template/SourceDialogs.h"
+#include "tools/ImportCheckBox.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -21,10 +22,12 @@ HsudResult Excel_HSUD(Dialogs& dialogs) {
     HsudConversion conversion = convertHsud(sheet, ports);
 
     const std::string inputs[] = {path, std::string(kPortCodesFile)};
-    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path), inputs);
+    const OutputNames outputs = converterOutputNames(path);
+    saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved);
     showCompletionBox(*owner);
+    showImportCheckBox(*owner, outputs, conversion.unresolved);
     return mismatchResult<HsudResult>(converterFileName(path), conversion);
 }
 

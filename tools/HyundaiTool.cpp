@@ -8,6 +8,7 @@
 #include "template/OutputNames.h"
 #include "template/Saving.h"
 #include "template/SourceDialogs.h"
+#include "tools/ImportCheckBox.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -25,8 +26,10 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock) {
     const std::chrono::duration<double> elapsed = now() - started;
 
     const std::string inputs[] = {path};
-    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path), inputs);
+    const OutputNames outputs = converterOutputNames(path);
+    saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
     showCompletionBox(*owner);
+    showImportCheckBox(*owner, outputs, {});
     return {std::round(elapsed.count() * 1e5) / 1e5, outputBase(path), conversion.lineCount};
 }
 

@@ -11,6 +11,7 @@
 #include "template/PortCodes.h"
 #include "template/Saving.h"
 #include "template/SourceDialogs.h"
+#include "tools/ImportCheckBox.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -26,8 +27,11 @@ MscResult MSC(Dialogs& dialogs) {
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
         const MscConversion conversion = convertMsc(book, portCodes);
         const std::string inputs[] = {path, std::string(kPortCodesFile)};
-        saveOutputs(conversion.filled, conversion.cubicValues, mscOutputNames(path), inputs);
+        const OutputNames outputs = mscOutputNames(path);
+        saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
         showCompletionBox(*owner);
+        // No mismatch warning has named its unresolved places.
+        showImportCheckBox(*owner, outputs, {});
         return UnrecordedConversion{conversion.unresolved.list()};
     } catch (...) {
         cause = currentCause();

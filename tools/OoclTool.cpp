@@ -6,6 +6,7 @@
 #include "template/PortCodes.h"
 #include "template/Saving.h"
 #include "template/SourceDialogs.h"
+#include "tools/ImportCheckBox.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -20,10 +21,12 @@ OoclResult Excel_OOCL(Dialogs& dialogs) {
     OoclConversion conversion = convertOocl(book, ports);
 
     const std::string inputs[] = {path, std::string(kPortCodesFile)};
-    saveOutputs(conversion.filled, conversion.cubicValues, converterOutputNames(path), inputs);
+    const OutputNames outputs = converterOutputNames(path);
+    saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved, kOoclUnresolvedHeading);
     showCompletionBox(*owner);
+    showImportCheckBox(*owner, outputs, conversion.unresolved);
     return mismatchResult<OoclResult>(converterFileName(path), conversion);
 }
 

@@ -1,0 +1,78 @@
+#include "check/ImportCheckReport.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "template/HtmlPage.h"
+
+namespace ratedesk::check {
+
+namespace {
+
+constexpr std::string_view kStyle = R"(
+#summary .errors { color: #b42318; font-weight: 600; }
+#summary .warnings { color: #b54708; font-weight: 600; }
+td.error { color: #b42318; font-weight: 600; }
+td.warning { color: #b54708; }
+td.message { white-space: normal; min-width: 420px; }
+)";
+
+constexpr HtmlColumn kColumns[] = {
+    {"number", "#", true},   {"sheet", "Sheet", false},
+    {"cell", "Cell", false}, {"row", "Row", true},
+    {"severity", "Severity", false}, {"problem", "Problem", false},
+};
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string importCheckReport(std::string_view filledName, std::string_view cubicValuesName,
+                              std::span<const Problem> problems) {
+    const std::size_t errors = errorCount(problems);
+    const std::size_t warnings = problems.size() - errors;
+    // Errors first, each kind in the order found.
+    std::vector<std::size_t> order(problems.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return problems[a].severity == Severity::Error && problems[b].severity != Severity::Error;
+    });
+
+    std::string page = htmlPageStart("Import check: " + std::string(filledName), kStyle);
+    page += "<h1>Import check</h1>\n<p class=\"files\">Filled workbook <strong id=\"filled-file\">" +
+            escapeHtml(filledName) + "</strong>";
+    page += cubicValuesName.empty()
+                ? std::string(" &nbsp;(no CubicValues workbook: rates not checked)")
+                : " &nbsp;with <strong id=\"cubic-file\">" + escapeHtml(cubicValuesName) +
+                      "</strong>";
+    page += "</p>\n<p id=\"summary\">";
+    if (problems.empty()) {
+        page += "No problem found: the import should take every row.</p>\n";
+    } else {
+        page += "<span class=\"errors\">" + counted(errors, "error", "errors") +
+                "</span> (the import would refuse or misread these), <span class=\"warnings\">" +
+                counted(warnings, "warning", "warnings") +
+                "</span> (likely mistakes). Click a heading to sort by it.</p>\n";
+    }
+    page += sortableTableStart("problems", kColumns);
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const Problem& p = problems[order[n]];
+        const std::string severity(severityName(p.severity));
+        const std::string cell = cellNameOf(p);
+        page += "<tr><td class=\"num\" data-value=\"" + std::to_string(order[n] + 1) + "\">" +
+                std::to_string(order[n] + 1) + "</td><td>" + escapeHtml(p.sheet) + "</td><td>" +
+                escapeHtml(cell) + "</td>";
+        page += p.cell ? "<td class=\"num\" data-value=\"" + std::to_string(p.cell->row + 1) +
+                             "\">" + std::to_string(p.cell->row + 1) + "</td>"
+                       : std::string("<td class=\"num\"></td>");
+        page += "<td class=\"" + severity + "\">" + severity + "</td><td class=\"message\">" +
+                escapeHtml(p.message) + "</td></tr>\n";
+    }
+    page += kSortableTableEnd;
+    page += htmlPageEnd();
+    return page;
+}
+
+}  // namespace ratedesk::check

@@ -1,0 +1,114 @@
+#include "cli/CheckCommand.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "app/jobs/Timestamp.h"
+#include "check/CheckFiles.h"
+#include "check/ImportCheckReport.h"
+#include "cli/Arguments.h"
+#include "template/OutputNames.h"
+
+namespace ratedesk::cli {
+
+namespace {
+
+constexpr ToolOption kCheckOptions[] = {
+    {"--json", "", ""},
+    {"--today", "YYYY-MM-DD", ""},
+    {"--report", "FILE.html", ""},
+};
+
+nlohmann::json problemJson(const check::Problem& problem) {
+    const std::string cell = check::cellNameOf(problem);
+    return {{"sheet", problem.sheet},
+            {"cell", cell.empty() ? nlohmann::json(nullptr) : nlohmann::json(cell)},
+            {"severity", check::severityName(problem.severity)},
+            {"message", problem.message}};
+}
+
+workbook::CalendarDate localToday() {
+    const LocalTime now = toLocalTime(std::chrono::system_clock::now());
+    return {now.year, now.month, now.day};
+}
+
+// Written beside as a temporary file and renamed: a failed write leaves no
+// half page where the old one stood.
+void writePage(const std::string& path, const std::string& page) {
+    const auto target = fileSystemPath(path);
+    auto temporary = target;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << page;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw std::runtime_error("cannot write the report " + path);
+        }
+    }
+    std::filesystem::rename(temporary, target);
+}
+
+}  // namespace
+
+int checkCommand(std::span<const std::string_view> args) {
+    const Arguments parsed = parseArguments(args, kCheckOptions);
+    const std::vector<std::string_view>& files = parsed.positional;
+    if (files.empty()) throw UsageError("check needs FILLED [CUBICVALUES]");
+    if (files.size() > 2)
+        throw UsageError("extra argument " + std::string(files[2]) +
+                         " (check takes FILLED [CUBICVALUES])");
+    for (const std::string_view file : files)
+        if (file.empty()) throw UsageError("an empty file name");
+    const bool json = parsed.has("--json");
+    std::optional<workbook::CalendarDate> today;
+    if (const auto value = parsed.value("--today"))
+        if (!(today = check::parseIsoDate(*value)))
+            throw UsageError("--today needs a date YYYY-MM-DD, not " + std::string(*value));
+    std::optional<std::string> report;
+    if (const auto value = parsed.value("--report")) {
+        if (value->empty()) throw UsageError("--report needs FILE.html");
+        report = std::string(*value);
+    }
+
+    try {
+        const check::CheckedFiles checked =
+            check::checkFiles(files[0], files.size() > 1 ? std::optional(files[1]) : std::nullopt,
+                              today.value_or(localToday()));
+        for (const check::Problem& problem : checked.problems) {
+            if (json)
+                std::cout << problemJson(problem).dump(-1, ' ', false,
+                                                       nlohmann::json::error_handler_t::replace)
+                          << '\n';
+            else
+                std::cout << check::problemLine(problem) << '\n';
+        }
+        if (report)
+            writePage(*report,
+                      check::importCheckReport(lastPathComponent(checked.filledPath),
+                                               checked.cubicValuesPath
+                                                   ? lastPathComponent(*checked.cubicValuesPath)
+                                                   : std::string_view(),
+                                               checked.problems));
+        const std::size_t errors = check::errorCount(checked.problems);
+        std::cerr << "ratedesk check: " << errors << (errors == 1 ? " error, " : " errors, ")
+                  << checked.problems.size() - errors
+                  << (checked.problems.size() - errors == 1 ? " warning" : " warnings")
+                  << (checked.cubicValuesPath ? " (with " + *checked.cubicValuesPath + ")"
+                                              : std::string(" (no CubicValues workbook found: "
+                                                            "rates not checked)"))
+                  << '\n';
+        return errors == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "ratedesk check: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace ratedesk::cli
