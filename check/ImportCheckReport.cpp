@@ -18,9 +18,8 @@ td.message { white-space: normal; min-width: 420px; }
 )";
 
 constexpr HtmlColumn kColumns[] = {
-    {"number", "#", true},   {"sheet", "Sheet", false},
-    {"cell", "Cell", false}, {"row", "Row", true},
-    {"severity", "Severity", false}, {"problem", "Problem", false},
+    {"number", "#", true}, {"sheet", "Sheet", false},       {"cell", "Cell", false},
+    {"row", "Row", true},  {"severity", "Severity", false}, {"problem", "Problem", false},
 };
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
@@ -41,12 +40,13 @@ std::string importCheckReport(std::string_view filledName, std::string_view cubi
     });
 
     std::string page = htmlPageStart("Import check: " + std::string(filledName), kStyle);
-    page += "<h1>Import check</h1>\n<p class=\"files\">Filled workbook <strong id=\"filled-file\">" +
-            escapeHtml(filledName) + "</strong>";
-    page += cubicValuesName.empty()
-                ? std::string(" &nbsp;(no CubicValues workbook: rates not checked)")
-                : " &nbsp;with <strong id=\"cubic-file\">" + escapeHtml(cubicValuesName) +
-                      "</strong>";
+    page +=
+        "<h1>Import check</h1>\n<p class=\"files\">Filled workbook <strong id=\"filled-file\">" +
+        escapeHtml(filledName) + "</strong>";
+    page +=
+        cubicValuesName.empty()
+            ? std::string(" &nbsp;(no CubicValues workbook: rates not checked)")
+            : " &nbsp;with <strong id=\"cubic-file\">" + escapeHtml(cubicValuesName) + "</strong>";
     page += "</p>\n<p id=\"summary\">";
     if (problems.empty()) {
         page += "No problem found: the import should take every row.</p>\n";

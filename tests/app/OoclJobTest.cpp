@@ -46,7 +46,8 @@ TEST_F(OoclJob, SuccessRecordUnderTheOoclPath) {
               (std::vector<std::string>{
                   "owner centred", "ask Select OOCL excel file",
                   "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
-                  "box information Process Status: Process Completed"}));
+                  "box information Process Status: Process Completed",
+                  "box warning Import Check: 15 rows would be refused by the import"}));
 }
 
 // The legacy format cannot give the merged cells: a failure record and the error box.

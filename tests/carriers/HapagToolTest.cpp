@@ -48,8 +48,11 @@ TEST_F(HapagTool, ConvertsSavesWarnsOfUnresolvedPortsAndCompletes) {
     EXPECT_EQ(onDiskAtWarning, files) << "the warning came before the save";
     EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select HAPAG Excel Sheet",
                                            "box warning Warning: 5 POL mismatches found",
-                                           "box information Process Status: Process Completed"}));
-    ASSERT_EQ(dialogs.boxes().size(), 2u);
+                                           "box information Process Status: Process Completed",
+                                           // rows without an origin, a zero and a day-text expiry
+                                           "box warning Import Check: 3 rows would be refused by "
+                                           "the import"}));
+    ASSERT_EQ(dialogs.boxes().size(), 3u);
     EXPECT_EQ(dialogs.boxes()[0].details, unresolvedDetails(unresolved));
     ASSERT_EQ(dialogs.requests().size(), 1u);
     const FileRequest& request = dialogs.requests()[0];

@@ -61,8 +61,11 @@ TEST(HyundaiTool, ConvertsTheChosenFileAndSavesBesideIt) {
     const Lines expectedFiles{"HMM.March.xls", "HMM_CubicValues.xls", "HMM_Filled.xls"};
     EXPECT_EQ(folder.fileNames(), expectedFiles);
     EXPECT_EQ(onDiskAtCompletion, expectedFiles) << "the completion box came before the save";
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select Hyundai Excel Sheet",
-                                           "box information Process Status: Process Completed"}));
+    // The converter writes the port code "cnsha" as it stands in the sheet.
+    EXPECT_EQ(dialogs.transcript(),
+              (Lines{"owner centred", "ask Select Hyundai Excel Sheet",
+                     "box information Process Status: Process Completed",
+                     "box warning Import Check: 3 rows would be refused by the import"}));
     ASSERT_EQ(dialogs.requests().size(), 1u);
     const FileRequest& request = dialogs.requests()[0];
     EXPECT_EQ(request.startFolder, "/");

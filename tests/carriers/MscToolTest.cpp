@@ -38,8 +38,11 @@ TEST_F(MscTool, ConvertsSavesAndCompletesWithoutARecord) {
     const Lines files{"msc.xlsx", "msc_Cubicval.xlsx", "msc_Filled.xlsx"};
     EXPECT_EQ(rateFiles(), files);
     EXPECT_EQ(onDiskAtCompletion, files) << "the completion box came before the save";
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner not centred", "ask Select MSC's Excel Sheet",
-                                           "box information Process Status: Process Completed"}));
+    // No mismatch warning names MSC's unresolved ports, so the check counts them.
+    EXPECT_EQ(dialogs.transcript(),
+              (Lines{"owner not centred", "ask Select MSC's Excel Sheet",
+                     "box information Process Status: Process Completed",
+                     "box warning Import Check: 6 rows would be refused by the import"}));
     ASSERT_EQ(dialogs.requests().size(), 1u);
     const FileRequest& request = dialogs.requests()[0];
     EXPECT_EQ(request.startFolder, "/");

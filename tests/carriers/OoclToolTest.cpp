@@ -57,8 +57,10 @@ TEST_F(OoclTool, ConvertsSavesWarnsAndReturnsTheResult) {
     EXPECT_EQ(dialogs.transcript(),
               (Lines{"owner centred", "ask Select OOCL excel file",
                      "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
-                     "box information Process Status: Process Completed"}));
-    ASSERT_EQ(dialogs.boxes().size(), 2u);
+                     "box information Process Status: Process Completed",
+                     // validity texts with four-digit years stay whole in Start Date
+                     "box warning Import Check: 15 rows would be refused by the import"}));
+    ASSERT_EQ(dialogs.boxes().size(), 3u);
     EXPECT_EQ(dialogs.boxes()[0].details,
               "Origins not found in port_codes.xlsx and destinations not among the known "
               "labels:\n\"Xiamen\" (9 times)\n\"adl\" (3 times)\n");

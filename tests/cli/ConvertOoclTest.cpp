@@ -38,7 +38,8 @@ TEST_F(ConvertOocl, PrintsPathRecordAndUnresolvedAndTheWarningLine) {
 
     EXPECT_EQ(run.err,
               "Warning: 3 POD mismatches and 9 POL mismatches found\n"
-              "Process Status: Process Completed\n");
+              "Process Status: Process Completed\n"
+              "Import Check: 15 rows would be refused by the import\n");
     const json out = json::parse(run.out);
     EXPECT_THAT(out.at("path").get<std::string>(), kOoclPath) << out;
     const json& record = out.at("record");

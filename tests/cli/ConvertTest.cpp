@@ -52,7 +52,10 @@ TEST_F(ConvertCommand, HyundaiSuccessPrintsThePathAndTheRecord) {
 
     EXPECT_EQ(workFiles(),
               (std::vector<std::string>{"HMM.2021.xls", "HMM_CubicValues.xls", "HMM_Filled.xls"}));
-    EXPECT_EQ(run.err, "Process Status: Process Completed\n");
+    // The sheet's own lower-case "cnsha" stays in Origin, which the import refuses.
+    EXPECT_EQ(run.err,
+              "Process Status: Process Completed\n"
+              "Import Check: 3 rows would be refused by the import\n");
 
     // The same record went into the job log, kept locally without a database.
     const ProgramRun listed = ratedesk({"log"});

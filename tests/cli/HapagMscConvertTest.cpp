@@ -47,7 +47,9 @@ TEST_F(CarrierCommand, HapagPrintsItsRecordAndTheUnresolvedPorts) {
     EXPECT_EQ(record.size(), 5u) << "no \"Location mismatches\" in the HAPAG record: " << record;
     EXPECT_EQ(out.at("unresolved"), json::parse(R"([{"text": " Ningbo", "count": 3},
         {"text": "Xyz", "count": 1}, {"text": "Qingdao,", "count": 1}])"));
-    EXPECT_EQ(run.err, "Warning: 5 POL mismatches found\nProcess Status: Process Completed\n");
+    EXPECT_EQ(run.err,
+              "Warning: 5 POL mismatches found\nProcess Status: Process Completed\n"
+              "Import Check: 3 rows would be refused by the import\n");
     EXPECT_EQ(workFiles(),
               (std::vector<std::string>{"asia rates.old.xlsx", "asia rates_CubicValues.xls",
                                         "asia rates_Filled.xls", "port_codes.xlsx"}));
@@ -74,7 +76,9 @@ TEST_F(CarrierCommand, MscPrintsNoRecordAndJournalsNothing) {
     EXPECT_TRUE(out.at("record").is_null());
     EXPECT_TRUE(out.at("unresolved").is_array()) << out;
     EXPECT_EQ(out.size(), 2u) << out;
-    EXPECT_EQ(run.err, "Process Status: Process Completed\n");
+    EXPECT_EQ(run.err,
+              "Process Status: Process Completed\n"
+              "Import Check: 6 rows would be refused by the import\n");
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"ms_Cubicval.xlsx", "ms_Filled.xlsx",
                                                      "msc.xls", "port_codes.xlsx"}));
     const ProgramRun listed = ratedesk({"log"});
