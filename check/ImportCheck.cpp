@@ -229,9 +229,12 @@ class FilledChecker {
             return;
         }
         const auto* text = std::get_if<std::string>(&found);
-        if (text == nullptr || !isLocationCode(*text))
+        if (text == nullptr)
             error(row, column, Rule::Place,
-                  heading + " " + described(found) + " is not a location code");
+                  heading + " is the number " + plainNumber(std::get<double>(found)) +
+                      ", not a location code");
+        else if (!isLocationCode(*text))
+            error(row, column, Rule::Place, heading + " '" + *text + "' is not a location code");
     }
 
     void checkConstant(std::size_t row, std::size_t oneBased, std::string_view expected) {
