@@ -32,16 +32,26 @@ constexpr workbook::CalendarDate kToday{2020, 6, 1};
 
 std::string ruleName(Rule rule) {
     switch (rule) {
-        case Rule::Layout: return "layout";
-        case Rule::Place: return "place";
-        case Rule::Marked: return "marked";
-        case Rule::Constant: return "constant";
-        case Rule::Container: return "container";
-        case Rule::Date: return "date";
-        case Rule::Validity: return "validity";
-        case Rule::DayNumber: return "day number";
-        case Rule::Duplicate: return "duplicate";
-        case Rule::Rate: return "rate";
+        case Rule::Layout:
+            return "layout";
+        case Rule::Place:
+            return "place";
+        case Rule::Marked:
+            return "marked";
+        case Rule::Constant:
+            return "constant";
+        case Rule::Container:
+            return "container";
+        case Rule::Date:
+            return "date";
+        case Rule::Validity:
+            return "validity";
+        case Rule::DayNumber:
+            return "day number";
+        case Rule::Duplicate:
+            return "duplicate";
+        case Rule::Rate:
+            return "rate";
     }
     return "?";
 }
@@ -65,47 +75,105 @@ const auto kMscNames = [](const std::string& path) { return mscOutputNames(path)
 // The converters write day numbers (HSUD, HAPAG, MSC) and rate texts (HSUD
 // always; the others where the sheet holds text) as specified: warnings.
 const ConverterRun kRuns[] = {
-    {"HyundaiXlsx", "hyundai", "hyundai_rates.xlsx",
-     [](Dialogs& d) { Excel_Hyunday(d); }, kConverterNames,
+    {"HyundaiXlsx",
+     "hyundai",
+     "hyundai_rates.xlsx",
+     [](Dialogs& d) { Excel_Hyunday(d); },
+     kConverterNames,
      {{"error place", 3}},
      "the sheet's lower-case 'cnsha' is written as read"},
-    {"HyundaiXls", "hyundai", "hyundai_rates.xls", [](Dialogs& d) { Excel_Hyunday(d); },
-     kConverterNames, {{"error place", 3}}, "the same sheet saved by LibreOffice"},
-    {"Oocl", "oocl", "oocl_realistic.xlsx", [](Dialogs& d) { Excel_OOCL(d); }, kConverterNames,
-     {{"error marked", 12}, {"error date", 30}, {"error rate", 1}, {"warning rate", 2},
+    {"HyundaiXls",
+     "hyundai",
+     "hyundai_rates.xls",
+     [](Dialogs& d) { Excel_Hyunday(d); },
+     kConverterNames,
+     {{"error place", 3}},
+     "the same sheet saved by LibreOffice"},
+    {"Oocl",
+     "oocl",
+     "oocl_realistic.xlsx",
+     [](Dialogs& d) { Excel_OOCL(d); },
+     kConverterNames,
+     {{"error marked", 12},
+      {"error date", 30},
+      {"error rate", 1},
+      {"warning rate", 2},
       {"warning validity", 3}},
      "unresolved origins and destinations; validity texts with four-digit years stay whole in "
      "Start Date with no Expiry Date; one line without a 40Hc rate; rates typed '2,150'; one "
      "validity of 13 months"},
-    {"OoclFromLibreOffice", "oocl", "oocl_realistic_libreoffice.xlsx",
-     [](Dialogs& d) { Excel_OOCL(d); }, kConverterNames,
-     {{"error marked", 12}, {"error date", 30}, {"error rate", 1}, {"warning rate", 2},
+    {"OoclFromLibreOffice",
+     "oocl",
+     "oocl_realistic_libreoffice.xlsx",
+     [](Dialogs& d) { Excel_OOCL(d); },
+     kConverterNames,
+     {{"error marked", 12},
+      {"error date", 30},
+      {"error rate", 1},
+      {"warning rate", 2},
       {"warning validity", 3}},
      "the same sheet saved by LibreOffice"},
-    {"HsudXlsx", "hsud", "hsud_realistic.xlsx", [](Dialogs& d) { Excel_HSUD(d); },
-     kConverterNames, {{"error marked", 5}, {"warning day number", 20}, {"warning rate", 10}},
+    {"HsudXlsx",
+     "hsud",
+     "hsud_realistic.xlsx",
+     [](Dialogs& d) { Excel_HSUD(d); },
+     kConverterNames,
+     {{"error marked", 5}, {"warning day number", 20}, {"warning rate", 10}},
      "unresolved ports; agreement dates copied as day numbers; rates written as text"},
-    {"HsudXls", "hsud", "hsud_realistic.xls", [](Dialogs& d) { Excel_HSUD(d); }, kConverterNames,
+    {"HsudXls",
+     "hsud",
+     "hsud_realistic.xls",
+     [](Dialogs& d) { Excel_HSUD(d); },
+     kConverterNames,
      {{"error marked", 5}, {"warning day number", 20}, {"warning rate", 10}},
      "the same sheet saved by LibreOffice"},
-    {"HapagXlsx", "hapag", "hapag_rates.xlsx", [](Dialogs& d) { Excel_HAPAG(d); },
+    {"HapagXlsx",
+     "hapag",
+     "hapag_rates.xlsx",
+     [](Dialogs& d) { Excel_HAPAG(d); },
      kConverterNames,
-     {{"error marked", 5}, {"error place", 2}, {"error date", 1}, {"error rate", 1},
-      {"warning day number", 45}, {"warning rate", 4}},
+     {{"error marked", 5},
+      {"error place", 2},
+      {"error date", 1},
+      {"error rate", 1},
+      {"warning day number", 45},
+      {"warning rate", 4}},
      "unresolved ports; a line without port of loading; an expiry 'until further notice'; a "
      "zero rate; dates copied as day numbers; rates typed as text"},
-    {"HapagXls", "hapag", "hapag_rates.xls", [](Dialogs& d) { Excel_HAPAG(d); }, kConverterNames,
-     {{"error marked", 5}, {"error place", 2}, {"error date", 1}, {"error rate", 1},
-      {"warning day number", 45}, {"warning rate", 4}},
+    {"HapagXls",
+     "hapag",
+     "hapag_rates.xls",
+     [](Dialogs& d) { Excel_HAPAG(d); },
+     kConverterNames,
+     {{"error marked", 5},
+      {"error place", 2},
+      {"error date", 1},
+      {"error rate", 1},
+      {"warning day number", 45},
+      {"warning rate", 4}},
      "the same sheet saved by LibreOffice"},
-    {"Msc", "msc", "msc_rates.xlsx", [](Dialogs& d) { MSC(d); }, kMscNames,
-     {{"error marked", 4}, {"error container", 1}, {"error date", 4},
-      {"warning day number", 34}, {"warning rate", 4}},
+    {"Msc",
+     "msc",
+     "msc_rates.xlsx",
+     [](Dialogs& d) { MSC(d); },
+     kMscNames,
+     {{"error marked", 4},
+      {"error container", 1},
+      {"error date", 4},
+      {"warning day number", 34},
+      {"warning rate", 4}},
      "unresolved ports; an empty size; lines with their own start and the sheet's earlier "
      "default expiry; dates copied as day numbers; rates typed as text"},
-    {"MscXls", "msc", "msc_rates.xls", [](Dialogs& d) { MSC(d); }, kMscNames,
-     {{"error marked", 4}, {"error container", 1}, {"error date", 4},
-      {"warning day number", 34}, {"warning rate", 4}},
+    {"MscXls",
+     "msc",
+     "msc_rates.xls",
+     [](Dialogs& d) { MSC(d); },
+     kMscNames,
+     {{"error marked", 4},
+      {"error container", 1},
+      {"error date", 4},
+      {"warning day number", 34},
+      {"warning rate", 4}},
      "the same workbook saved by LibreOffice"},
 };
 
