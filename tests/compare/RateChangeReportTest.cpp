@@ -15,6 +15,7 @@
 
 #include "compare/RateChangeReport.h"
 #include "tests/compare/SavedWorkbooks.h"
+#include "tests/support/Browser.h"
 #include "tests/support/TempFolder.h"
 
 namespace ratedesk {
@@ -105,49 +106,15 @@ TEST(RateChangeReportPage, ChartShowsTheFortyOriginsWithMostChanges) {
     EXPECT_NE(page.find("and 5 more origins"), std::string::npos);
 }
 
-// Headless chromium with a profile of its own that is thrown away; no
-// network of its own making.
-class Browser {
-  public:
-    static bool present() { return test::kCanRunLinuxTools && fs::exists(kProgram); }
-
-    std::string run(const std::string& arguments) const {
-        std::string command =
-            std::string(kProgram) + " --headless --disable-gpu --no-first-run " +
-            "--disable-background-networking --disable-component-update " +
-            "--disable-sync --user-data-dir=" + test::shellWord(profile_.path().string()) + " " +
-            arguments + " 2>/dev/null";
-#ifndef _WIN32
-        if (::geteuid() == 0) command += " --no-sandbox";
-#endif
-        std::FILE* pipe = test::openCommand(command);
-        if (pipe == nullptr) throw std::runtime_error("cannot start chromium");
-        std::string output;
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        if (test::closeCommand(pipe) != 0) throw std::runtime_error("chromium failed: " + command);
-        return output;
-    }
-
-    std::string dumpDom(const fs::path& page, const std::string& fragment = "") const {
-        return run("--dump-dom " + test::shellWord("file://" + page.string() + fragment));
-    }
-
-  private:
-    static constexpr const char* kProgram = "/usr/bin/chromium";
-    test::TempFolder profile_;
-};
-
 class RateChangeReportInBrowser : public testing::Test {
   protected:
     void SetUp() override {
-        if (!Browser::present()) GTEST_SKIP() << "no /usr/bin/chromium";
+        if (!test::Browser::present()) GTEST_SKIP() << "no /usr/bin/chromium";
         std::ofstream(page, std::ios::binary) << rateChangeReport("jan.xls", "feb.xls", kChanges);
     }
     test::TempFolder folder;
     fs::path page = folder.path() / "jan_rate_changes.html";
-    Browser browser;
+    test::Browser browser;
 };
 
 TEST_F(RateChangeReportInBrowser, ShowsTheRowsTheBarsAndMarkupFromACellAsText) {

@@ -16,12 +16,6 @@
 
 namespace ratedesk::test {
 
-inline std::string shellWord(const std::string& word) {
-    std::string quoted = "'";
-    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 inline bool pythonHasOpenpyxl() {
     return kCanRunLinuxTools &&
            std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;

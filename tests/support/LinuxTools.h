@@ -34,6 +34,13 @@ inline int closeCommand(std::FILE* pipe) {
 #endif
 }
 
+// One word for the shell, whatever it holds.
+inline std::string shellWord(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 }  // namespace ratedesk::test
 
 // At the top of a test that needs another reader: skipped where there is none.
