@@ -14,7 +14,10 @@ constexpr std::string_view kStyle = R"(
 #summary .warnings { color: #b54708; font-weight: 600; }
 td.error { color: #b42318; font-weight: 600; }
 td.warning { color: #b54708; }
-td.message { white-space: normal; min-width: 420px; }
+th:nth-child(1), td:nth-child(1) { width: 50px; }
+th:nth-child(2), td:nth-child(2) { width: 100px; }
+th:nth-child(3), td:nth-child(3), th:nth-child(4), td:nth-child(4) { width: 60px; }
+th:nth-child(5), td:nth-child(5) { width: 80px; }
 )";
 
 constexpr HtmlColumn kColumns[] = {
@@ -56,21 +59,22 @@ std::string importCheckReport(std::string_view filledName, std::string_view cubi
                 counted(warnings, "warning", "warnings") +
                 "</span> (likely mistakes). Click a heading to sort by it.</p>\n";
     }
-    page += sortableTableStart("problems", kColumns);
-    for (std::size_t n = 0; n < order.size(); ++n) {
-        const Problem& p = problems[order[n]];
+    std::vector<std::string> rows;
+    rows.reserve(order.size());
+    for (const std::size_t at : order) {
+        const Problem& p = problems[at];
         const std::string severity(severityName(p.severity));
-        const std::string cell = cellNameOf(p);
-        page += "<tr><td class=\"num\" data-value=\"" + std::to_string(order[n] + 1) + "\">" +
-                std::to_string(order[n] + 1) + "</td><td>" + escapeHtml(p.sheet) + "</td><td>" +
-                escapeHtml(cell) + "</td>";
-        page += p.cell ? "<td class=\"num\" data-value=\"" + std::to_string(p.cell->row + 1) +
-                             "\">" + std::to_string(p.cell->row + 1) + "</td>"
-                       : std::string("<td class=\"num\"></td>");
-        page += "<td class=\"" + severity + "\">" + severity + "</td><td class=\"message\">" +
-                escapeHtml(p.message) + "</td></tr>\n";
+        std::string row = "<tr><td class=\"num\" data-value=\"" + std::to_string(at + 1) + "\">" +
+                          std::to_string(at + 1) + "</td><td>" + escapeHtml(p.sheet) + "</td><td>" +
+                          escapeHtml(cellNameOf(p)) + "</td>";
+        row += p.cell ? "<td class=\"num\" data-value=\"" + std::to_string(p.cell->row + 1) +
+                            "\">" + std::to_string(p.cell->row + 1) + "</td>"
+                      : std::string("<td class=\"num\"></td>");
+        row += "<td class=\"" + severity + "\">" + severity + "</td><td class=\"message\">" +
+               escapeHtml(p.message) + "</td></tr>\n";
+        rows.push_back(std::move(row));
     }
-    page += kSortableTableEnd;
+    page += sortableTable("problems", kColumns, rows);
     page += htmlPageEnd();
     return page;
 }

@@ -32,7 +32,7 @@ tbody tr:nth-child(even) { background: #fafbfc; }
 
 // Sorts the table by a clicked heading (again: the other way); texts by
 // their characters, numbers by value with cells without one last.
-constexpr std::string_view kScript = R"(
+constexpr std::string_view kSortScript = R"(
 (function () {
   var table = document.querySelector('table.headings');
   if (!table) return;
