@@ -45,7 +45,7 @@ std::vector<std::string> checkSaved(const HyundaiConversion& conversion, const f
                                     const std::string& filledName = "HMM_Filled.xls") {
     const OutputNames names{(folder / filledName).string(),
                             (folder / "HMM_CubicValues.xls").string()};
-    saveOutputs(conversion.filled, conversion.cubicValues, names);
+    saveOutputs(conversion.filled, conversion.cubicValues, names, {});
     return linesOf(check::checkFiles(names.filled, std::nullopt, kToday).problems);
 }
 
