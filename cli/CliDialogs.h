@@ -23,6 +23,8 @@ class CliDialogs : public Dialogs {
     // The command prints the cause itself, after its JSON.
     void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
                          std::string_view details) override;
+    // The command line prints what came out, not what is under way.
+    void showProgress(std::string_view) override {}
     // Never asked: the command line names its pages (--report FILE).
     bool openInBrowser(std::string_view path) override;
 

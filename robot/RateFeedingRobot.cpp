@@ -72,6 +72,11 @@ class FeedingRun {
 
 }  // namespace
 
+std::string robotProgressText(long long typed, long long total) {
+    return std::to_string(typed) + " of " + std::to_string(total) + " values typed. " +
+           std::string(kStopReminder);
+}
+
 RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::RateFeeding);
@@ -81,6 +86,8 @@ RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
 
     FeedingRun run(robot, robot.input().screenSize());
     const long long total = 3 + (sheet.rows() > 3 ? static_cast<long long>(sheet.rows()) - 3 : 0);
+    dialogs.showProgress("Typing the values of " + std::string(lastPathComponent(path)) + ". " +
+                         std::string(kStopReminder));
 
     // A1: two Up presses.
     run.clickAtPoint3();

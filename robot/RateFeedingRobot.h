@@ -1,6 +1,8 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "robot/RobotEnvironment.h"
 #include "robot/SyntheticInput.h"
@@ -25,6 +27,12 @@ class RobotStopped : public std::runtime_error {
 
 // True when the pointer is within 2 pixels of the screen's top-left corner.
 bool inStopCorner(PixelPosition pointer);
+
+// How to stop a run, for whoever watches it.
+inline constexpr std::string_view kStopReminder =
+    "To stop, move the pointer into the top-left corner.";
+// "4 of 13 values typed. To stop, move the pointer into the top-left corner."
+std::string robotProgressText(long long typed, long long total);
 
 // The rate feeding robot: asks for a workbook, then types the header values
 // A1 to A3 and the column values A4 down to the sheet's last row into the

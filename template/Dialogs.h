@@ -52,6 +52,10 @@ class Dialogs {
     // The same with what went wrong for the user to unfold ("Show Details...").
     virtual void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
                                  std::string_view details) = 0;
+    // Work under way that may take a while ("Converting HSUD.xlsx…"),
+    // told while the tool runs on; the next dialog or box, or the tool's
+    // end, ends it.
+    virtual void showProgress(std::string_view text) = 0;
     // Opens a local file (UTF-8 path) in the user's browser; false when
     // nothing could open it.
     virtual bool openInBrowser(std::string_view path) = 0;

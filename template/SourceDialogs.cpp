@@ -44,6 +44,11 @@ std::string askSourcePath(OwnerWindow& owner, SourceDialog dialog) {
     return owner.askOpenFile(sourceFileRequest(dialog));
 }
 
+void tellConverting(Dialogs& dialogs, std::string_view path) {
+    if (!path.empty())
+        dialogs.showProgress("Converting " + std::string(lastPathComponent(path)) + "\u2026");
+}
+
 workbook::Workbook openChosenWorkbook(std::string_view path) {
     if (path.empty()) throw std::runtime_error("the file dialog was cancelled: no file was chosen");
     return workbook::openWorkbook(fileSystemPath(path));

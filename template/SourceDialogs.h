@@ -26,6 +26,10 @@ FileRequest sourceFileRequest(SourceDialog dialog);
 // Asks through the owner window; empty text when cancelled.
 std::string askSourcePath(OwnerWindow& owner, SourceDialog dialog);
 
+// "Converting HSUD.xlsx…" while a tool reads and converts the chosen file;
+// nothing after a cancelled dialog.
+void tellConverting(Dialogs& dialogs, std::string_view path);
+
 // Opens the file a source dialog chose; the empty text of a cancelled dialog
 // fails, saying that the dialog was cancelled.
 workbook::Workbook openChosenWorkbook(std::string_view path);

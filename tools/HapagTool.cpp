@@ -15,6 +15,7 @@ HapagResult Excel_HAPAG(Dialogs& dialogs) {
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::HAPAG);
+    tellConverting(dialogs, path);
     const workbook::Workbook book = openChosenWorkbook(path);
     const workbook::Sheet& sheet = book.sheet(0);
     const PortCodeTable portCodes =

@@ -14,6 +14,7 @@ namespace ratedesk {
 HsudResult Excel_HSUD(Dialogs& dialogs) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::HSUD);
+    tellConverting(dialogs, path);
     const workbook::Workbook book = openChosenWorkbook(path);
     const workbook::Sheet& sheet = book.sheet(0);
     const PortCodeTable ports =

@@ -18,6 +18,7 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock) {
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::Hyundai);
+    tellConverting(dialogs, path);
     const workbook::Workbook book = openChosenWorkbook(path);
     const workbook::Sheet& sheet = book.sheet(0);
 

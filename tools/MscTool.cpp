@@ -22,6 +22,7 @@ MscResult MSC(Dialogs& dialogs) {
     try {
         owner = dialogs.makeOwnerWindow(OwnerPlacement::NotCentred);
         const std::string path = askSourcePath(*owner, SourceDialog::MSC);
+        tellConverting(dialogs, path);
         const workbook::Workbook book = openChosenWorkbook(path);
         findMscFourthBlock(book);
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));

@@ -14,6 +14,7 @@ namespace ratedesk {
 OoclResult Excel_OOCL(Dialogs& dialogs) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::OOCL);
+    tellConverting(dialogs, path);
     const PortCodeTable ports =
         loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::WholeText);
     const workbook::Workbook book = openChosenWorkbook(path);

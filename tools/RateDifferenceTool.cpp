@@ -35,6 +35,7 @@ ConvertedSheet Excel_Hyunday(Dialogs& dialogs, SourceDialog which) {
     ConvertedSheet sheet;
     sheet.owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     sheet.path = askSourcePath(*sheet.owner, which);
+    tellConverting(dialogs, sheet.path);
     const workbook::Workbook book = openChosenWorkbook(sheet.path);
     sheet.conversion = convertHyundai(book.sheet(0), book.dateSystem(), HyundaiVariant::Comparison);
     sheet.names = comparisonOutputNames(sheet.path);
@@ -107,6 +108,8 @@ RateDifferenceResult comp(Dialogs& dialogs, const RateReportRequest& report) {
     std::vector<std::string> outputs = {oldSheet.names.filled, oldSheet.names.cubicValues};
     if (report.path) outputs.push_back(*report.path);
     refuseOverwriting(inputs, outputs);
+    dialogs.showProgress("Comparing the rates of " + oldSheet.fileName + " and " +
+                         newSheet.fileName + "\u2026");
     RateDifferenceResult result{compareRates(oldSheet.conversion, newSheet.conversion),
                                 oldSheet.fileName};
     saveOutputs(oldSheet.conversion.filled, oldSheet.conversion.cubicValues, oldSheet.names,

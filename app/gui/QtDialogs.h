@@ -24,6 +24,8 @@ class QtDialogs : public Dialogs {
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override;
     void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
                          std::string_view details) override;
+    // Nowhere to show it: the window that runs a tool shows its progress.
+    void showProgress(std::string_view) override {}
     // Through QDesktopServices: the program the desktop opens .html files with.
     bool openInBrowser(std::string_view path) override;
 

@@ -9,6 +9,7 @@
 #include "app/forms/FormLoader.h"
 #include "app/forms/WindowChrome.h"
 #include "app/jobs/ToolTable.h"
+#include "robot/RateFeedingRobot.h"
 
 namespace ratedesk {
 
@@ -31,7 +32,7 @@ const ToolEntry& entryOfHandler(std::string_view handler) {
 
 }  // namespace
 
-Window::Window(JobEnvironment& env) : env_(env) {
+Window::Window(JobEnvironment& env, RobotEnvironment robot) : env_(env), robot_(std::move(robot)) {
     QWidget& form = loadForm(mainForm, *this);
     setCentralWidget(&form);
     setGeometry(1020, 100, 341, 501);
@@ -45,6 +46,7 @@ Window::Window(JobEnvironment& env) : env_(env) {
     excelFrame->hide();
     val = true;
     initUI(form);
+    workLine_.attach(form);
     enableHeaderDrag(*this);
 }
 
@@ -106,8 +108,17 @@ void Window::Bclose_click() { close(); }
 void Window::Bmin_click() { showMinimized(); }
 
 void Window::runToolOf(std::string_view handler) {
-    ToolServices services{.dialogs = env_.dialogs, .robot = robot_, .options = {}};
-    runTool(entryOfHandler(handler), env_, services);
+    WorkLineDialogs dialogs(env_.dialogs, workLine_);
+    JobEnvironment env{env_.log, dialogs, env_.machineId, env_.now};
+    // The robot types blind: how far it is and how to stop it go to the
+    // window's line, never to a window that could lie over its points.
+    robot_.setProgress([&dialogs](long long typed, long long total) {
+        dialogs.showProgress(robotProgressText(typed, total));
+    });
+    ToolServices services{.dialogs = dialogs, .robot = robot_, .options = {}};
+    runTool(entryOfHandler(handler), env, services);
+    robot_.setProgress({});
+    workLine_.end();
 }
 
 void Window::Bxcel_click() { runToolOf(__func__); }

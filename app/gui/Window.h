@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <string_view>
 
+#include "app/gui/WorkLine.h"
 #include "app/jobs/JobRun.h"
 #include "robot/RobotEnvironment.h"
 
@@ -20,8 +21,9 @@ class Window : public QMainWindow {
     static constexpr const char* styleSheetText =
         "QToolTip{color: white; border: green solid 4px; font: 8pt}";
 
-    // Throws FormError when the form is missing or incomplete.
-    explicit Window(JobEnvironment& env);
+    // Throws FormError when the form is missing or incomplete. The robot's
+    // input is the platform's unless one is given.
+    explicit Window(JobEnvironment& env, RobotEnvironment robot = RobotEnvironment());
 
     // Runs the window on the running application object (or on one made
     // from argc/argv) until it closes. A window that cannot be built is
@@ -29,6 +31,7 @@ class Window : public QMainWindow {
     static void execute(JobEnvironment& env, int& argc, char** argv);
 
     bool homeToggle() const { return val; }
+    const WorkLine& workLine() const { return workLine_; }
 
   private slots:
     void Bshow();
@@ -55,6 +58,7 @@ class Window : public QMainWindow {
     QFrame* frame_2 = nullptr;
     QFrame* excelFrame = nullptr;
     bool val = true;  // home toggle: true while frame_2 is hidden
+    WorkLine workLine_;
 };
 
 }  // namespace ratedesk

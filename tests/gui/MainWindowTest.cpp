@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "app/jobs/JobLog.h"
 #include "app/jobs/ToolTable.h"
 #include "login/UI.h"
+#include "robot/RecordingInput.h"
 #include "tests/login/GuiTestSupport.h"
 #include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -24,6 +28,7 @@
 namespace ratedesk {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ModalWatcher;
 using test::WorkingFolder;
 
@@ -379,6 +384,120 @@ TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
     const QPalette tips = QToolTip::palette();
     EXPECT_LT(tips.color(QPalette::ToolTipBase).lightness(), 80);
     EXPECT_EQ(tips.color(QPalette::ToolTipText), QColor(Qt::white));
+}
+
+// What the window shows of each moment of a tool's work: the line and the
+// busy cursor while it works, neither while a dialog or box waits for the
+// user, nor once the tool is done.
+struct WorkSeen {
+    std::string text;
+    bool lineShown = false;
+    bool subtitleShown = false;
+    bool busy = false;
+    double contrast = 1;
+};
+
+WorkSeen workSeen(Window& window, const std::string& text = {}) {
+    const QLabel& line = window.workLine().label();
+    const QWidget* subtitle = window.findChild<QWidget*>("subtitle");
+    WorkSeen seen{text, line.isVisible() && line.text().toStdString() == text,
+                  subtitle != nullptr && subtitle->isVisible(),
+                  QApplication::overrideCursor() != nullptr &&
+                      QApplication::overrideCursor()->shape() == Qt::WaitCursor};
+    if (seen.lineShown) {
+        // From the screen: the tool still holds the event loop, so the line
+        // must have been painted there already.
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        const QRect area(line.mapTo(&window, QPoint(0, 0)), line.size());
+        const QColor ground = shown.pixelColor(area.topLeft());
+        seen.contrast = test::strongestContrast(shown, area, ground);
+    }
+    return seen;
+}
+
+TEST_F(MainWindow, ConversionsAndComparisonsShowTheirWorkInTheWindowsLine) {
+    fs::copy_file(fs::path(RATEDESK_FIXTURES_DIR) / "hsud" / "hsud_realistic.xlsx",
+                  folder.file("HSUD.xlsx"));
+    fs::copy_file(fs::path(RATEDESK_FIXTURES_DIR) / "hsud" / "port_codes.xlsx",
+                  folder.file("port_codes.xlsx"));
+    std::vector<test::HyundaiRow> rows{{std::string("CNSHA"), {900.0, 1000.0, 1050.0}}};
+    test::writeHyundaiWorkbook(folder.file("jan.xls"), rows);
+    rows[0].rates[1] = 1100.0;
+    test::writeHyundaiWorkbook(folder.file("feb.xls"), rows);
+    struct Case {
+        const char* button;
+        std::vector<std::string> files;
+        std::vector<std::string> progress;
+    };
+    const Case cases[] = {
+        {"btnHSUD", {"HSUD.xlsx"}, {"Converting HSUD.xlsx\u2026"}},
+        {"BNotify",
+         {"jan.xls", "feb.xls"},
+         {"Converting jan.xls\u2026", "Converting feb.xls\u2026",
+          "Comparing the rates of jan.xls and feb.xls\u2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        test::ScriptedDialogs own;
+        for (const std::string& file : c.files) own.answerFile(folder.file(file).string());
+        JobEnvironment ownEnv{*log, own, env.machineId, env.now};
+        Window window(ownEnv);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        press(window, "pushButton");
+        press(window, "Bexcel");
+        std::vector<WorkSeen> working, atBoxes;
+        own.onProgress([&](const std::string& text) { working.push_back(workSeen(window, text)); });
+        own.onBox([&](const test::RecordedBox&) { atBoxes.push_back(workSeen(window)); });
+        press(window, c.button);
+
+        EXPECT_EQ(own.progress(), c.progress);
+        for (const WorkSeen& seen : working) {
+            SCOPED_TRACE(seen.text);
+            EXPECT_TRUE(seen.lineShown);
+            EXPECT_FALSE(seen.subtitleShown);
+            EXPECT_TRUE(seen.busy);
+            EXPECT_GE(seen.contrast, 4.5);
+        }
+        ASSERT_FALSE(atBoxes.empty());
+        for (const WorkSeen& seen : atBoxes) EXPECT_FALSE(seen.busy);
+        const WorkSeen after = workSeen(window);
+        EXPECT_FALSE(window.workLine().label().isVisible());
+        EXPECT_TRUE(after.subtitleShown);
+        EXPECT_FALSE(after.busy);
+    }
+}
+
+// The robot's count and how to stop it go to the window's line as it types.
+TEST_F(MainWindow, ARobotRunShowsTheValuesTypedAndHowToStopIt) {
+    std::vector<RobotAction> plan;
+    RobotEnvironment robot(
+        [&plan] {
+            return std::make_unique<RecordingInput>(ScreenSize{1366, 768}, plan);
+        },
+        [](RobotEnvironment::Seconds) {});
+    dialogs.answerFile((fs::path(RATEDESK_FIXTURES_DIR) / "robot" / "three_rows.xlsx").string());
+    Window window(env, std::move(robot));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    press(window, "pushButton");
+    std::vector<WorkSeen> working;
+    dialogs.onProgress([&](const std::string& text) { working.push_back(workSeen(window, text)); });
+    press(window, "Bcargo");
+
+    const std::string stop = "To stop, move the pointer into the top-left corner.";
+    EXPECT_EQ(dialogs.progress(),
+              (std::vector<std::string>{
+                  "Typing the values of three_rows.xlsx. " + stop, "1 of 3 values typed. " + stop,
+                  "2 of 3 values typed. " + stop, "3 of 3 values typed. " + stop}));
+    for (const WorkSeen& seen : working) {
+        SCOPED_TRACE(seen.text);
+        EXPECT_TRUE(seen.lineShown);
+        EXPECT_GE(seen.contrast, 4.5);
+    }
+    EXPECT_FALSE(plan.empty());
+    EXPECT_EQ(dialogs.transcript().back(), "box information Process Status: Process Completed");
+    EXPECT_FALSE(window.workLine().label().isVisible());
 }
 
 TEST_F(MainWindow, RateFeedingButtonRunsTheRateFeedingJob) {

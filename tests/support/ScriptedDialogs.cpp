@@ -87,6 +87,16 @@ void ScriptedDialogs::showDetailedBox(BoxKind kind, std::string_view title, std:
     record({kind, std::string(title), std::string(text), false, std::string(details)});
 }
 
+void ScriptedDialogs::showProgress(std::string_view text) {
+    progress_.emplace_back(text);
+    if (onProgress_) onProgress_(progress_.back());
+}
+
+ScriptedDialogs& ScriptedDialogs::onProgress(std::function<void(const std::string&)> callback) {
+    onProgress_ = std::move(callback);
+    return *this;
+}
+
 bool ScriptedDialogs::openInBrowser(std::string_view path) {
     openedPages_.emplace_back(path);
     transcript_.push_back("open " + std::string(path));

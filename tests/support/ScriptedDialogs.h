@@ -44,6 +44,10 @@ class ScriptedDialogs : public Dialogs {
     void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
                          std::string_view details) override;
     bool openInBrowser(std::string_view path) override;
+    // Recorded apart from the transcript; callback is called with each.
+    void showProgress(std::string_view text) override;
+    ScriptedDialogs& onProgress(std::function<void(const std::string&)> callback);
+    const std::vector<std::string>& progress() const { return progress_; }
 
     const std::vector<FileRequest>& requests() const { return requests_; }
     const std::vector<std::string>& openedPages() const { return openedPages_; }
@@ -70,6 +74,8 @@ class ScriptedDialogs : public Dialogs {
     bool iconMissing_ = false;
     bool browserOpens_ = true;
     std::function<void(const RecordedBox&)> onBox_;
+    std::function<void(const std::string&)> onProgress_;
+    std::vector<std::string> progress_;
     std::vector<FileRequest> requests_;
     std::vector<RecordedBox> boxes_;
     std::vector<OwnerPlacement> ownerWindows_;
