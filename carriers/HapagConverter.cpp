@@ -51,11 +51,7 @@ class HapagSheet {
     HapagConversion convert() {
         HapagConversion out;
         out.filled = makeFilledWorkbook();
-        const auto heading = lastOccurrence(sheet_, "Area From");
-        if (!heading)
-            throw ConversionError(sheet_.name(),
-                                  "no cell holds \"Area From\", so the rate lines cannot be found");
-        out.headingRow = heading->row;
+        out.headingRow = findHapagHeadingRow(sheet_);
         for (std::size_t row = out.headingRow + 1; row < sheet_.rows(); ++row) {
             convertLine(row, out);
             ++out.lineCount;
@@ -126,6 +122,14 @@ class HapagSheet {
 };
 
 }  // namespace
+
+std::size_t findHapagHeadingRow(const Sheet& sheet) {
+    const auto heading = lastOccurrence(sheet, "Area From");
+    if (!heading)
+        throw ConversionError(sheet.name(),
+                              "no cell holds \"Area From\", so the rate lines cannot be found");
+    return heading->row;
+}
 
 HapagConversion convertHapag(const Sheet& sheet, const PortCodeTable& portCodes) {
     return HapagSheet(sheet, portCodes).convert();

@@ -22,6 +22,9 @@ struct HapagConversion {
     UnresolvedTexts unresolved;
 };
 
+// The row of the last "Area From" heading. Throws ConversionError.
+std::size_t findHapagHeadingRow(const workbook::Sheet& sheet);
+
 // Converts a HAPAG rate sheet in memory against the first-comma port-code
 // table. Throws ConversionError naming the sheet, the cell and what was
 // expected, or workbook::CellOutOfRange for a read outside the sheet.

@@ -94,12 +94,11 @@ class HsudSheet {
 
     HsudConversion convert() {
         out_.filled = makeFilledWorkbook();
-        const auto heading = lastOccurrence(sheet_, "POL");
-        if (!heading)
-            throw ConversionError(sheet_.name(),
-                                  "no cell holds \"POL\", so the heading row cannot be found");
-        readAgreementDates();
-        for (std::size_t row = heading->row + 1; row < sheet_.rows(); ++row) {
+        const std::size_t headingRow = findHsudHeadingRow(sheet_);
+        const workbook::CellPosition agreement = findHsudAgreementDate(sheet_);
+        startDate_ = sheet_.cell(agreement.row, agreement.col + 1);
+        expiryDate_ = sheet_.cell(agreement.row + 1, agreement.col + 1);
+        for (std::size_t row = headingRow + 1; row < sheet_.rows(); ++row) {
             convertLine(row);
             writeLegend();
         }
@@ -108,32 +107,6 @@ class HsudSheet {
     }
 
   private:
-    // Read at every row that holds the label, so each of them must have its
-    // two date cells; the lowest row's dates remain.
-    void readAgreementDates() {
-        constexpr std::string_view label = "Agr. Eff. Date";
-        for (std::size_t row = 0; row < sheet_.rows(); ++row) {
-            visitRowTexts(sheet_, row, [&](std::size_t c, std::string_view text) {
-                if (text != label) return false;
-                if (c + 1 >= sheet_.cols())
-                    throw ConversionError(sheet_.name(), {row, c},
-                                          "\"Agr. Eff. Date\" stands in the sheet's last column, "
-                                          "with no cell to its right for the start date");
-                if (row + 1 >= sheet_.rows())
-                    throw ConversionError(sheet_.name(), {row, c},
-                                          "\"Agr. Eff. Date\" stands in the sheet's last row, "
-                                          "with no cell below the start date for the expiry date");
-                startDate_ = sheet_.cell(row, c + 1);
-                expiryDate_ = sheet_.cell(row + 1, c + 1);
-                return true;
-            });
-        }
-        if (!startDate_)
-            throw ConversionError(sheet_.name(),
-                                  "no cell holds \"Agr. Eff. Date\", so the agreement dates "
-                                  "cannot be found");
-    }
-
     void convertLine(std::size_t row) {
         const std::string polText = locationText(row, col::H, "port of loading");
         const std::string podText = locationText(row, col::M, "port of discharge");
@@ -266,6 +239,39 @@ class HsudSheet {
 };
 
 }  // namespace
+
+std::size_t findHsudHeadingRow(const Sheet& sheet) {
+    const auto heading = lastOccurrence(sheet, "POL");
+    if (!heading)
+        throw ConversionError(sheet.name(),
+                              "no cell holds \"POL\", so the heading row cannot be found");
+    return heading->row;
+}
+
+workbook::CellPosition findHsudAgreementDate(const Sheet& sheet) {
+    constexpr std::string_view label = "Agr. Eff. Date";
+    std::optional<workbook::CellPosition> lowest;
+    for (std::size_t row = 0; row < sheet.rows(); ++row) {
+        visitRowTexts(sheet, row, [&](std::size_t c, std::string_view text) {
+            if (text != label) return false;
+            if (c + 1 >= sheet.cols())
+                throw ConversionError(sheet.name(), {row, c},
+                                      "\"Agr. Eff. Date\" stands in the sheet's last column, "
+                                      "with no cell to its right for the start date");
+            if (row + 1 >= sheet.rows())
+                throw ConversionError(sheet.name(), {row, c},
+                                      "\"Agr. Eff. Date\" stands in the sheet's last row, "
+                                      "with no cell below the start date for the expiry date");
+            lowest = workbook::CellPosition{row, c};
+            return true;
+        });
+    }
+    if (!lowest)
+        throw ConversionError(sheet.name(),
+                              "no cell holds \"Agr. Eff. Date\", so the agreement dates "
+                              "cannot be found");
+    return *lowest;
+}
 
 HsudConversion convertHsud(const workbook::Sheet& sheet, const PortCodeTable& ports) {
     return HsudSheet(sheet, ports).convert();

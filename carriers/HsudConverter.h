@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "template/PortCodes.h"
 #include "template/UnresolvedTexts.h"
+#include "workbook/CellRef.h"
 #include "workbook/Sheet.h"
 #include "workbook/writer/NewWorkbook.h"
 
@@ -22,6 +24,13 @@ struct HsudConversion {
     // once per marked pair.
     std::vector<UnresolvedText> unresolved;
 };
+
+// The row of the last "POL" heading. Throws ConversionError.
+std::size_t findHsudHeadingRow(const workbook::Sheet& sheet);
+// The lowest row's first "Agr. Eff. Date": the start date stands to its
+// right, the expiry below that. Every row holding the label must have both
+// cells inside the sheet. Throws ConversionError.
+workbook::CellPosition findHsudAgreementDate(const workbook::Sheet& sheet);
 
 // Converts an HSUD rate sheet in memory: one pair of rows for every port of
 // loading and port of discharge of each line below the last "POL" heading.

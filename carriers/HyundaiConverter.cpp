@@ -48,12 +48,13 @@ class HyundaiSheet {
     HyundaiConversion convert() {
         HyundaiConversion out;
         out.filled = makeFilledWorkbook();
-        scanAnchors();
-        if (!startRow_)
+        HyundaiAnchors anchors = findHyundaiAnchors(sheet_);
+        if (!anchors.startRow)
             throw ConversionError(sheet_.name(),
                                   "no cell holds \"POL\", so the rate rows cannot be found");
-        out.startRow = *startRow_;
-        out.endBound = findEndBound();
+        contractNumber_ = std::move(anchors.contractNumber);
+        out.startRow = *anchors.startRow;
+        out.endBound = findHyundaiEndBound(sheet_);
         out.lineCount =
             3 * (static_cast<long long>(out.endBound) - static_cast<long long>(out.startRow) - 1);
         for (std::size_t row = out.startRow; row < out.endBound; ++row) {
@@ -67,41 +68,6 @@ class HyundaiSheet {
     }
 
   private:
-    // One pass: the last "S/C NO." met gives the contract number, the last
-    // "POL" the start row; cells right of a row's first "POL" are not visited.
-    void scanAnchors() {
-        for (std::size_t row = 0; row < sheet_.rows(); ++row) {
-            visitRowTexts(sheet_, row, [&](std::size_t c, std::string_view text) {
-                if (text == "S/C NO.") {
-                    if (c + 1 >= sheet_.cols())
-                        throw ConversionError(sheet_.name(), {row, c},
-                                              "\"S/C NO.\" stands in the last column, with no "
-                                              "cell to its right for the contract number");
-                    contractNumber_ = sheet_.cell(row, c + 1);
-                }
-                if (text == "POL") {
-                    startRow_ = row + 2;
-                    return true;
-                }
-                return false;
-            });
-        }
-    }
-
-    std::size_t findEndBound() const {
-        if (sheet_.cols() <= 2)
-            throw ConversionError(sheet_.name(),
-                                  "the sheet has " + std::to_string(sheet_.cols()) +
-                                      " columns; the end marker needs columns B and C");
-        for (std::size_t row = kFirstEndMarkerRow; row < sheet_.rows(); ++row)
-            if (!workbook::isEmpty(sheet_.view(row, col::B)) &&
-                workbook::isEmpty(sheet_.view(row, col::C)))
-                return row - 1;
-        throw ConversionError(sheet_.name(),
-                              "no end marker (a row from row 17 on with column B filled and "
-                              "column C empty)");
-    }
-
     void convertRow(std::size_t row, std::size_t k, HyundaiConversion& out) const {
         if (!contractNumber_)
             throw ConversionError(sheet_.name(), {row, col::C},
@@ -190,10 +156,43 @@ class HyundaiSheet {
     workbook::DateSystem dates_;
     HyundaiVariant variant_;
     std::optional<CellValue> contractNumber_;
-    std::optional<std::size_t> startRow_;
 };
 
 }  // namespace
+
+HyundaiAnchors findHyundaiAnchors(const Sheet& sheet) {
+    HyundaiAnchors anchors;
+    for (std::size_t row = 0; row < sheet.rows(); ++row) {
+        visitRowTexts(sheet, row, [&](std::size_t c, std::string_view text) {
+            if (text == "S/C NO.") {
+                if (c + 1 >= sheet.cols())
+                    throw ConversionError(sheet.name(), {row, c},
+                                          "\"S/C NO.\" stands in the last column, with no "
+                                          "cell to its right for the contract number");
+                anchors.contractNumber = sheet.cell(row, c + 1);
+            }
+            if (text == "POL") {
+                anchors.startRow = row + 2;
+                return true;
+            }
+            return false;
+        });
+    }
+    return anchors;
+}
+
+std::size_t findHyundaiEndBound(const Sheet& sheet) {
+    if (sheet.cols() <= 2)
+        throw ConversionError(sheet.name(), "the sheet has " + std::to_string(sheet.cols()) +
+                                                " columns; the end marker needs columns B and C");
+    for (std::size_t row = kFirstEndMarkerRow; row < sheet.rows(); ++row)
+        if (!workbook::isEmpty(sheet.view(row, col::B)) &&
+            workbook::isEmpty(sheet.view(row, col::C)))
+            return row - 1;
+    throw ConversionError(sheet.name(),
+                          "no end marker (a row from row 17 on with column B filled and "
+                          "column C empty)");
+}
 
 HyundaiConversion convertHyundai(const workbook::Sheet& sheet, workbook::DateSystem dates,
                                  HyundaiVariant variant) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "carriers/HyundaiLocations.h"
 #include "workbook/DateSerial.h"
@@ -22,6 +23,20 @@ struct HyundaiConversion {
     std::size_t convertedRows = 0;      // source rows that passed the row filter
     long long lineCount = 0;  // 3 × (end bound − start row − 1), from the bounds alone
 };
+
+// The marks a Hyundai sheet is found by, in one pass: the last "POL" gives
+// the start row, two rows below it, and the last "S/C NO." met the contract
+// number to its right; cells right of a row's first "POL" are not visited.
+// Throws ConversionError for a "S/C NO." in the last column.
+struct HyundaiAnchors {
+    std::optional<std::size_t> startRow;
+    std::optional<workbook::CellValue> contractNumber;
+};
+HyundaiAnchors findHyundaiAnchors(const workbook::Sheet& sheet);
+
+// One above the end marker, the first row from row 17 on with column B
+// filled and column C empty. Throws ConversionError when there is none.
+std::size_t findHyundaiEndBound(const workbook::Sheet& sheet);
 
 // Converts a Hyundai rate sheet in memory. Throws ConversionError naming the
 // sheet, the cell and what was expected, or workbook::CellOutOfRange for a

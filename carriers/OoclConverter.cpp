@@ -52,15 +52,12 @@ class OoclSheet {
 
     OoclConversion convert() {
         out_.filled = makeFilledWorkbook();
-        const auto heading = firstOccurrence(sheet_, "Origin");
-        if (!heading)
-            throw ConversionError(sheet_.name(),
-                                  "no cell holds \"Origin\", so the rate lines cannot be found");
-        const std::size_t endRow = findEndRow();
+        const std::size_t headingRow = findOoclHeadingRow(sheet_);
+        const std::size_t endRow = findOoclEndRow(sheet_);
         ranges_ = readOriginRanges();
         rangeIndex_.emplace(ranges_, endRow);
 
-        for (std::size_t row = heading->row + 1; row < endRow; ++row) convertLine(row);
+        for (std::size_t row = headingRow + 1; row < endRow; ++row) convertLine(row);
 
         out_.lineCount = static_cast<long long>(pairs_) - 3;
         out_.unresolved = unresolved_.list();
@@ -68,37 +65,8 @@ class OoclSheet {
     }
 
   private:
-    std::size_t findEndRow() const {
-        if (sheet_.cols() < 4)
-            throw ConversionError(
-                sheet_.name(), "expected columns A to D, found " + std::to_string(sheet_.cols()) +
-                                   ", so no end row (column B filled, C and D empty) can be "
-                                   "found");
-        for (std::size_t row = kFirstEndRow; row < sheet_.rows(); ++row)
-            if (!workbook::isEmpty(sheet_.view(row, col::B)) &&
-                workbook::isEmpty(sheet_.view(row, col::C)) &&
-                workbook::isEmpty(sheet_.view(row, col::D)))
-                return row;
-        throw ConversionError(sheet_.name(),
-                              "no end row: no row from row 17 down has column B filled and "
-                              "columns C and D empty");
-    }
-
     std::vector<OriginRange> readOriginRanges() const {
-        if (book_.format() != workbook::WorkbookFormat::Xlsx)
-            throw ConversionError(sheet_.name(),
-                                  "expected an OOXML workbook (.xlsx) for the merged cells of \"" +
-                                      std::string(kOoclMergedSheet) +
-                                      "\", found a legacy .xls workbook");
-        const std::vector<std::string>* merged = nullptr;
-        try {
-            merged = &book_.mergedRanges(kOoclMergedSheet);
-        } catch (const workbook::NoSuchSheet&) {
-            throw ConversionError(sheet_.name(), "expected a sheet named \"" +
-                                                     std::string(kOoclMergedSheet) +
-                                                     "\" for the merged origin cells, found none");
-        }
-        return originRanges(sheet_, kOoclMergedSheet, *merged);
+        return originRanges(sheet_, kOoclMergedSheet, ooclMergedRanges(book_));
     }
 
     void convertLine(std::size_t row) {
@@ -198,6 +166,44 @@ class OoclSheet {
 };
 
 }  // namespace
+
+std::size_t findOoclHeadingRow(const Sheet& sheet) {
+    const auto heading = firstOccurrence(sheet, "Origin");
+    if (!heading)
+        throw ConversionError(sheet.name(),
+                              "no cell holds \"Origin\", so the rate lines cannot be found");
+    return heading->row;
+}
+
+std::size_t findOoclEndRow(const Sheet& sheet) {
+    if (sheet.cols() < 4)
+        throw ConversionError(sheet.name(), "expected columns A to D, found " +
+                                                std::to_string(sheet.cols()) +
+                                                ", so no end row (column B filled, C and D "
+                                                "empty) can be found");
+    for (std::size_t row = kFirstEndRow; row < sheet.rows(); ++row)
+        if (!workbook::isEmpty(sheet.view(row, col::B)) &&
+            workbook::isEmpty(sheet.view(row, col::C)) &&
+            workbook::isEmpty(sheet.view(row, col::D)))
+            return row;
+    throw ConversionError(sheet.name(),
+                          "no end row: no row from row 17 down has column B filled and "
+                          "columns C and D empty");
+}
+
+const std::vector<std::string>& ooclMergedRanges(const workbook::Workbook& book) {
+    const std::string& first = book.sheet(0).name();
+    if (book.format() != workbook::WorkbookFormat::Xlsx)
+        throw ConversionError(
+            first, "expected an OOXML workbook (.xlsx) for the merged cells of \"" +
+                       std::string(kOoclMergedSheet) + "\", found a legacy .xls workbook");
+    try {
+        return book.mergedRanges(kOoclMergedSheet);
+    } catch (const workbook::NoSuchSheet&) {
+        throw ConversionError(first, "expected a sheet named \"" + std::string(kOoclMergedSheet) +
+                                         "\" for the merged origin cells, found none");
+    }
+}
 
 OoclConversion convertOocl(const workbook::Workbook& book, const PortCodeTable& ports) {
     return OoclSheet(book, ports).convert();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +31,15 @@ struct OoclConversion {
     // marked row so that they add up to the two counts.
     std::vector<UnresolvedText> unresolved;
 };
+
+// The row of the first "Origin" heading. Throws ConversionError.
+std::size_t findOoclHeadingRow(const workbook::Sheet& sheet);
+// The first row from row 17 down with column B filled and columns C and D
+// empty; rate lines stop above it. Throws ConversionError.
+std::size_t findOoclEndRow(const workbook::Sheet& sheet);
+// The merged ranges of "SB Rates". Throws ConversionError for a legacy .xls
+// workbook or one without that sheet.
+const std::vector<std::string>& ooclMergedRanges(const workbook::Workbook& book);
 
 // Converts an OOCL rate sheet, the first sheet of book, in memory: three rows
 // ("20Gp", "40Gp", "40Hc") for every origin and destination of each rate line
