@@ -34,11 +34,6 @@ constexpr std::size_t kFreight = 1, kContainer = 2, kPol = 3, kPod = 4, kBaf = 5
                       kIsps = 7, kPan = 8, kStartDate = 9, kExpiryDate = 10, kLegend = 11;
 }  // namespace cubic
 
-constexpr std::array<std::string_view, 5> kLegend{
-    "Column A - Frieght Rates", "Column E - BAF Rates", "Column F - ECA Rates",
-    "Column G - ISPS Rates",    "Column H - PAN Rates",
-};
-
 struct CommodityCode {
     std::string_view sheetText;
     std::string_view code;
@@ -220,8 +215,8 @@ class HsudSheet {
     }
 
     void writeLegend() {
-        for (std::size_t i = 0; i < kLegend.size(); ++i) {
-            out_.cubicValues.setText(i + 1, cubic::kLegend, kLegend[i]);
+        for (std::size_t i = 0; i < kHsudLegend.size(); ++i) {
+            out_.cubicValues.setText(i + 1, cubic::kLegend, kHsudLegend[i]);
             out_.cubicValues.setFill(i + 1, cubic::kLegend, kHsudLegendFill);
         }
     }

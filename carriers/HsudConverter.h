@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "template/PortCodes.h"
@@ -13,6 +15,12 @@ namespace ratedesk {
 
 // The fill of the CubicValues legend in K1:K5.
 inline constexpr workbook::SolidFill kHsudLegendFill{0x0000FFFF, 0x00008000};
+
+// The texts of that legend, K1 to K5.
+inline constexpr std::array<std::string_view, 5> kHsudLegend{
+    "Column A - Frieght Rates", "Column E - BAF Rates", "Column F - ECA Rates",
+    "Column G - ISPS Rates",    "Column H - PAN Rates",
+};
 
 struct HsudConversion {
     workbook::NewWorkbook filled;       // headings in row 1; pair k in row k + 2
