@@ -9,20 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "app/jobs/BatchRun.h"
 #include "app/jobs/JobLog.h"
 #include "app/jobs/Settings.h"
 #include "app/jobs/ToolTable.h"
 #include "cli/Arguments.h"
+#include "cli/BatchCommand.h"
 #include "cli/CliDialogs.h"
 #include "cli/Usage.h"
 #include "robot/PlatformInput.h"
 #include "robot/RecordingInput.h"
 #include "template/Boxes.h"
+#include "template/OutputNames.h"
+#include "workbook/Workbook.h"
 #include "tools/RateDifferenceTool.h"
 
 namespace ratedesk::cli {
 
 namespace {
+
+// "convert auto FILE": the carrier is told from the sheet.
+constexpr std::string_view kAutomatic = "auto";
 
 // The cause must stay one line on stderr, whatever text a cell held.
 std::string oneLine(std::string_view cause) {
@@ -62,25 +69,6 @@ void addResultDetails(nlohmann::json& out, const ToolResult& result) {
                 out["unresolved"] = unresolvedJson(r.unresolved);
         },
         result);
-}
-
-// The command line waits a little for its own record, so the caller knows
-// whether it reached the database.
-std::string deliveryText(JobLog& log, std::int64_t journalId) {
-    const auto entry = log.waitForDelivery(journalId, std::chrono::seconds(5));
-    if (!entry) return "queued: the record is not in the journal";
-    switch (entry->state) {
-        case DeliveryState::Delivered:
-            return "delivered";
-        case DeliveryState::Local:
-            return "local";
-        case DeliveryState::Refused:
-            return "refused: " + entry->lastError;
-        case DeliveryState::Pending:
-            break;
-    }
-    return "queued: " + (entry->lastError.empty() ? std::string("no answer from the database yet")
-                                                  : entry->lastError);
 }
 
 // Positional arguments answer the file dialogs; options are those of the entry.
@@ -163,6 +151,22 @@ int feedDryRun(const ToolEntry& entry, ParsedArguments& parsed) {
     return 1;
 }
 
+// "convert auto FILE": the converter whose layout FILE has; none, with the
+// reasons on stderr, when no carrier or several fit.
+const ToolEntry* recognisedEntry(const std::string& file) {
+    std::string cause;
+    try {
+        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(file));
+        const Recognition recognition = recognise(book, lastPathComponent(file));
+        if (const auto carrier = recognition.carrier()) return &converterEntry(*carrier);
+        cause = recognition.explanation();
+    } catch (const std::exception& e) {
+        cause = e.what();
+    }
+    std::cerr << "ratedesk convert auto: " << oneLine(file) << ": " << oneLine(cause) << '\n';
+    return nullptr;
+}
+
 }  // namespace
 
 bool isToolCommand(std::string_view command) {
@@ -178,11 +182,18 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
         if (args.empty())
             return usageError(std::string(command) + " needs a CARRIER (known: " + convertNames() +
                               ")");
-        entry = commandEntry(command, args[0]);
+        const std::string_view name = args[0];
+        const bool automatic = command == "convert" && name == kAutomatic;
+        entry = automatic ? &converterEntry(Carrier::Hyundai) : commandEntry(command, name);
         if (entry == nullptr)
-            return usageError("unknown carrier " + std::string(args[0]) +
-                              " (known: " + convertNames() + ")");
+            return usageError("unknown carrier " + std::string(name) +
+                              " (known: " + convertNames() + ", " + std::string(kAutomatic) + ")");
         args = args.subspan(1);
+        if (command == "convert" && isBatch(args)) return batchCommand(name, args);
+        if (automatic) {
+            entry = recognisedEntry(parseToolArguments(*entry, args).files.front());
+            if (entry == nullptr) return 1;
+        }
     }
     ParsedArguments parsed = parseToolArguments(*entry, args);
     if (entry->id == ToolId::RateFeeding && entry->tool) {
@@ -223,7 +234,8 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
         if (entry->job) out["path"] = outcome.path;
         out["record"] = outcome.record;
         if (outcome.result) addResultDetails(out, *outcome.result);
-        if (outcome.journalId != 0) out["delivery"] = deliveryText(*log, outcome.journalId);
+        if (outcome.journalId != 0)
+            out["delivery"] = deliveryText(*log, outcome.journalId, std::chrono::seconds(5));
         printJson(out);
         if (outcome.succeeded) return 0;
         std::cerr << oneLine(outcome.cause) << '\n';

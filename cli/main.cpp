@@ -22,6 +22,11 @@ std::string usageText() {
            "       ratedesk --help | --version\n"
            "tools (FILE answers the tool's file dialog; outputs go beside it):\n" +
            toolUsage() +
+           "  ratedesk convert auto FILE                  the converter whose layout FILE has\n"
+           "  ratedesk convert CARRIER|auto FILE|FOLDER... [--recursive] [--json]\n"
+           "      every sheet its own job, side by side; folders one level deep (--recursive:\n"
+           "      all), our own outputs skipped; a summary table, or with --json one object per\n"
+           "      sheet a line and a totals line\n"
            "other commands:\n"
            "  ratedesk check FILLED [CUBICVALUES] [--json] [--today YYYY-MM-DD] [--report "
            "FILE.html]\n"

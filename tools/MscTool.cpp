@@ -33,7 +33,8 @@ MscResult MSC(Dialogs& dialogs) {
         showCompletionBox(*owner);
         // No mismatch warning has named its unresolved places.
         showImportCheckBox(*owner, outputs, {});
-        return UnrecordedConversion{conversion.unresolved.list()};
+        return UnrecordedConversion{conversion.unresolved.list(),
+                                    static_cast<long long>(conversion.rowsEmitted)};
     } catch (...) {
         cause = currentCause();
     }

@@ -69,6 +69,7 @@ struct NoRecord {};
 // MSC finished: no record, but the desk still learns what did not resolve.
 struct UnrecordedConversion {
     std::vector<UnresolvedText> unresolved;
+    long long lineCount = 0;  // rows written
 };
 
 // A tool that reports its own failures (MSC) has shown its box already;

@@ -1,0 +1,333 @@
+#include "app/jobs/BatchRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "app/jobs/JobLog.h"
+#include "robot/RobotEnvironment.h"
+#include "template/Boxes.h"
+#include "template/ConversionError.h"
+#include "template/OutputNames.h"
+#include "workbook/Workbook.h"
+
+namespace ratedesk {
+
+namespace {
+
+ToolId toolOf(Carrier carrier) {
+    switch (carrier) {
+        case Carrier::Hyundai:
+            return ToolId::Hyundai;
+        case Carrier::OOCL:
+            return ToolId::OOCL;
+        case Carrier::HSUD:
+            return ToolId::HSUD;
+        case Carrier::HAPAG:
+            return ToolId::HAPAG;
+        case Carrier::MSC:
+            break;
+    }
+    return ToolId::MSC;
+}
+
+// One sheet's dialogs: the file dialog answers with the sheet, once; boxes
+// are kept for the summary instead of shown.
+class CollectingDialogs : public Dialogs {
+  public:
+    explicit CollectingDialogs(std::string path) : path_(std::move(path)) {}
+
+    std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement) override {
+        return std::make_unique<Owner>(*this);
+    }
+    void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
+        keep(kind, title, text, {});
+    }
+    bool openInBrowser(std::string_view) override { return false; }
+
+    const std::vector<std::string>& warnings() const { return warnings_; }
+
+  private:
+    class Owner : public OwnerWindow {
+      public:
+        explicit Owner(CollectingDialogs& dialogs) : dialogs_(dialogs) {}
+        std::string askOpenFile(const FileRequest&) override {
+            return std::exchange(dialogs_.path_, std::string());
+        }
+        void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
+            dialogs_.keep(kind, title, text, {});
+        }
+        void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                             std::string_view details) override {
+            dialogs_.keep(kind, title, text, details);
+        }
+        bool offerChoice(std::string_view, std::string_view, std::string_view) override {
+            return false;
+        }
+
+      private:
+        CollectingDialogs& dialogs_;
+    };
+
+    // The completion box says nothing the summary does not; the error box's
+    // cause is the job's own.
+    void keep(BoxKind kind, std::string_view title, std::string_view text,
+              std::string_view details) {
+        if (kind != BoxKind::Warning) return;
+        std::string warning = std::string(title) + ": " + std::string(text);
+        if (!details.empty()) warning += " (" + std::string(details) + ")";
+        warnings_.push_back(std::move(warning));
+    }
+
+    std::string path_;
+    std::vector<std::string> warnings_;
+};
+
+long long unresolvedCount(const std::vector<UnresolvedText>& texts) {
+    long long count = 0;
+    for (const UnresolvedText& t : texts) count += t.count;
+    return count;
+}
+
+void takeResult(const ToolResult& result, SheetOutcome& outcome) {
+    std::visit(
+        [&](const auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, HyundaiResult>) {
+                outcome.lines = r.lineCount;
+            } else if constexpr (std::is_base_of_v<MismatchResult, R>) {
+                outcome.lines = r.lineCount;
+                outcome.unresolved = r.polMismatches + r.podMismatches;
+            } else if constexpr (std::is_same_v<R, HapagResult>) {
+                outcome.lines = r.lineCount;
+                outcome.unresolved = r.polMismatches;
+            } else if constexpr (std::is_same_v<R, UnrecordedConversion>) {
+                outcome.lines = r.lineCount;
+                outcome.unresolved = unresolvedCount(r.unresolved);
+            }
+        },
+        result);
+}
+
+std::vector<std::string> outputsOf(Carrier carrier, const std::string& path) {
+    const OutputNames names =
+        carrier == Carrier::MSC ? mscOutputNames(path) : converterOutputNames(path);
+    return {names.filled, names.cubicValues};
+}
+
+SheetOutcome runSheet(const std::string& path, JobEnvironment& env,
+                      std::optional<Carrier> carrier) {
+    SheetOutcome outcome;
+    outcome.path = path;
+    try {
+        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+        const Recognition recognition = recognise(book, lastPathComponent(path));
+        if (recognition.ownOutput) {
+            outcome.state = SheetState::Skipped;
+            outcome.cause = recognition.explanation();
+            return outcome;
+        }
+        if (!carrier) carrier = recognition.carrier();
+        if (!carrier) {
+            outcome.cause = recognition.explanation();
+            return outcome;
+        }
+    } catch (...) {
+        // A named carrier's job still runs, and fails with its record.
+        if (!carrier) {
+            outcome.cause = currentCause();
+            return outcome;
+        }
+    }
+    outcome.carrier = carrierTitle(*carrier);
+
+    CollectingDialogs dialogs(path);
+    JobEnvironment sheetEnv{env.log, dialogs, env.machineId, env.now};
+    RobotEnvironment robot = RobotEnvironment::withoutInput();
+    ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
+    JobOutcome job = runTool(converterEntry(*carrier), sheetEnv, services);
+
+    outcome.recordPath = std::move(job.path);
+    outcome.record = std::move(job.record);
+    outcome.journalId = job.journalId;
+    outcome.warnings = dialogs.warnings();
+    if (job.result) takeResult(*job.result, outcome);
+    if (job.result && std::holds_alternative<HandledFailure>(*job.result))
+        job.cause = std::get<HandledFailure>(*job.result).cause;
+    else if (job.succeeded)
+        outcome.state = SheetState::Converted;
+    if (outcome.state == SheetState::Converted) {
+        outcome.outputs = outputsOf(*carrier, path);
+    } else {
+        outcome.state = SheetState::Failed;
+        outcome.cause = job.cause.empty() ? "the conversion failed" : job.cause;
+    }
+    return outcome;
+}
+
+std::string utf8(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool skippedByName(const std::filesystem::path& file) {
+    return hasOwnOutputName(utf8(file.filename()));
+}
+
+bool notASheet(const std::filesystem::path& file) {
+    const std::string name = utf8(file.filename());
+    return name.starts_with(".") || name.starts_with("~$");
+}
+
+}  // namespace
+
+const ToolEntry& converterEntry(Carrier carrier) { return toolEntry(toolOf(carrier)); }
+
+std::optional<Carrier> carrierOfCommand(std::string_view name) {
+    for (const CarrierName& carrier : kCarrierNames)
+        if (carrier.command == name) return carrier.carrier;
+    return std::nullopt;
+}
+
+BatchSheets collectSheets(std::span<const std::string> paths, bool recursive) {
+    BatchSheets found;
+    const auto take = [&](const std::filesystem::path& file) {
+        if (skippedByName(file))
+            found.skipped.push_back(utf8(file));
+        else
+            found.sheets.push_back(utf8(file));
+    };
+    for (const std::string& given : paths) {
+        const std::filesystem::path path = fileSystemPath(given);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            // A file named on its own is what the user asked for, whatever its name.
+            if (skippedByName(path))
+                found.skipped.push_back(given);
+            else
+                found.sheets.push_back(given);
+            continue;
+        }
+        if (!std::filesystem::is_directory(path, error))
+            throw std::runtime_error(given + ": no such file or folder");
+        std::vector<std::filesystem::path> files;
+        const auto collect = [&](auto iterator) {
+            for (const auto& entry : iterator) {
+                if (!entry.is_regular_file() || notASheet(entry.path())) continue;
+                files.push_back(entry.path());
+            }
+        };
+        if (recursive)
+            collect(std::filesystem::recursive_directory_iterator(path));
+        else
+            collect(std::filesystem::directory_iterator(path));
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) take(file);
+    }
+    return found;
+}
+
+std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvironment& env,
+                                   const BatchOptions& options) {
+    std::vector<SheetOutcome> outcomes(sheets.size());
+    if (sheets.empty()) return outcomes;
+    unsigned workers = options.workers ? options.workers : std::thread::hardware_concurrency();
+    workers = std::clamp<unsigned>(workers, 1, static_cast<unsigned>(sheets.size()));
+
+    std::atomic<std::size_t> next{0};
+    std::mutex progressMutex;
+    BatchProgress progress{.done = 0, .total = sheets.size(), .running = {}};
+    const auto tell = [&] {
+        if (options.progress) options.progress(progress);
+    };
+    const auto work = [&] {
+        for (std::size_t i = next++; i < sheets.size(); i = next++) {
+            {
+                const std::lock_guard lock(progressMutex);
+                progress.running.push_back(sheets[i]);
+                tell();
+            }
+            try {
+                outcomes[i] = runSheet(sheets[i], env, options.carrier);
+            } catch (...) {
+                // runTool lets nothing escape; anything else is this sheet's alone.
+                outcomes[i].path = sheets[i];
+                outcomes[i].state = SheetState::Failed;
+                outcomes[i].cause = currentCause();
+            }
+            const std::lock_guard lock(progressMutex);
+            std::erase(progress.running, sheets[i]);
+            ++progress.done;
+            tell();
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+        work();
+    }
+    return outcomes;
+}
+
+std::string deliveryText(JobLog& log, std::int64_t journalId, std::chrono::milliseconds timeout) {
+    const auto entry = log.waitForDelivery(journalId, timeout);
+    if (!entry) return "queued: the record is not in the journal";
+    switch (entry->state) {
+        case DeliveryState::Delivered:
+            return "delivered";
+        case DeliveryState::Local:
+            return "local";
+        case DeliveryState::Refused:
+            return "refused: " + entry->lastError;
+        case DeliveryState::Pending:
+            break;
+    }
+    return "queued: " + (entry->lastError.empty() ? std::string("no answer from the database yet")
+                                                  : entry->lastError);
+}
+
+std::vector<std::string> waitForDeliveries(JobLog& log, std::span<const SheetOutcome> outcomes,
+                                           std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::string> texts;
+    for (const SheetOutcome& outcome : outcomes) {
+        if (outcome.journalId == 0) {
+            texts.emplace_back();
+            continue;
+        }
+        const auto left = std::max(std::chrono::milliseconds(0),
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now()));
+        texts.push_back(deliveryText(log, outcome.journalId, left));
+    }
+    return texts;
+}
+
+BatchTotals batchTotals(std::span<const SheetOutcome> outcomes) {
+    BatchTotals totals;
+    for (const SheetOutcome& o : outcomes) {
+        switch (o.state) {
+            case SheetState::Converted:
+                ++totals.converted;
+                totals.lines += o.lines;
+                totals.unresolved += o.unresolved;
+                break;
+            case SheetState::Failed:
+                ++totals.failed;
+                break;
+            case SheetState::Skipped:
+                ++totals.skipped;
+                break;
+        }
+    }
+    return totals;
+}
+
+}  // namespace ratedesk
