@@ -15,6 +15,7 @@
 #include "app/jobs/JobLog.h"
 #include "app/jobs/JobRun.h"
 #include "app/jobs/Settings.h"
+#include "tests/support/DatabaseStandIn.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -25,41 +26,9 @@ namespace {
 using nlohmann::json;
 using test::LoopbackServer;
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-// A plain request to the stand-in, to look at or steer it.
-json request(const std::string& method, const std::string& url, const std::string& body = "") {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   curl_easy_cleanup);
-    std::string reply;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (!body.empty()) curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("request to " + url);
-    return json::parse(reply);
-}
-
-void setMode(const LoopbackServer& server, const std::string& mode, int status = 500) {
-    request("PUT", server.baseUrl() + "/.control.json",
-            json{{"mode", mode}, {"status", status}}.dump());
-}
-
-json tree(const LoopbackServer& server, const std::string& path = "") {
-    return request("GET", server.baseUrl() + "/" + path + ".json");
-}
-
-json putRequests(const LoopbackServer& server) {
-    json puts = json::array();
-    for (const json& r : request("GET", server.baseUrl() + "/.requests.json"))
-        if (r["method"] == "PUT") puts.push_back(r);
-    return puts;
-}
+using test::putRequests;
+using test::setMode;
+using test::tree;
 
 std::filesystem::path freshDir(std::string name) {
     std::replace(name.begin(), name.end(), '/', '_');
