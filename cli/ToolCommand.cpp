@@ -187,11 +187,13 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
         entry = automatic ? &converterEntry(Carrier::Hyundai) : commandEntry(command, name);
         if (entry == nullptr)
             return usageError("unknown carrier " + std::string(name) +
-                              " (known: " + convertNames() + ", " + std::string(kAutomatic) + ")");
+                              " (known: " + convertNames() + ")");
         args = args.subspan(1);
         if (command == "convert" && isBatch(args)) return batchCommand(name, args);
         if (automatic) {
-            entry = recognisedEntry(parseToolArguments(*entry, args).files.front());
+            const Arguments given = parseArguments(args, entry->options);
+            requirePositional(given, entry->files, "convert auto");
+            entry = recognisedEntry(std::string(given.positional.front()));
             if (entry == nullptr) return 1;
         }
     }

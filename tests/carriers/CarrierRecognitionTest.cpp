@@ -155,7 +155,7 @@ TEST(Recognition, OurOutputsAreOursAndNoCarrier) {
     }
     {
         const auto book = workbook::openWorkbook(kFixtures / "msc/msc_rates.xlsx");
-        auto c = convertMsc(book, kFixtures / "msc/port_codes.xlsx");
+        auto c = convertMsc(book, ports("msc", PortNameForm::FirstComma));
         outputs.emplace_back("msc_Filled", std::move(c.filled));
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
