@@ -50,6 +50,10 @@ class CollectingDialogs : public Dialogs {
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
         keep(kind, title, text, {});
     }
+    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                         std::string_view details) override {
+        keep(kind, title, text, details);
+    }
     bool openInBrowser(std::string_view) override { return false; }
 
     const std::vector<std::string>& warnings() const { return warnings_; }
