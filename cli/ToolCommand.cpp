@@ -21,8 +21,8 @@
 #include "robot/RecordingInput.h"
 #include "template/Boxes.h"
 #include "template/OutputNames.h"
-#include "workbook/Workbook.h"
 #include "tools/RateDifferenceTool.h"
+#include "workbook/Workbook.h"
 
 namespace ratedesk::cli {
 
