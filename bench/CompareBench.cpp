@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,6 +173,13 @@ int main(int argc, char** argv) {
     });
 
     std::vector<RateDifferenceEntry> changes;
+    try {
+        HyundaiConversion old = converted;
+        changes = compareRates(old, fresh);
+    } catch (const std::runtime_error& e) {
+        std::printf("refused: %s\n", e.what());
+        return 1;
+    }
     const double comparison = best(options.repeat, [&] {
         HyundaiConversion old = converted;  // the comparison writes into it
         const auto start = Clock::now();
