@@ -54,6 +54,8 @@ class CollectingDialogs : public Dialogs {
                          std::string_view details) override {
         keep(kind, title, text, details);
     }
+    // The batch tells its own progress, sheets done of the total.
+    void showProgress(std::string_view) override {}
     bool openInBrowser(std::string_view) override { return false; }
 
     const std::vector<std::string>& warnings() const { return warnings_; }
