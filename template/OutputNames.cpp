@@ -15,6 +15,12 @@ std::filesystem::path fileSystemPath(std::string_view utf8Path) {
     return std::filesystem::path(text);
 }
 
+std::string fullPathText(std::string_view utf8Path) {
+    const std::u8string text =
+        std::filesystem::absolute(fileSystemPath(utf8Path)).lexically_normal().u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string_view lastPathComponent(std::string_view path) {
     const std::size_t separator = path.find_last_of("/\\");
     return separator == std::string_view::npos ? path : path.substr(separator + 1);

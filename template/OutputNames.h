@@ -15,6 +15,10 @@ struct OutputNames {
 // non-ASCII name survives on Windows too.
 std::filesystem::path fileSystemPath(std::string_view utf8Path);
 
+// The path from the file system's root, as UTF-8 text, for telling the user
+// where a file is.
+std::string fullPathText(std::string_view utf8Path);
+
 // The last component of a path; '/' and '\\' both separate folders.
 std::string_view lastPathComponent(std::string_view path);
 

@@ -80,7 +80,8 @@ void offerReport(Dialogs& dialogs, OwnerWindow& owner, const ConvertedSheet& old
         return;
     }
     if (!dialogs.openInBrowser(path))
-        owner.showBox(BoxKind::Warning, kRateReportTitle, "No browser could open " + path);
+        owner.showBox(BoxKind::Warning, kRateReportTitle,
+                      "No browser could be started. The report is saved as " + fullPathText(path));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/gui/QtDialogs.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -8,8 +9,10 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -134,7 +137,34 @@ void QtDialogs::showDetailedBox(BoxKind kind, std::string_view title, std::strin
 }
 
 bool QtDialogs::openInBrowser(std::string_view path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absoluteFilePath()));
+    const QUrl page = QUrl::fromLocalFile(QFileInfo(qt(path)).absoluteFilePath());
+    return launch_ ? launch_(page) : QDesktopServices::openUrl(page);
+}
+
+BrowserLauncher desktopBrowserLauncher() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return [](const QUrl& page) {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty()) return QDesktopServices::openUrl(page);
+        // Owned by the application: an opener that is still running (a
+        // browser it runs in its foreground) is left to it.
+        auto* process = new QProcess(QCoreApplication::instance());
+        QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                         process, &QObject::deleteLater);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(opener, {page.toString(QUrl::FullyEncoded)});
+        if (!process->waitForStarted()) {
+            process->deleteLater();
+            return false;
+        }
+        // xdg-open answers at once where a desktop takes the page over; "no
+        // method available" is exit code 3, a failed browser 4.
+        if (!process->waitForFinished(5000)) return true;
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    };
+#else
+    return [](const QUrl& page) { return QDesktopServices::openUrl(page); };
+#endif
 }
 
 }  // namespace ratedesk

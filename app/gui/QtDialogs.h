@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "template/Dialogs.h"
 
+class QUrl;
 class QWidget;
 
 namespace ratedesk {
@@ -12,12 +14,22 @@ namespace ratedesk {
 // The icon every owner window carries, read from the working directory.
 inline constexpr const char* ownerIconFile = "Ondrel.ico";
 
+// Opens a page's address in a browser; false when none could be started.
+using BrowserLauncher = std::function<bool(const QUrl& page)>;
+
+// The desktop's way (QDesktopServices). Where that is xdg-open, it is run
+// and its answer awaited: started in the background, as QDesktopServices
+// starts it, it would report success even when it finds no browser at all.
+BrowserLauncher desktopBrowserLauncher();
+
 // Dialogs through Qt: a hidden owner window with the program's icon,
 // QFileDialog and QMessageBox.
 class QtDialogs : public Dialogs {
   public:
     // boxParent owns the job run's own boxes; none makes them top-level.
-    explicit QtDialogs(QWidget* boxParent = nullptr) : boxParent_(boxParent) {}
+    // Pages go to QDesktopServices unless another launcher is given.
+    explicit QtDialogs(QWidget* boxParent = nullptr, BrowserLauncher launch = {})
+        : boxParent_(boxParent), launch_(std::move(launch)) {}
 
     // Throws when Ondrel.ico is missing or cannot be read, before any dialog.
     std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override;
@@ -31,6 +43,7 @@ class QtDialogs : public Dialogs {
 
   private:
     QWidget* boxParent_;
+    BrowserLauncher launch_;
 };
 
 // A modal box with an OK button.

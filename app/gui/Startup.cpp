@@ -79,7 +79,7 @@ int auth(int& argc, char** argv) {
         };
         if (!UI::execute(login, argc, argv)) return 0;
 
-        QtDialogs dialogs;
+        QtDialogs dialogs(nullptr, desktopBrowserLauncher());
         JobEnvironment jobs = makeJobEnvironment(*log, dialogs, settings);
         Window::execute(jobs, argc, argv);
     } catch (const std::exception& e) {

@@ -397,6 +397,13 @@ TEST_F(RateReport, APageThatCannotBeWrittenOrOpenedIsAWarningAfterTheJob) {
         EXPECT_EQ(run.boxes()[1].title, "Rate changes");
         EXPECT_NE(run.boxes()[1].text.find("jan_rate_changes.html"), std::string::npos);
         EXPECT_EQ(run.openedPages().size(), writable ? 1u : 0u);
+        // Without a browser the user still learns where the page is.
+        if (writable) {
+            EXPECT_EQ(run.boxes()[1].text, "No browser could be started. The report is saved as " +
+                                               fs::absolute(folder.path() / "jan_rate_changes.html")
+                                                   .lexically_normal()
+                                                   .string());
+        }
     }
 }
 

@@ -8,6 +8,9 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/gui/QtDialogs.h"
 #include "template/SourceDialogs.h"
@@ -26,6 +29,7 @@ class UrlCatcher : public QObject {
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
+namespace fs = std::filesystem;
 using test::ModalWatcher;
 using test::WorkingFolder;
 
@@ -197,6 +201,35 @@ TEST(QtDialogs, OpenInBrowserHandsTheDesktopTheFilesAddress) {
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(
                                    (folder.path() / "jan rates_rate_changes.html").string())));
+}
+
+// xdg-open stands for the desktop: what it answers decides whether a
+// browser was started, so the tool can say where the page is instead.
+TEST(QtDialogs, TheDesktopsLauncherTellsAnOpenerThatFoundNoBrowser) {
+    WorkingFolder folder;
+    const fs::path bin = folder.path() / "bin";
+    fs::create_directories(bin);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    QtDialogs dialogs(nullptr, desktopBrowserLauncher());
+    const std::pair<int, bool> cases[] = {{0, true}, {3, false}, {4, false}};
+    for (const auto& [exitCode, opened] : cases) {
+        SCOPED_TRACE(exitCode);
+        const fs::path handed = folder.path() / ("handed-" + std::to_string(exitCode));
+        {
+            std::ofstream script(bin / "xdg-open", std::ios::trunc);
+            script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << handed.string() << "'\nexit "
+                   << exitCode << "\n";
+        }
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        EXPECT_EQ(dialogs.openInBrowser("jan rates_rate_changes.html"), opened);
+        std::stringstream url;
+        url << std::ifstream(handed).rdbuf();
+        EXPECT_EQ(QUrl(QString::fromStdString(url.str())),
+                  QUrl::fromLocalFile(QString::fromStdString(
+                      (folder.path() / "jan rates_rate_changes.html").string())));
+    }
+    qputenv("PATH", path);
 }
 
 }  // namespace
