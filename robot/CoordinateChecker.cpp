@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "robot/RateFeedingRobot.h"
+#include "template/ProgramFiles.h"
 
 namespace ratedesk {
 
@@ -18,7 +19,8 @@ namespace {
 constexpr const char* kIconFile = "Ondrel.ico";
 
 QIcon loadIcon() {
-    QImageReader reader(QString::fromLatin1(kIconFile));
+    const QString file = QString::fromStdU16String(programFile(kIconFile).u16string());
+    QImageReader reader(file);
     QIcon icon;
     for (int i = 0; i < std::max(reader.imageCount(), 1); ++i) {
         if (i > 0 && !reader.jumpToImage(i)) break;
@@ -26,7 +28,7 @@ QIcon loadIcon() {
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     if (icon.isNull())
-        throw std::runtime_error(std::string("Cannot load the icon ") + kIconFile + " (in " +
+        throw std::runtime_error("Cannot load the icon " + file.toStdString() + " (in " +
                                  QDir::currentPath().toStdString() +
                                  "): " + reader.errorString().toStdString());
     return icon;

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ca-certificates
+  build-essential cmake pkg-config ca-certificates dpkg-dev
   qtbase5-dev qttools5-dev libqt5svg5
   libzip-dev zlib1g-dev libexpat1-dev libxlsxwriter-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev

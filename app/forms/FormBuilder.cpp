@@ -242,24 +242,28 @@ QVariant sizePolicyValue(const Element& element) {
 
 QVariant fontValue(const Element& element) {
     checkShape(element, {});
+    using Number = void (QFont::*)(int);
+    using Truth = void (QFont::*)(bool);
+    static constexpr std::pair<const char*, Number> numbers[] = {
+        {"pointsize", &QFont::setPointSize}, {"weight", &QFont::setWeight}};
+    static constexpr std::pair<const char*, Truth> truths[] = {{"bold", &QFont::setBold},
+                                                               {"italic", &QFont::setItalic},
+                                                               {"underline", &QFont::setUnderline},
+                                                               {"strikeout", &QFont::setStrikeOut},
+                                                               {"kerning", &QFont::setKerning}};
     QFont font;
     for (const Element& part : element.children) {
+        const auto named = [&](const auto& entry) {
+            return part.name == QLatin1String(entry.first);
+        };
         if (part.name == QLatin1String("family")) {
             font.setFamily(leafText(part));
-        } else if (part.name == QLatin1String("pointsize")) {
-            font.setPointSize(integerOf(part));
-        } else if (part.name == QLatin1String("weight")) {
-            font.setWeight(integerOf(part));
-        } else if (part.name == QLatin1String("bold")) {
-            font.setBold(booleanOf(part));
-        } else if (part.name == QLatin1String("italic")) {
-            font.setItalic(booleanOf(part));
-        } else if (part.name == QLatin1String("underline")) {
-            font.setUnderline(booleanOf(part));
-        } else if (part.name == QLatin1String("strikeout")) {
-            font.setStrikeOut(booleanOf(part));
-        } else if (part.name == QLatin1String("kerning")) {
-            font.setKerning(booleanOf(part));
+        } else if (const auto* n = std::find_if(std::begin(numbers), std::end(numbers), named);
+                   n != std::end(numbers)) {
+            (font.*(n->second))(integerOf(part));
+        } else if (const auto* t = std::find_if(std::begin(truths), std::end(truths), named);
+                   t != std::end(truths)) {
+            (font.*(t->second))(booleanOf(part));
         } else {
             refuse(part, QStringLiteral("this part of a font is not supported"));
         }

@@ -7,19 +7,27 @@
 #include <iostream>
 
 #include "app/forms/WindowChrome.h"
+#include "template/ProgramFiles.h"
 
 namespace ratedesk {
 
 namespace {
 
+QString formPath(const QString& fileName) {
+    return QString::fromStdU16String(programFile(fileName.toStdString()).u16string());
+}
+
+// The form as found: in the working directory, or in the installed folder.
 std::string whereIs(const QString& fileName) {
+    const QString path = formPath(fileName);
+    if (path != fileName) return path.toStdString();
     return fileName.toStdString() + " (in " + QDir::currentPath().toStdString() + ")";
 }
 
 }  // namespace
 
 QWidget& loadForm(const QString& fileName, QWidget& parent) {
-    QFile file(fileName);
+    QFile file(formPath(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
         throw FormError("Cannot open the form " + whereIs(fileName) + ": " +
                         file.errorString().toStdString());

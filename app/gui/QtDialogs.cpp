@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "template/ProgramFiles.h"
+
 namespace ratedesk {
 
 namespace {
@@ -29,7 +31,7 @@ QString qt(std::string_view text) {
 
 // Every size the icon file holds; throws when it holds none Qt can read.
 QIcon loadOwnerIcon() {
-    const QString file = QString::fromLatin1(ownerIconFile);
+    const QString file = QString::fromStdU16String(programFile(ownerIconFile).u16string());
     QImageReader reader(file);
     QIcon icon;
     for (int i = 0; i < std::max(reader.imageCount(), 1); ++i) {

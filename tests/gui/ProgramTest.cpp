@@ -6,13 +6,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/gui/XWindows.h"
 #include "tests/login/GuiTestSupport.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -26,10 +31,12 @@ struct Finished {
     std::string stderrText;
 };
 
-// Starts the built program without arguments in folder, closes each window
-// titled one of titles in turn as it appears, and waits for the end.
+// Starts program (the built one by default) without arguments in folder,
+// closes each window titled one of titles in turn as it appears, and waits
+// for the end.
 Finished runProgramClosing(const WorkingFolder& folder, const std::string& authUrl,
-                           const std::vector<std::string>& titles) {
+                           const std::vector<std::string>& titles,
+                           const std::string& program = RATEDESK_PROGRAM) {
     const std::string errFile = (folder.path() / "stderr.txt").string();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -41,7 +48,7 @@ Finished runProgramClosing(const WorkingFolder& folder, const std::string& authU
         unsetenv("RATEDESK_DATABASE_URL");
         unsetenv("QT_QPA_PLATFORM");
         setenv("QT_XCB_GL_INTEGRATION", "none", 1);  // as in this test process
-        execl(RATEDESK_PROGRAM, RATEDESK_PROGRAM, static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     Finished finished;
@@ -114,6 +121,58 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsWithExitCodeOne) {
                   std::string::npos)
             << run.err;
     }
+}
+
+// Runs a shell command line; throws with its output when it fails.
+void run(const std::string& command) {
+    const std::string line = command + " 2>&1";
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(line.c_str(), "r"), pclose);
+    if (!pipe) throw std::runtime_error("cannot start: " + command);
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
+    const int status = pclose(pipe.release());
+    if (status != 0) throw std::runtime_error(command + " failed:\n" + output);
+}
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+// The Debian package as cpack makes it, unpacked without installing it; the
+// program started there from a folder that holds none of its files, as a
+// desktop menu starts it in the home folder.
+TEST(Program, FromTheDebianPackageShowsTheGateWhenStartedElsewhere) {
+    namespace fs = std::filesystem;
+    test::TempFolder packages;
+    run(quoted(RATEDESK_CPACK) + " -G DEB --config " +
+        quoted(fs::path(RATEDESK_BINARY_DIR) / "CPackConfig.cmake") + " -B " +
+        quoted(packages.path()));
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(packages.path()))
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    ASSERT_FALSE(deb.empty()) << "cpack made no .deb";
+    const fs::path root = packages.path() / "root";
+    run("dpkg-deb -x " + quoted(deb) + " " + quoted(root));
+    run("dpkg-deb -f " + quoted(deb) + " Depends | grep -q libqt5widgets5");
+
+    for (const char* file : {"usr/bin/ratedesk", "usr/share/ratedesk/loginWindow.ui",
+                             "usr/share/ratedesk/UserInterface.ui", "usr/share/ratedesk/Ondrel.ico",
+                             "usr/share/icons/hicolor/256x256/apps/ratedesk.png"})
+        EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
+    const std::string entry = test::fileText(root / "usr/share/applications/ratedesk.desktop");
+    for (const char* line : {"Type=Application", "Exec=ratedesk", "Icon=ratedesk"})
+        EXPECT_NE(entry.find(std::string("\n") + line + "\n"), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(root / "usr/share/ratedesk/port_codes.xlsx"));
+
+    WorkingFolder folder;
+    for (const char* name : {"UserInterface.ui", "loginWindow.ui", "Ondrel.ico"})
+        fs::remove(folder.file(name));
+    FakeAuth service;
+    const Finished finished = runProgramClosing(folder, service.baseUrl(), {"RateDesk sign-in"},
+                                                (root / "usr/bin/ratedesk").string());
+    EXPECT_TRUE(finished.exited);
+    EXPECT_EQ(finished.exitCode, 0) << finished.stderrText;
+    // The gate appeared (and was closed) rather than a box about its form.
+    EXPECT_EQ(finished.stderrText.find("form"), std::string::npos) << finished.stderrText;
 }
 
 }  // namespace
