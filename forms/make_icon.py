@@ -7,6 +7,8 @@ them. The small sizes are stored as 32-bit DIBs (read by every ICO reader),
 the 256 size as PNG, as Windows itself does.
 
 Usage: python3 forms/make_icon.py [OUTPUT]   (default: forms/Ondrel.ico)
+The 256 size is also written as ratedesk.png beside OUTPUT: the Linux
+package's menu icon.
 """
 
 import math
@@ -123,6 +125,8 @@ def main():
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "Ondrel.ico")
     with open(target, "wb") as f:
         f.write(ico_bytes())
+    with open(os.path.join(os.path.dirname(os.path.abspath(target)), "ratedesk.png"), "wb") as f:
+        f.write(png_bytes(render(256)))
 
 
 if __name__ == "__main__":
