@@ -22,8 +22,6 @@
 #include <QVariant>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <climits>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,17 +56,22 @@ struct Element {
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-Element readElement(QXmlStreamReader& xml) {
+// Far deeper than any form nests; it keeps the reading off the stack's end.
+constexpr int kDeepestElement = 64;
+
+Element readElement(QXmlStreamReader& xml, int depth) {
     Element element;
     element.name = xml.name().toString();
     element.line = xml.lineNumber();
+    if (depth > kDeepestElement)
+        refuse(element, QStringLiteral("elements nest deeper than %1").arg(kDeepestElement));
     for (const QXmlStreamAttribute& attribute : xml.attributes())
         element.attributes.emplace_back(attribute.qualifiedName().toString(),
                                         attribute.value().toString());
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
             case QXmlStreamReader::StartElement:
-                element.children.push_back(readElement(xml));
+                element.children.push_back(readElement(xml, depth + 1));
                 break;
             case QXmlStreamReader::EndElement:
                 return element;
@@ -92,7 +95,7 @@ Element readDocument(const QByteArray& content) {
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
             case QXmlStreamReader::StartElement:
-                root = readElement(xml);
+                root = readElement(xml, 1);
                 break;
             case QXmlStreamReader::DTD:
             case QXmlStreamReader::EntityReference:

@@ -155,8 +155,15 @@ TEST(FormBuilder, RefusesWhatItDoesNotTakeNamingTheElementAndLine) {
     }
 }
 
-TEST(FormBuilder, RefusesDocumentTypesAndBrokenXml) {
-    const std::pair<const char*, const char*> documents[] = {
+// Elements nested depth deep on the second line.
+std::string nested(int depth) {
+    std::string document = "<ui>\n";
+    for (int i = 0; i < depth; ++i) document += "<widget>";
+    return document;
+}
+
+TEST(FormBuilder, RefusesDocumentTypesBrokenXmlAndEndlessNesting) {
+    const std::pair<std::string, const char*> documents[] = {
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE ui [<!ENTITY t \"RateDesk\">]>\n<ui "
          "version=\"4.0\"><widget class=\"QLabel\" name=\"root\"/></ui>",
          "line 2: document type declarations and entities are not accepted"},
@@ -164,12 +171,14 @@ TEST(FormBuilder, RefusesDocumentTypesAndBrokenXml) {
          "name=\"root\">\n</ui>",
          "line 4, column 5: not well-formed XML"},
         {"", "line 1, column 0: not well-formed XML"},
+        {nested(100000), "line 2, <widget>: elements nest deeper than 64"},
     };
+
     for (const auto& [document, cause] : documents) {
-        SCOPED_TRACE(document);
+        SCOPED_TRACE(document.substr(0, 80));
         QWidget parent;
         try {
-            buildForm(QByteArray(document), parent);
+            buildForm(QByteArray::fromStdString(document), parent);
             ADD_FAILURE() << "built";
         } catch (const FormError& e) {
             EXPECT_NE(std::string(e.what()).find(cause), std::string::npos) << e.what();
