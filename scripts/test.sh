@@ -24,7 +24,9 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressio
 # instead of skipping when ../shared/corpus is absent.
 for variant in release sanitize; do
   echo "== tests: $variant build"
-  xvfb-run -a -s "-screen 0 1920x1080x24" \
+  # -noreset: the server otherwise resets whenever its last client leaves,
+  # and a test program connecting just then is turned away.
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
     ctest --test-dir "build-$variant" --output-on-failure -j "$jobs" --timeout 600
 done
 
