@@ -1,15 +1,29 @@
 #include "app/gui/Window.h"
 
 #include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/forms/FormLoader.h"
 #include "app/forms/WindowChrome.h"
+#include "app/jobs/BatchRun.h"
 #include "app/jobs/ToolTable.h"
+#include "carriers/CarrierRecognition.h"
 #include "robot/RateFeedingRobot.h"
+#include "template/Boxes.h"
+#include "template/ConversionError.h"
+#include "template/OutputNames.h"
+#include "workbook/Workbook.h"
 
 namespace ratedesk {
 
@@ -30,6 +44,74 @@ const ToolEntry& entryOfHandler(std::string_view handler) {
     throw std::logic_error("the tool table names no tool for " + std::string(handler));
 }
 
+// The dialogs of a tool whose file was dropped: its first file dialog
+// answers with that file; everything else is the program's own.
+class ChosenFileDialogs : public Dialogs {
+  public:
+    ChosenFileDialogs(Dialogs& dialogs, std::string file)
+        : dialogs_(dialogs), file_(std::move(file)) {}
+
+    std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override {
+        return std::make_unique<Owner>(dialogs_.makeOwnerWindow(placement), file_);
+    }
+    void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
+        dialogs_.showBox(kind, title, text);
+    }
+    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                         std::string_view details) override {
+        dialogs_.showDetailedBox(kind, title, text, details);
+    }
+    void showProgress(std::string_view text) override { dialogs_.showProgress(text); }
+    bool openInBrowser(std::string_view path) override { return dialogs_.openInBrowser(path); }
+
+  private:
+    class Owner : public OwnerWindow {
+      public:
+        Owner(std::unique_ptr<OwnerWindow> owner, std::string& file)
+            : owner_(std::move(owner)), file_(file) {}
+        std::string askOpenFile(const FileRequest& request) override {
+            if (file_.empty()) return owner_->askOpenFile(request);
+            return std::exchange(file_, std::string());
+        }
+        void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
+            owner_->showBox(kind, title, text);
+        }
+        void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
+                             std::string_view details) override {
+            owner_->showDetailedBox(kind, title, text, details);
+        }
+        bool offerChoice(std::string_view title, std::string_view text,
+                         std::string_view choice) override {
+            return owner_->offerChoice(title, text, choice);
+        }
+
+      private:
+        std::unique_ptr<OwnerWindow> owner_;
+        std::string& file_;
+    };
+
+    Dialogs& dialogs_;
+    std::string file_;
+};
+
+std::vector<std::string> droppedPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (mime == nullptr || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+// The carrier of a lone dropped file, when it has exactly one.
+std::optional<Carrier> carrierOfFile(const std::string& path) {
+    try {
+        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+        return recognise(book, lastPathComponent(path)).carrier();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 Window::Window(JobEnvironment& env, RobotEnvironment robot) : env_(env), robot_(std::move(robot)) {
@@ -48,6 +130,7 @@ Window::Window(JobEnvironment& env, RobotEnvironment robot) : env_(env), robot_(
     initUI(form);
     workLine_.attach(form);
     enableHeaderDrag(*this);
+    setAcceptDrops(true);
 }
 
 void Window::initUI(QWidget& form) {
@@ -107,8 +190,11 @@ void Window::Bclose_click() { close(); }
 
 void Window::Bmin_click() { showMinimized(); }
 
-void Window::runToolOf(std::string_view handler) {
-    WorkLineDialogs dialogs(env_.dialogs, workLine_);
+void Window::runToolOf(std::string_view handler) { runEntry(entryOfHandler(handler), {}); }
+
+void Window::runEntry(const ToolEntry& entry, const std::string& chosenFile) {
+    ChosenFileDialogs chosen(env_.dialogs, chosenFile);
+    WorkLineDialogs dialogs(chosenFile.empty() ? env_.dialogs : chosen, workLine_);
     JobEnvironment env{env_.log, dialogs, env_.machineId, env_.now};
     // The robot types blind: how far it is and how to stop it go to the
     // window's line, never to a window that could lie over its points.
@@ -116,7 +202,7 @@ void Window::runToolOf(std::string_view handler) {
         dialogs.showProgress(robotProgressText(typed, total));
     });
     ToolServices services{.dialogs = dialogs, .robot = robot_, .options = {}};
-    runTool(entryOfHandler(handler), env, services);
+    runTool(entry, env, services);
     robot_.setProgress({});
     workLine_.end();
 }
@@ -129,6 +215,66 @@ void Window::Bexcel_msc() { runToolOf(__func__); }
 void Window::notify_click() { runToolOf(__func__); }
 void Window::cargoWise() { runToolOf(__func__); }
 void Window::xyz_click() { runToolOf(__func__); }
+
+void Window::dragEnterEvent(QDragEnterEvent* event) {
+    if (!converting_ && !droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void Window::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = droppedPaths(event->mimeData());
+    if (converting_ || paths.empty()) return;
+    event->acceptProposedAction();
+    std::error_code error;
+    if (paths.size() == 1 && std::filesystem::is_regular_file(fileSystemPath(paths[0]), error)) {
+        if (const auto carrier = carrierOfFile(paths[0])) {
+            runEntry(converterEntry(*carrier), paths[0]);
+            return;
+        }
+    }
+    convertDropped(paths);
+}
+
+// Off the GUI thread: the window stays responsive and says how far the
+// batch is; its boxes are gathered into one summary at the end.
+void Window::convertDropped(const std::vector<std::string>& paths) {
+    BatchSheets found;
+    try {
+        found = collectSheets(paths, false);
+    } catch (...) {
+        env_.dialogs.showBox(BoxKind::Error, kStatusBoxTitle, currentCause());
+        return;
+    }
+    converting_ = true;
+    workLine_.show(batchProgressText({.done = 0, .total = found.sheets.size(), .running = {}}));
+    batch_ = std::jthread([this, found = std::move(found)] {
+        JobEnvironment env{env_.log, env_.dialogs, env_.machineId, env_.now};
+        BatchOptions options;
+        options.progress = [this](const BatchProgress& progress) {
+            QMetaObject::invokeMethod(
+                this, [this, text = batchProgressText(progress)] { workLine_.show(text); },
+                Qt::QueuedConnection);
+        };
+        std::vector<SheetOutcome> outcomes = runBatch(found.sheets, env, options);
+        for (const std::string& skipped : found.skipped) {
+            SheetOutcome outcome;
+            outcome.path = skipped;
+            outcome.state = SheetState::Skipped;
+            outcome.cause = "named as one of our outputs";
+            outcomes.push_back(std::move(outcome));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcomes = std::move(outcomes)] {
+                batch_.join();
+                workLine_.end();
+                converting_ = false;
+                env_.dialogs.showDetailedBox(BoxKind::Information, kStatusBoxTitle,
+                                             batchSummaryText(batchTotals(outcomes)),
+                                             batchSummaryDetails(outcomes));
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 void Window::execute(JobEnvironment& env, int& argc, char** argv) {
     runWindow(argc, argv, [&] { return std::make_unique<Window>(env); });

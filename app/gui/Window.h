@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "app/gui/WorkLine.h"
 #include "app/jobs/JobRun.h"
+#include "app/jobs/ToolTable.h"
 #include "robot/RobotEnvironment.h"
 
 class QFrame;
@@ -32,6 +36,8 @@ class Window : public QMainWindow {
 
     bool homeToggle() const { return val; }
     const WorkLine& workLine() const { return workLine_; }
+    // A batch of dropped sheets is converting.
+    bool converting() const { return converting_; }
 
   private slots:
     void Bshow();
@@ -48,9 +54,18 @@ class Window : public QMainWindow {
     void cargoWise();
     void xyz_click();
 
+  protected:
+    // Files or folders dropped on the window are converted with the carrier
+    // each sheet is recognised as; one file alone runs as from its
+    // carrier's button with the file already chosen.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
     void initUI(QWidget& form);
     void runToolOf(std::string_view handler);
+    void runEntry(const ToolEntry& entry, const std::string& chosenFile);
+    void convertDropped(const std::vector<std::string>& paths);
 
     JobEnvironment& env_;
     // The robot's pause setting lasts as long as the window.
@@ -59,6 +74,9 @@ class Window : public QMainWindow {
     QFrame* excelFrame = nullptr;
     bool val = true;  // home toggle: true while frame_2 is hidden
     WorkLine workLine_;
+    bool converting_ = false;
+    // Last: joined before anything it reports to is gone.
+    std::jthread batch_;
 };
 
 }  // namespace ratedesk

@@ -336,4 +336,48 @@ BatchTotals batchTotals(std::span<const SheetOutcome> outcomes) {
     return totals;
 }
 
+namespace {
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string batchSummaryText(const BatchTotals& totals) {
+    std::string text = counted(totals.converted, "sheet", "sheets") + " converted, " +
+                       std::to_string(totals.failed) + " failed";
+    if (totals.skipped != 0) text += ", " + std::to_string(totals.skipped) + " skipped";
+    return text;
+}
+
+std::string batchSummaryDetails(std::span<const SheetOutcome> outcomes) {
+    std::string details;
+    for (const SheetOutcome& o : outcomes) {
+        std::string line(lastPathComponent(o.path));
+        line += ": ";
+        if (!o.carrier.empty()) line += o.carrier + ", ";
+        switch (o.state) {
+            case SheetState::Converted:
+                line += std::to_string(o.lines) + (o.lines == 1 ? " line, " : " lines, ") +
+                        std::to_string(o.unresolved) + " unresolved";
+                for (const std::string& warning : o.warnings) line += "; " + warning;
+                break;
+            case SheetState::Failed:
+                line += "failed: " + o.cause;
+                break;
+            case SheetState::Skipped:
+                line += "skipped: " + o.cause;
+                break;
+        }
+        details += line + "\n";
+    }
+    return details;
+}
+
+std::string batchProgressText(const BatchProgress& progress) {
+    return "Converting " + counted(progress.total, "sheet", "sheets") + ": " +
+           std::to_string(progress.done) + " done\u2026";
+}
+
 }  // namespace ratedesk

@@ -94,4 +94,12 @@ struct BatchTotals {
 };
 BatchTotals batchTotals(std::span<const SheetOutcome> outcomes);
 
+// The summary box of a batch in the window: "5 sheets converted, 1 failed"
+// (and how many were skipped), and one line per sheet for its details.
+std::string batchSummaryText(const BatchTotals& totals);
+std::string batchSummaryDetails(std::span<const SheetOutcome> outcomes);
+
+// The batch's line in the window while it runs.
+std::string batchProgressText(const BatchProgress& progress);
+
 }  // namespace ratedesk

@@ -1,0 +1,123 @@
+// Sheets dropped on the main window: a folder converts off the GUI thread
+// with the window's work line and ends in one summary box; one file runs as
+// its carrier's button would, with the file already chosen. Qt's own drag
+// and drop events are sent, as a drag from another program cannot be
+// scripted on a bare X server.
+
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/gui/Window.h"
+#include "app/jobs/JobLog.h"
+#include "tests/login/GuiTestSupport.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowDrop : public testing::Test {
+  protected:
+    WindowDrop() {
+        fs::copy_file(fixtures / "msc/port_codes.xlsx", folder.file("port_codes.xlsx"));
+        fs::create_directories(folder.file("in"));
+        fs::copy_file(fixtures / "hyundai/hyundai_rates.xls", folder.file("in/HMM.xls"));
+        fs::copy_file(fixtures / "hsud/hsud_realistic.xlsx", folder.file("in/week 12.xlsx"));
+        fs::copy_file(fixtures / "hsud/hsud_no_agreement_date.xlsx", folder.file("in/broken.xlsx"));
+    }
+
+    // Drags the paths over the window and drops them; true when the window
+    // took the drag.
+    static bool drop(Window& window, const std::vector<fs::path>& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const fs::path& path : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+        mime.setUrls(urls);
+        const QPoint middle = window.rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &dropped);
+        return dropped.isAccepted();
+    }
+
+    const fs::path fixtures = fs::path(RATEDESK_FIXTURES_DIR);
+    test::WorkingFolder folder;
+    std::unique_ptr<JobLog> log = folder.journalOnlyLog();
+    test::ScriptedDialogs dialogs;
+    JobEnvironment env{.log = *log,
+                       .dialogs = dialogs,
+                       .machineId = [] { return std::string("0x1"); },
+                       .now = [] { return std::chrono::system_clock::now(); }};
+};
+
+TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneSummaryBox) {
+    Window window(env);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(drop(window, {folder.file("in")}));
+
+    // The drop has returned: the sheets convert while the window goes on.
+    EXPECT_TRUE(window.converting());
+    EXPECT_TRUE(window.workLine().label().isVisible());
+    EXPECT_TRUE(window.workLine().label().text().startsWith("Converting 3 sheets: "))
+        << window.workLine().label().text().toStdString();
+    EXPECT_FALSE(drop(window, {folder.file("in/HMM.xls")}));  // one batch at a time
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.converting(); }, 60000));
+
+    // One box: no completion or mismatch box of any sheet.
+    ASSERT_EQ(dialogs.boxes().size(), 1u) << dialogs.transcript().back();
+    const test::RecordedBox& summary = dialogs.boxes()[0];
+    EXPECT_EQ(summary.kind, BoxKind::Information);
+    EXPECT_EQ(summary.title, "Process Status");
+    EXPECT_EQ(summary.text, "2 sheets converted, 1 failed");
+    for (const char* line : {"HMM.xls: Hyundai, 21 lines, 0 unresolved\n",
+                             "week 12.xlsx: HSUD, 7 lines, 9 unresolved; Warning: ",
+                             "broken.xlsx: failed: no carrier's layout fits; Hyundai: "})
+        EXPECT_NE(summary.details.find(line), std::string::npos) << summary.details;
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_FALSE(window.workLine().label().isVisible());
+
+    EXPECT_TRUE(fs::exists(folder.file("in/HMM_Filled.xls")));
+    EXPECT_TRUE(fs::exists(folder.file("in/week 12_CubicValues.xls")));
+    std::vector<std::string> paths;
+    for (const JournalEntry& entry : log->latest(10, JournalFilter::All))
+        paths.push_back(entry.path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"Job_Details/Excel_Automation/HSUD/0x1/",
+                                               "Job_Details/Excel_Automation/Hyundai/0x1/"}));
+}
+
+TEST_F(WindowDrop, OneFileRunsAsItsCarriersButtonWithTheFileChosen) {
+    Window window(env);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(drop(window, {folder.file("in/week 12.xlsx")}));
+
+    // On the GUI thread, as from the button: done when the drop returns.
+    EXPECT_FALSE(window.converting());
+    EXPECT_TRUE(dialogs.requests().empty());  // no file dialog
+    ASSERT_EQ(dialogs.boxes().size(), 2u);
+    EXPECT_EQ(dialogs.boxes()[0].title, "Warning");
+    EXPECT_EQ(dialogs.boxes()[1].text, "Process Completed");
+    EXPECT_TRUE(dialogs.boxes()[1].fromOwnerWindow);
+    const auto records = log->latest(10, JournalFilter::All);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, "Job_Details/Excel_Automation/HSUD/0x1/");
+    EXPECT_EQ(records[0].record.at("File Name "), "week 12");
+}
+
+}  // namespace
+}  // namespace ratedesk
