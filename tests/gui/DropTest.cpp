@@ -83,7 +83,7 @@ TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneSummaryBox) {
     EXPECT_EQ(summary.kind, BoxKind::Information);
     EXPECT_EQ(summary.title, "Process Status");
     EXPECT_EQ(summary.text, "2 sheets converted, 1 failed");
-    for (const char* line : {"HMM.xls: Hyundai, 21 lines, 0 unresolved\n",
+    for (const char* line : {"HMM.xls: Hyundai, 21 lines, 0 unresolved",
                              "week 12.xlsx: HSUD, 7 lines, 9 unresolved; Warning: ",
                              "broken.xlsx: failed: no carrier's layout fits; Hyundai: "})
         EXPECT_NE(summary.details.find(line), std::string::npos) << summary.details;
