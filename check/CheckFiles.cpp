@@ -4,6 +4,7 @@
 
 #include "template/OutputNames.h"
 #include "workbook/Workbook.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::check {
 
@@ -21,7 +22,7 @@ std::optional<std::size_t> filledPartAt(std::string_view path) {
 
 bool exists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(fileSystemPath(path), error);
+    return std::filesystem::is_regular_file(workbook::fileSystemPath(path), error);
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ CheckedFiles checkFiles(std::string_view filledPath,
     else
         checked.cubicValuesPath = cubicValuesBeside(filledPath);
 
-    const auto filledFile = fileSystemPath(filledPath);
+    const auto filledFile = workbook::fileSystemPath(filledPath);
     const workbook::Workbook filled = workbook::openWorkbook(filledFile);
     const auto fills = workbook::readSolidFills(filledFile, 0);
     const CheckedSheet filledSheet{filled.sheet(0), filled.dateSystem(), fills};
@@ -58,7 +59,7 @@ CheckedFiles checkFiles(std::string_view filledPath,
         return checked;
     }
     const workbook::Workbook cubic =
-        workbook::openWorkbook(fileSystemPath(*checked.cubicValuesPath));
+        workbook::openWorkbook(workbook::fileSystemPath(*checked.cubicValuesPath));
     const CheckedSheet cubicSheet{cubic.sheet(0), cubic.dateSystem(), {}};
     checked.problems = checkFilled(filledSheet, &cubicSheet, options);
     return checked;

@@ -16,6 +16,7 @@
 #include "cli/CliDialogs.h"
 #include "cli/Usage.h"
 #include "template/OutputNames.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::cli {
 
@@ -129,7 +130,7 @@ bool isBatch(std::span<const std::string_view> args) {
         if (arg.starts_with("--")) continue;
         ++paths;
         std::error_code error;
-        if (std::filesystem::is_directory(fileSystemPath(arg), error)) return true;
+        if (std::filesystem::is_directory(workbook::fileSystemPath(arg), error)) return true;
     }
     return paths > 1;
 }

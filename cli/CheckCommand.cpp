@@ -12,6 +12,7 @@
 #include "check/ImportCheckReport.h"
 #include "cli/Arguments.h"
 #include "template/OutputNames.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::cli {
 
@@ -39,7 +40,7 @@ workbook::CalendarDate localToday() {
 // Written beside as a temporary file and renamed: a failed write leaves no
 // half page where the old one stood.
 void writePage(const std::string& path, const std::string& page) {
-    const auto target = fileSystemPath(path);
+    const auto target = workbook::fileSystemPath(path);
     auto temporary = target;
     temporary += ".part";
     {

@@ -10,6 +10,7 @@
 #include "workbook/Dump.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::cli {
 
@@ -44,7 +45,7 @@ int dumpCommand(std::span<const std::string_view> args) {
     const bool summary = parsed.has("--summary");
 
     try {
-        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(file));
+        const workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(file));
         nlohmann::json out = workbook::dumpHeader(book);
         const std::size_t index = sheetName ? book.sheetIndex(*sheetName) : sheetIndex.value_or(0);
         if (book.sheetCount() > 0 || sheetIndex || sheetName)

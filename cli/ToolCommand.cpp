@@ -23,6 +23,7 @@
 #include "template/OutputNames.h"
 #include "tools/RateDifferenceTool.h"
 #include "workbook/Workbook.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::cli {
 
@@ -156,7 +157,7 @@ int feedDryRun(const ToolEntry& entry, ParsedArguments& parsed) {
 const ToolEntry* recognisedEntry(const std::string& file) {
     std::string cause;
     try {
-        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(file));
+        const workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(file));
         const Recognition recognition = recognise(book, lastPathComponent(file));
         if (const auto carrier = recognition.carrier()) return &converterEntry(*carrier);
         cause = recognition.explanation();

@@ -7,9 +7,12 @@
 #include "robot/RobotEnvironment.h"
 #include "robot/SyntheticInput.h"
 #include "template/Dialogs.h"
-#include "tools/ToolResult.h"
 
 namespace ratedesk {
+
+struct RateFeedingResult {
+    long long typedCount = 0;  // values typed in the loop
+};
 
 // The two reference points on the 1366 x 768 reference screen.
 inline constexpr ScreenPoint kPoint3{60, 287};   // clicked before the arrow presses

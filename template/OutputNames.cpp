@@ -1,6 +1,9 @@
 #include "template/OutputNames.h"
 
+#include <filesystem>
+
 #include "template/ConversionError.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk {
 
@@ -10,14 +13,9 @@ bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 }  // namespace
 
-std::filesystem::path fileSystemPath(std::string_view utf8Path) {
-    const std::u8string text(utf8Path.begin(), utf8Path.end());
-    return std::filesystem::path(text);
-}
-
 std::string fullPathText(std::string_view utf8Path) {
     const std::u8string text =
-        std::filesystem::absolute(fileSystemPath(utf8Path)).lexically_normal().u8string();
+        std::filesystem::absolute(workbook::fileSystemPath(utf8Path)).lexically_normal().u8string();
     return std::string(text.begin(), text.end());
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,10 +9,6 @@ struct OutputNames {
     std::string filled;
     std::string cubicValues;
 };
-
-// Paths travel as UTF-8 text; this makes the file-system path of one, so a
-// non-ASCII name survives on Windows too.
-std::filesystem::path fileSystemPath(std::string_view utf8Path);
 
 // The path from the file system's root, as UTF-8 text, for telling the user
 // where a file is.

@@ -7,13 +7,13 @@ namespace ratedesk {
 
 void refuseOverwriting(std::span<const std::string> inputs, std::span<const std::string> outputs) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::filesystem::path output = fileSystemPath(outputs[i]);
+        const std::filesystem::path output = workbook::fileSystemPath(outputs[i]);
         for (const std::string& input : inputs)
-            if (workbook::sameFile(output, fileSystemPath(input)))
+            if (workbook::sameFile(output, workbook::fileSystemPath(input)))
                 throw OutputNameError("the output " + outputs[i] + " would replace the input " +
                                       input + "; give the input another name or folder");
         for (std::size_t k = 0; k < i; ++k)
-            if (workbook::sameFile(output, fileSystemPath(outputs[k])))
+            if (workbook::sameFile(output, workbook::fileSystemPath(outputs[k])))
                 throw OutputNameError("the outputs " + outputs[k] + " and " + outputs[i] +
                                       " are the same file");
     }
@@ -24,8 +24,9 @@ void saveOutputs(const workbook::NewWorkbook& filled, const workbook::NewWorkboo
     const std::string outputs[] = {names.filled, names.cubicValues};
     refuseOverwriting(inputs, outputs);
     // Both are written at once; the Filled workbook is still put in place first.
-    const workbook::SaveTarget targets[] = {{filled, fileSystemPath(names.filled)},
-                                            {cubicValues, fileSystemPath(names.cubicValues)}};
+    const workbook::SaveTarget targets[] = {
+        {filled, workbook::fileSystemPath(names.filled)},
+        {cubicValues, workbook::fileSystemPath(names.cubicValues)}};
     workbook::saveInOrder(targets);
 }
 

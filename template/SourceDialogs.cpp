@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "template/OutputNames.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk {
 
@@ -51,7 +52,7 @@ void tellConverting(Dialogs& dialogs, std::string_view path) {
 
 workbook::Workbook openChosenWorkbook(std::string_view path) {
     if (path.empty()) throw std::runtime_error("the file dialog was cancelled: no file was chosen");
-    return workbook::openWorkbook(fileSystemPath(path));
+    return workbook::openWorkbook(workbook::fileSystemPath(path));
 }
 
 }  // namespace ratedesk

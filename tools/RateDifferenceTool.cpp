@@ -50,7 +50,7 @@ std::runtime_error reportError(const std::string& path, const std::exception& ca
 // Saved as the workbooks are: an old page stays whole until the new one is.
 void writeReport(const std::string& path, const std::string& page) {
     try {
-        workbook::replaceFile(fileSystemPath(path), page);
+        workbook::replaceFile(workbook::fileSystemPath(path), page);
     } catch (const workbook::WorkbookError& e) {
         throw reportError(path, e);
     }
@@ -94,8 +94,8 @@ void checkReportTarget(const std::string& path) {
     if (path.empty()) throw std::runtime_error("the rate-change report needs a file name");
     try {
         // The folder takes a file of ours, and nothing is in the page's way.
-        const workbook::ReplacingFile probe(fileSystemPath(path));
-        workbook::checkReplaceable(fileSystemPath(path));
+        const workbook::ReplacingFile probe(workbook::fileSystemPath(path));
+        workbook::checkReplaceable(workbook::fileSystemPath(path));
     } catch (const workbook::WorkbookError& e) {
         throw reportError(path, e);
     }

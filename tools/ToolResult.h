@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compare/RateComparison.h"
+#include "robot/RateFeedingRobot.h"
 #include "template/UnresolvedTexts.h"
 #include "workbook/CellValue.h"
 
@@ -57,10 +58,6 @@ struct HapagResult {
 struct RateDifferenceResult {
     std::vector<RateDifferenceEntry> differences;  // in the order found
     std::string oldFileName;                       // with its extension
-};
-
-struct RateFeedingResult {
-    long long typedCount = 0;  // values typed in the loop
 };
 
 // A tool without a record that finished (the coordinate checker).

@@ -17,6 +17,7 @@
 #include "template/ConversionError.h"
 #include "template/OutputNames.h"
 #include "workbook/Workbook.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk {
 
@@ -133,7 +134,7 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env,
     SheetOutcome outcome;
     outcome.path = path;
     try {
-        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+        const workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(path));
         const Recognition recognition = recognise(book, lastPathComponent(path));
         if (recognition.ownOutput) {
             outcome.state = SheetState::Skipped;
@@ -211,7 +212,7 @@ BatchSheets collectSheets(std::span<const std::string> paths, bool recursive) {
             found.sheets.push_back(utf8(file));
     };
     for (const std::string& given : paths) {
-        const std::filesystem::path path = fileSystemPath(given);
+        const std::filesystem::path path = workbook::fileSystemPath(given);
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
             // A file named on its own is what the user asked for, whatever its name.

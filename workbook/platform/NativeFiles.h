@@ -47,6 +47,13 @@ void checkReplaceable(const std::filesystem::path& target);
 // letters on Windows), else by the absolute path with links resolved.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Paths travel as UTF-8 text; this makes the file-system path of one, so a
+// non-ASCII name survives on Windows too.
+inline std::filesystem::path fileSystemPath(std::string_view utf8Path) {
+    const std::u8string text(utf8Path.begin(), utf8Path.end());
+    return std::filesystem::path(text);
+}
+
 // A path as UTF-8 text, for messages; any name converts, on Windows too.
 inline std::string pathText(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
