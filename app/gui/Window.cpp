@@ -24,6 +24,7 @@
 #include "template/ConversionError.h"
 #include "template/OutputNames.h"
 #include "workbook/Workbook.h"
+#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk {
 
@@ -105,7 +106,7 @@ std::vector<std::string> droppedPaths(const QMimeData* mime) {
 // The carrier of a lone dropped file, when it has exactly one.
 std::optional<Carrier> carrierOfFile(const std::string& path) {
     try {
-        const workbook::Workbook book = workbook::openWorkbook(fileSystemPath(path));
+        const workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(path));
         return recognise(book, lastPathComponent(path)).carrier();
     } catch (...) {
         return std::nullopt;
@@ -225,7 +226,7 @@ void Window::dropEvent(QDropEvent* event) {
     if (converting_ || paths.empty()) return;
     event->acceptProposedAction();
     std::error_code error;
-    if (paths.size() == 1 && std::filesystem::is_regular_file(fileSystemPath(paths[0]), error)) {
+    if (paths.size() == 1 && std::filesystem::is_regular_file(workbook::fileSystemPath(paths[0]), error)) {
         if (const auto carrier = carrierOfFile(paths[0])) {
             runEntry(converterEntry(*carrier), paths[0]);
             return;
