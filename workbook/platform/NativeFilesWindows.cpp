@@ -13,7 +13,12 @@ namespace ratedesk::workbook {
 
 namespace {
 
+// In the C library's words where there are some, as on Linux ("No space
+// left on device"), else in Windows' own.
 WorkbookError systemError(DWORD error) {
+    const std::error_condition condition =
+        std::system_category().default_error_condition(static_cast<int>(error));
+    if (condition.category() == std::generic_category()) return WorkbookError(condition.message());
     return WorkbookError(std::system_category().message(static_cast<int>(error)));
 }
 

@@ -239,7 +239,7 @@ TEST(SaveFailure, StaleTemporaryFilesOfOurOwnNameAreRemoved) {
         {".ratedesk-0123456789.tmp", std::chrono::hours(48), false, true},
         {".ratedesk-abcdefghij.tmp", std::chrono::hours(25), false, true},
         {".ratedesk-klmnopqrst.tmp", std::chrono::hours(1), false, false},  // may be running
-        {".ratedesk-ABCDEFGHIJ.tmp", std::chrono::hours(48), false, false},
+        {".ratedesk-ZYXWVUTSRQ.tmp", std::chrono::hours(48), false, false},
         {".ratedesk-012345678.tmp", std::chrono::hours(48), false, false},
         {".ratedesk-01234567890.tmp", std::chrono::hours(48), false, false},
         {".ratedesk-0123456789.tmp.keep", std::chrono::hours(48), false, false},
@@ -264,6 +264,10 @@ TEST(SaveFailure, StaleTemporaryFilesOfOurOwnNameAreRemoved) {
                     std::filesystem::create_directory(where / entry.name);
                 else
                     test::writeFile(where / entry.name, "left by a killed save");
+#ifdef _WIN32
+                // libstdc++ sets no folder's time on Windows; a young folder is kept all the same.
+                if (entry.folder) continue;
+#endif
                 std::filesystem::last_write_time(where / entry.name, Clock::now() - entry.age);
             }
             if (!entry.removed) kept.push_back(entry.name);
