@@ -266,7 +266,9 @@ class FilledChecker {
         if (const auto* number = std::get_if<double>(&found)) {
             try {
                 const CalendarDate date = workbook::dateFromSerial(*number, filled_.dateSystem);
-                warning(row, c, Rule::DayNumber,
+                if (options_.warnings)
+                    warning(
+                        row, c, Rule::DayNumber,
                         heading + " is the day number " + plainNumber(*number) + " (" +
                             workbook::isoDate(date) +
                             "), not a date text such as the Hyundai and OOCL conversions write; "
@@ -308,7 +310,7 @@ class FilledChecker {
         const chr::sys_days yearLater = chr::year_month_day(
             chr::year(start.year + 1), chr::month(static_cast<unsigned>(start.month)),
             chr::day(static_cast<unsigned>(start.day)));  // 29 February: 1 March
-        if (to > yearLater)
+        if (to > yearLater && options_.warnings)
             warning(row, c, Rule::Validity,
                     "Valid for " + std::to_string((to - from).count()) + " days, from " +
                         workbook::isoDate(start) + " to " + workbook::isoDate(expiry) +
@@ -316,7 +318,7 @@ class FilledChecker {
     }
 
     void checkExpired(std::size_t row, const CalendarDate& expiry) {
-        if (daysOf(expiry) >= daysOf(options_.today)) return;
+        if (!options_.warnings || daysOf(expiry) >= daysOf(options_.today)) return;
         warning(row, col(filled::kExpiryDate), Rule::Validity,
                 "Expiry Date " + workbook::isoDate(expiry) + " has passed (today is " +
                     workbook::isoDate(options_.today) + ")");
@@ -362,11 +364,13 @@ class FilledChecker {
         const auto [first, added] = lanes_.try_emplace(laneOf(row), row);
         if (added) return;
         const std::size_t earlier = first->second;
+        const auto rate = rateOf(row), earlierRate = rateOf(earlier);
+        const bool differ = rate && earlierRate && *rate != *earlierRate;
+        if (!differ && !options_.warnings) return;
         const std::string lane = "the lane of row " + std::to_string(earlier + 1) + " (" +
                                  textOrNumber(value(row, 0)) + " to " +
                                  textOrNumber(value(row, 1)) + ", " +
                                  textOrNumber(value(row, col(filled::kContainer))) + ")";
-        const auto rate = rateOf(row), earlierRate = rateOf(earlier);
         if (!rate || !earlierRate) {
             warning(row, 0, Rule::Duplicate,
                     "Row " + std::to_string(row + 1) + " repeats " + lane +
@@ -420,7 +424,7 @@ class FilledChecker {
                     problem(Severity::Error, "Rate " + plainNumber(*number) + " is not above zero");
             } else if (workbook::isEmpty(rate)) {
                 problem(Severity::Error, "Rate is empty");
-            } else {
+            } else if (options_.warnings) {
                 problem(Severity::Warning,
                         "Rate " + described(rate) + " is text: the import takes no text rate");
             }

@@ -59,6 +59,8 @@ struct CheckOptions {
     // The rate difference finder marks the origins of changed rates with the
     // same red; in its updated workbooks the mark means no unresolved place.
     bool markedOriginsAreChanges = false;
+    // False: errors only, for a count of the rows the import would refuse.
+    bool warnings = true;
 };
 
 // Every problem of a Filled sheet and, when given, its CubicValues sheet,

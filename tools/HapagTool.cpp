@@ -28,7 +28,8 @@ HapagResult Excel_HAPAG(Dialogs& dialogs) {
     saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
     showMismatchWarning(*owner, 0, conversion.polMismatches, conversion.unresolved.list());
     showCompletionBox(*owner);
-    showImportCheckBox(*owner, outputs, conversion.unresolved.list());
+    showImportCheckBox(*owner, conversion.filled, conversion.cubicValues,
+                       conversion.unresolved.list());
     return {converterFileName(path), conversion.lineCount, conversion.polMismatches,
             conversion.unresolved.list()};
 }

@@ -28,7 +28,7 @@ HsudResult Excel_HSUD(Dialogs& dialogs) {
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved);
     showCompletionBox(*owner);
-    showImportCheckBox(*owner, outputs, conversion.unresolved);
+    showImportCheckBox(*owner, conversion.filled, conversion.cubicValues, conversion.unresolved);
     return mismatchResult<HsudResult>(converterFileName(path), conversion);
 }
 

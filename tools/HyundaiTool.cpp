@@ -30,7 +30,7 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock) {
     const OutputNames outputs = converterOutputNames(path);
     saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
     showCompletionBox(*owner);
-    showImportCheckBox(*owner, outputs, {});
+    showImportCheckBox(*owner, conversion.filled, conversion.cubicValues, {});
     return {std::round(elapsed.count() * 1e5) / 1e5, outputBase(path), conversion.lineCount};
 }
 

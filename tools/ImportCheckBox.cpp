@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
-#include "check/CheckFiles.h"
-#include "template/ConversionError.h"
 #include "template/Whitespace.h"
 
 namespace ratedesk {
@@ -18,6 +18,44 @@ workbook::CalendarDate today() {
         std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
     return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
             static_cast<int>(static_cast<unsigned>(date.day()))};
+}
+
+// The converters write columns A to Y of the Filled sheet and A to K of the
+// CubicValues sheet; one more shows a cell beyond them. Only Origin and
+// Dest. are looked at for fills.
+constexpr std::size_t kFilledColumns = 26;
+constexpr std::size_t kCubicValuesColumns = 12;
+constexpr std::size_t kFilledColumnsMarked = 2;
+
+struct SheetInMemory {
+    workbook::Sheet sheet;
+    std::vector<workbook::CellFill> fills;
+};
+
+SheetInMemory sheetOf(const workbook::NewWorkbook& book, std::string name, std::size_t columns,
+                      std::size_t markedColumns) {
+    const auto pool = std::make_shared<workbook::StringPool>();
+    workbook::SheetBuilder builder(std::move(name), pool);
+    std::vector<workbook::CellFill> fills;
+    // Rate rows repeat their texts: each distinct one is pooled once.
+    std::unordered_map<const char*, std::uint32_t> pooled;
+    for (std::size_t row = 1; row <= book.lastRow(); ++row)
+        book.visitCells(row, [&](std::size_t col, const workbook::CellView& value,
+                                 const workbook::SolidFill* fill) {
+            if (col > columns) return;
+            if (fill != nullptr && col <= markedColumns)
+                fills.push_back({{row - 1, col - 1}, fill->foreground, fill->background});
+            if (const auto* number = std::get_if<double>(&value)) {
+                builder.setNumber(row - 1, col - 1, *number);
+                return;
+            }
+            const std::string_view text = std::get<std::string_view>(value);
+            if (text.empty()) return;
+            auto [at, added] = pooled.try_emplace(text.data(), 0);
+            if (added) at->second = pool->add(std::string(text));
+            builder.setPooledText(row - 1, col - 1, at->second);
+        });
+    return {std::move(builder).build(), std::move(fills)};
 }
 
 }  // namespace
@@ -52,17 +90,20 @@ std::optional<std::string> importCheckText(std::span<const check::Problem> error
                                               : " rows would be refused by the import");
 }
 
-void showImportCheckBox(OwnerWindow& owner, const OutputNames& outputs,
+void showImportCheckBox(OwnerWindow& owner, const workbook::NewWorkbook& filled,
+                        const workbook::NewWorkbook& cubicValues,
                         std::span<const UnresolvedText> named) {
-    std::vector<check::Problem> errors;
-    try {
-        errors = errorsBeyondNamed(
-            check::checkFiles(outputs.filled, outputs.cubicValues, today()).problems, named);
-    } catch (...) {
-        owner.showBox(BoxKind::Warning, kImportCheckTitle,
-                      "The saved workbooks could not be checked: " + currentCause());
-        return;
-    }
+    const SheetInMemory filledSheet =
+        sheetOf(filled, std::string(check::kFilledSheet), kFilledColumns, kFilledColumnsMarked);
+    const SheetInMemory cubicSheet =
+        sheetOf(cubicValues, std::string(check::kCubicValuesSheet), kCubicValuesColumns, 0);
+    const check::CheckedSheet checkedFilled{filledSheet.sheet, workbook::DateSystem::Excel1900,
+                                            filledSheet.fills};
+    const check::CheckedSheet checkedCubic{cubicSheet.sheet, workbook::DateSystem::Excel1900, {}};
+    const std::vector<check::Problem> errors =
+        errorsBeyondNamed(check::checkFilled(checkedFilled, &checkedCubic,
+                                             check::CheckOptions{today(), false, false}),
+                          named);
     const auto text = importCheckText(errors);
     if (!text) return;
     std::string details;

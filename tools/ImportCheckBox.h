@@ -9,6 +9,7 @@
 #include "template/Dialogs.h"
 #include "template/OutputNames.h"
 #include "template/UnresolvedTexts.h"
+#include "workbook/writer/NewWorkbook.h"
 
 namespace ratedesk {
 
@@ -22,11 +23,13 @@ std::vector<check::Problem> errorsBeyondNamed(std::span<const check::Problem> pr
 // "3 rows would be refused by the import"; nothing when there is no error.
 std::optional<std::string> importCheckText(std::span<const check::Problem> errors);
 
-// After a conversion's own boxes: reads the saved outputs back as the import
-// will, and when it would refuse rows beyond the places the mismatch warning
-// named, says so in one warning box with the problems as its details.
-// Nothing when it would take every row.
-void showImportCheckBox(OwnerWindow& owner, const OutputNames& outputs,
+// After a conversion's own boxes: checks the two workbooks as saved, and when
+// the import would refuse rows beyond the places the mismatch warning named,
+// says so in one warning box with the problems as its details. Nothing when
+// it would take every row. The workbooks are checked in memory: reading the
+// saved files back cost more than the conversion itself on large sheets.
+void showImportCheckBox(OwnerWindow& owner, const workbook::NewWorkbook& filled,
+                        const workbook::NewWorkbook& cubicValues,
                         std::span<const UnresolvedText> named);
 
 }  // namespace ratedesk

@@ -32,7 +32,7 @@ MscResult MSC(Dialogs& dialogs) {
         saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
         showCompletionBox(*owner);
         // No mismatch warning has named its unresolved places.
-        showImportCheckBox(*owner, outputs, {});
+        showImportCheckBox(*owner, conversion.filled, conversion.cubicValues, {});
         return UnrecordedConversion{conversion.unresolved.list(),
                                     static_cast<long long>(conversion.rowsEmitted)};
     } catch (...) {

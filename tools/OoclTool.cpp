@@ -27,7 +27,7 @@ OoclResult Excel_OOCL(Dialogs& dialogs) {
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved, kOoclUnresolvedHeading);
     showCompletionBox(*owner);
-    showImportCheckBox(*owner, outputs, conversion.unresolved);
+    showImportCheckBox(*owner, conversion.filled, conversion.cubicValues, conversion.unresolved);
     return mismatchResult<OoclResult>(converterFileName(path), conversion);
 }
 

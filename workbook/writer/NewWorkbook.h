@@ -87,6 +87,24 @@ class NewWorkbook {
     // Last row that holds a value or a fill; 0 for an empty sheet.
     std::size_t lastRow() const;
 
+    // Visits the cells of a row that hold a value or a fill, in column order,
+    // as visit(col, value, fill): col 1-based, value empty text for a cell
+    // with only a fill (a text's view stays valid while the workbook lives
+    // unchanged), fill nullptr for none.
+    template <typename Visit>
+    void visitCells(std::size_t row, Visit&& visit) const {
+        if (row < 1 || row > rows_.size()) return;
+        for (const Cell& cell : rows_[row - 1]) {
+            const SolidFill* fill = cell.fill == 0 ? nullptr : &fills_[cell.fill - 1];
+            if (cell.kind == Kind::Number)
+                visit(std::size_t{cell.col}, CellView(cell.number), fill);
+            else if (cell.kind == Kind::Text)
+                visit(std::size_t{cell.col}, CellView(texts_.at(cell.text)), fill);
+            else
+                visit(std::size_t{cell.col}, CellView(std::string_view()), fill);
+        }
+    }
+
     // Writes an OOXML package to path, whatever its extension, replacing an
     // existing file. The package is written beside the target and renamed
     // over it, so a failed save leaves no half-written file. Throws
