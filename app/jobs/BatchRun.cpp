@@ -248,6 +248,19 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
     unsigned workers = options.workers ? options.workers : std::thread::hardware_concurrency();
     workers = std::clamp<unsigned>(workers, 1, static_cast<unsigned>(sheets.size()));
 
+    // Largest first, so that a big sheet met last does not keep the other
+    // cores waiting for it at the end.
+    std::vector<std::size_t> order(sheets.size());
+    std::vector<std::uintmax_t> sizes(sheets.size());
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        order[i] = i;
+        std::error_code error;
+        sizes[i] = std::filesystem::file_size(fileSystemPath(sheets[i]), error);
+        if (error) sizes[i] = 0;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+
     std::atomic<std::size_t> next{0};
     std::mutex progressMutex;
     BatchProgress progress{.done = 0, .total = sheets.size(), .running = {}};
@@ -255,7 +268,8 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
         if (options.progress) options.progress(progress);
     };
     const auto work = [&] {
-        for (std::size_t i = next++; i < sheets.size(); i = next++) {
+        for (std::size_t n = next++; n < sheets.size(); n = next++) {
+            const std::size_t i = order[n];
             {
                 const std::lock_guard lock(progressMutex);
                 progress.running.push_back(sheets[i]);
