@@ -226,7 +226,8 @@ void Window::dropEvent(QDropEvent* event) {
     if (converting_ || paths.empty()) return;
     event->acceptProposedAction();
     std::error_code error;
-    if (paths.size() == 1 && std::filesystem::is_regular_file(workbook::fileSystemPath(paths[0]), error)) {
+    if (paths.size() == 1 &&
+        std::filesystem::is_regular_file(workbook::fileSystemPath(paths[0]), error)) {
         if (const auto carrier = carrierOfFile(paths[0])) {
             runEntry(converterEntry(*carrier), paths[0]);
             return;
