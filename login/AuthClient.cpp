@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "app/jobs/CurlAddress.h"
 #include "login/LoginReply.h"
 
 namespace ratedesk {
@@ -27,7 +28,6 @@ void wipe(std::string& text) {
 
 struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
 // Escapes one form field; the escaped copy is wiped before curl frees it.
@@ -39,36 +39,6 @@ void appendEscaped(CURL* curl, std::string& body, std::string_view value) {
     body.append(text);
     wipe(escaped, text.size());
     curl_free(escaped);
-}
-
-// Called by libcurl while the request runs, even while it waits for an answer.
-int abandonedCheck(void* abandoned, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(abandoned)->load() ? 1 : 0;
-}
-
-bool isLoopbackHost(std::string_view host) {
-    return host == "127.0.0.1" || host == "[::1]" || host == "::1" || host == "localhost";
-}
-
-struct AddressParts {
-    std::string scheme;
-    std::string host;
-};
-
-std::optional<AddressParts> addressParts(std::string_view baseUrl) {
-    const std::unique_ptr<CURLU, CurlDeleter> url(curl_url());
-    if (!url) return std::nullopt;
-    const std::string text(baseUrl);
-    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
-    AddressParts parts;
-    for (auto [part, target] :
-         {std::pair{CURLUPART_SCHEME, &parts.scheme}, std::pair{CURLUPART_HOST, &parts.host}}) {
-        char* value = nullptr;
-        if (curl_url_get(url.get(), part, &value, 0) != CURLUE_OK) return std::nullopt;
-        *target = value;
-        curl_free(value);
-    }
-    return parts;
 }
 
 std::size_t collectReply(char* data, std::size_t size, std::size_t count, void* target) {
@@ -92,14 +62,11 @@ SignInResult transferProblem(CURLcode code) {
     }
 }
 
-bool isSafe(const std::optional<AddressParts>& parts) {
-    return parts &&
-           (parts->scheme == "https" || (parts->scheme == "http" && isLoopbackHost(parts->host)));
-}
-
 }  // namespace
 
-bool isSafeSignInAddress(std::string_view baseUrl) { return isSafe(addressParts(baseUrl)); }
+bool isSafeSignInAddress(std::string_view baseUrl) {
+    return addressRoute(baseUrl) != AddressRoute::Refused;
+}
 
 SignInResult signIn(std::string_view baseUrl, std::string_view email, std::string_view password,
                     const SignInOptions& options) {
@@ -108,8 +75,8 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
                        "No sign-in service is configured.\nSet [auth] base_url in ratedesk.ini\n"
                        "or RATEDESK_AUTH_URL.");
     }
-    const std::optional<AddressParts> parts = addressParts(baseUrl);
-    if (!isSafe(parts)) {
+    const AddressRoute route = addressRoute(baseUrl);
+    if (route == AddressRoute::Refused) {
         return problem(SignInState::NotSecure,
                        "The sign-in address is not secure:\nit must start with https://");
     }
@@ -134,7 +101,7 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // A plain request to this computer must not detour through a proxy.
-    if (parts->scheme == "http") curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    if (route == AddressRoute::LoopbackHttp) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -143,11 +110,7 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectReply);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
-    if (options.abandoned != nullptr) {
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abandonedCheck);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, options.abandoned);
-    }
+    if (options.abandoned != nullptr) endTransferWhenSet(c, *options.abandoned);
 
     const CURLcode code = curl_easy_perform(c);
     wipe(body);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/jobs/CurlAddress.h"
 #include "app/jobs/JobLog.h"
 
 namespace ratedesk {
@@ -20,40 +21,6 @@ struct HeaderListDeleter {
 
 size_t discardReply(char*, size_t size, size_t count, void*) { return size * count; }
 
-// libcurl calls this while a transfer runs, even while it waits for an
-// answer; anything but 0 ends the transfer.
-int checkCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
-}
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::string urlPart(CURLU* url, CURLUPart part) {
-    char* value = nullptr;
-    if (curl_url_get(url, part, &value, 0) != CURLUE_OK) return {};
-    std::string text(value);
-    curl_free(value);
-    return text;
-}
-
-// Records and the credential travel encrypted; plain http only to this
-// computer, for a local database.
-enum class Route { Https, LocalHttp, Refused };
-
-Route routeOf(const std::string& url) {
-    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return Route::Refused;
-    const std::string scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
-    if (scheme == "https") return Route::Https;
-    const std::string host = urlPart(parsed.get(), CURLUPART_HOST);
-    const bool loopback =
-        host == "127.0.0.1" || host == "[::1]" || host == "::1" || host == "localhost";
-    return scheme == "http" && loopback ? Route::LocalHttp : Route::Refused;
-}
-
 class CurlTransport final : public RecordTransport {
   public:
     void cancel() override { cancelled_ = true; }
@@ -63,8 +30,8 @@ class CurlTransport final : public RecordTransport {
             throw std::runtime_error("PUT " + url + ": not sent, the program is ending");
         const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
         if (!handle) throw std::runtime_error("PUT " + url + ": cannot start libcurl");
-        const Route route = routeOf(url);
-        if (route == Route::Refused)
+        const AddressRoute route = addressRoute(url);
+        if (route == AddressRoute::Refused)
             throw std::runtime_error("PUT " + url +
                                      ": not sent, the database address must start with https://");
         CURL* curl = handle.get();
@@ -77,8 +44,9 @@ class CurlTransport final : public RecordTransport {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, route == Route::Https ? "https" : "http");
-        if (route == Route::LocalHttp) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR,
+                         route == AddressRoute::Https ? "https" : "http");
+        if (route == AddressRoute::LoopbackHttp) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
@@ -86,9 +54,7 @@ class CurlTransport final : public RecordTransport {
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardReply);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancelled);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled_);
+        endTransferWhenSet(curl, cancelled_);
 
         const CURLcode rc = curl_easy_perform(curl);
         if (rc != CURLE_OK) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <string_view>
+
+namespace ratedesk {
+
+// Records and the credential travel encrypted; plain http only to this
+// computer (127.0.0.1, ::1, localhost), for a local service.
+enum class AddressRoute { Https, LoopbackHttp, Refused };
+
+AddressRoute addressRoute(std::string_view url);
+
+// Ends the transfer on curl soon after *cancelled is set, even while it waits
+// for an answer.
+void endTransferWhenSet(CURL* curl, const std::atomic<bool>& cancelled);
+
+}  // namespace ratedesk
