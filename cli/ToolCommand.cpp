@@ -239,7 +239,12 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
         if (outcome.result) addResultDetails(out, *outcome.result);
         if (outcome.journalId != 0)
             out["delivery"] = deliveryText(*log, outcome.journalId, std::chrono::seconds(5));
+        else if (!outcome.recordProblem.empty())
+            out["delivery"] = "not kept: " + outcome.recordProblem;
         printJson(out);
+        if (!outcome.recordProblem.empty())
+            std::cerr << "ratedesk: the job record is not kept: " << oneLine(outcome.recordProblem)
+                      << '\n';
         if (outcome.succeeded) return 0;
         std::cerr << oneLine(outcome.cause) << '\n';
         return 1;

@@ -300,18 +300,22 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
 std::string deliveryText(JobLog& log, std::int64_t journalId, std::chrono::milliseconds timeout) {
     const auto entry = log.waitForDelivery(journalId, timeout);
     if (!entry) return "queued: the record is not in the journal";
+    // A journal in memory keeps nothing past this program.
+    const std::string unkept = log.keepsRecords() ? "" : "; not kept: " + log.journalProblem();
     switch (entry->state) {
         case DeliveryState::Delivered:
             return "delivered";
         case DeliveryState::Local:
-            return "local";
+            return log.keepsRecords() ? "local" : "not kept: " + log.journalProblem();
         case DeliveryState::Refused:
-            return "refused: " + entry->lastError;
+            return "refused: " + entry->lastError + unkept;
         case DeliveryState::Pending:
             break;
     }
-    return "queued: " + (entry->lastError.empty() ? std::string("no answer from the database yet")
-                                                  : entry->lastError);
+    return "queued: " +
+           (entry->lastError.empty() ? std::string("no answer from the database yet")
+                                     : entry->lastError) +
+           unkept;
 }
 
 std::vector<std::string> waitForDeliveries(JobLog& log, std::span<const SheetOutcome> outcomes,

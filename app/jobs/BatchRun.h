@@ -82,7 +82,8 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
 std::vector<std::string> waitForDeliveries(JobLog& log, std::span<const SheetOutcome> outcomes,
                                            std::chrono::milliseconds timeout);
 
-// "delivered", "local", "refused: <why>", "queued: <why>" for an entry.
+// "delivered", "local", "refused: <why>", "queued: <why>" for an entry;
+// "not kept: <why>" for one in a journal that ends with the program.
 std::string deliveryText(JobLog& log, std::int64_t journalId, std::chrono::milliseconds timeout);
 
 struct BatchTotals {

@@ -1,6 +1,10 @@
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,19 +25,87 @@ struct HeaderListDeleter {
 
 size_t discardReply(char*, size_t size, size_t count, void*) { return size * count; }
 
+std::string seconds(std::chrono::milliseconds span) {
+    const auto ms = span.count();
+    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+}
+
+bool isConnectionRefused(long osError) {
+#ifdef _WIN32
+    constexpr long refusedByWinsock = 10061;  // WSAECONNREFUSED
+    if (osError == refusedByWinsock) return true;
+#endif
+    return osError == ECONNREFUSED;
+}
+
+// The cause in the user's words first; libcurl's own text after it.
+DeliveryFailed transferFailure(CURL* curl, CURLcode rc, const std::string& url,
+                               const std::string& detail, std::chrono::milliseconds timeout,
+                               std::chrono::milliseconds connectTimeout) {
+    long osError = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+    const auto failure = [&](DeliveryFault fault, std::string cause) {
+        return DeliveryFailed(fault, url, std::move(cause), detail);
+    };
+    switch (rc) {
+        case CURLE_COULDNT_CONNECT:
+            if (isConnectionRefused(osError))
+                return failure(DeliveryFault::Unreachable, "connection refused");
+            return failure(DeliveryFault::Unreachable,
+                           osError != 0 ? std::string("cannot connect: ") +
+                                              std::strerror(static_cast<int>(osError))
+                                        : std::string("cannot connect"));
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return failure(DeliveryFault::Unreachable, "host name not found");
+        case CURLE_OPERATION_TIMEDOUT: {
+            curl_off_t connectedAfter = 0;
+            curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+            if (connectedAfter == 0)
+                return failure(DeliveryFault::Unreachable,
+                               "no connection within " + seconds(connectTimeout));
+            return failure(DeliveryFault::TimedOut, "no answer within " + seconds(timeout));
+        }
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return failure(DeliveryFault::AnswerLost, "answer lost: the connection closed");
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_USE_SSL_FAILED:
+            return failure(DeliveryFault::Tls, "TLS failed");
+        default:
+            return DeliveryFailed(DeliveryFault::Other, url,
+                                  detail.empty() ? curl_easy_strerror(rc) : detail);
+    }
+}
+
 class CurlTransport final : public RecordTransport {
   public:
     void cancel() override { cancelled_ = true; }
 
-    void put(const std::string& url, std::string_view auth, const std::string& body) override {
+    void put(const std::string& url, std::string_view auth, const std::string& body,
+             std::chrono::milliseconds timeout) override {
         if (cancelled_)
-            throw std::runtime_error("PUT " + url + ": not sent, the program is ending");
+            throw DeliveryFailed(DeliveryFault::Other, url, "not sent, the program is ending");
         const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-        if (!handle) throw std::runtime_error("PUT " + url + ": cannot start libcurl");
+        if (!handle) throw DeliveryFailed(DeliveryFault::Other, url, "cannot start libcurl");
         const AddressRoute route = addressRoute(url);
         if (route == AddressRoute::Refused)
-            throw std::runtime_error("PUT " + url +
-                                     ": not sent, the database address must start with https://");
+            throw DeliveryFailed(DeliveryFault::Other, url,
+                                 "not sent, the database address must start with https://");
+        const std::chrono::milliseconds connectTimeout =
+            std::min(timeout, std::chrono::milliseconds(5000));
         CURL* curl = handle.get();
         const std::string fullUrl = withAuthParameter(url, auth);
         std::unique_ptr<curl_slist, HeaderListDeleter> headers(
@@ -49,8 +121,9 @@ class CurlTransport final : public RecordTransport {
         if (route == AddressRoute::LoopbackHttp) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 15000L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(connectTimeout.count()));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardReply);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
@@ -60,17 +133,18 @@ class CurlTransport final : public RecordTransport {
         if (rc != CURLE_OK) {
             // The credential must not reach an error text, wherever libcurl quotes it.
             std::string detail = error;
-            if (detail.empty() || (!auth.empty() && detail.find(auth) != std::string::npos))
-                detail = curl_easy_strerror(rc);
-            throw std::runtime_error("PUT " + url + ": " + detail);
+            if (!auth.empty() && detail.find(auth) != std::string::npos) detail.clear();
+            if (cancelled_)
+                throw DeliveryFailed(DeliveryFault::Other, url, "not sent, the program is ending");
+            throw transferFailure(curl, rc, url, detail, timeout, connectTimeout);
         }
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (status == 400)
             throw RecordRefused("PUT " + url + ": the database refused the record (HTTP 400)");
         if (status < 200 || status > 299)
-            throw std::runtime_error("PUT " + url + ": the database refused the record (HTTP " +
-                                     std::to_string(status) + ")");
+            throw DeliveryFailed(DeliveryFault::HttpStatus, url, "HTTP " + std::to_string(status),
+                                 "the database did not take the record");
     }
 
   private:

@@ -1,5 +1,6 @@
 #include "app/jobs/JobLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -68,7 +69,12 @@ std::string recordBody(const nlohmann::json& record) {
     return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Journal openJournal(const std::filesystem::path& file, std::string& problem, std::string& notice) {
+Journal openJournal(const std::filesystem::path& file, bool hasDatabase, std::string& problem,
+                    std::string& notice) {
+    const std::string fate = hasDatabase
+                                 ? "they are sent to the database from memory and lost if it "
+                                   "cannot be reached before the program ends."
+                                 : "with no database configured they are not kept anywhere.";
     if (!file.empty()) {
         try {
             Journal journal(file);
@@ -78,16 +84,35 @@ Journal openJournal(const std::filesystem::path& file, std::string& problem, std
             return journal;
         } catch (const std::exception& e) {
             problem = std::string("Job records cannot be kept on this computer (") + e.what() +
-                      "); they are sent to the database directly and lost if it cannot be reached "
-                      "before the program ends.";
+                      "); " + fate;
         }
     } else {
-        problem = "Job records are kept in memory only.";
+        problem = "Job records are kept in memory only: no data folder is known; " + fate;
     }
     return Journal::inMemory();
 }
 
+// A lease outlives the request it covers, so that a record is not sent
+// twice while its answer is on the way.
+constexpr std::chrono::milliseconds kLeaseMargin{5000};
+
 }  // namespace
+
+std::string deliveryStatusLine(const DeliveryStatus& status) {
+    const auto records = [](std::size_t n) {
+        return std::to_string(n) + (n == 1 ? " job record" : " job records");
+    };
+    std::string line;
+    if (status.waiting > 0)
+        line = records(status.waiting) + " waiting for the database: " +
+               (status.cause.empty() ? std::string("no answer yet") : status.cause);
+    if (status.refused > 0) {
+        if (!line.empty()) line += "; ";
+        line += records(status.refused) + " refused by the database (ratedesk log --retry " +
+                (status.refused == 1 ? "sends it" : "sends them") + " again)";
+    }
+    return line;
+}
 
 struct JobLog::Impl {
     Options options;
@@ -106,29 +131,45 @@ struct JobLog::Impl {
     bool stopping = false;
     bool workerDone = false;
     std::uint64_t rounds = 0;  // delivery rounds finished
+    // What status() tells, under wakeMutex.
+    std::string lastCause;
+    int failedRounds = 0;
+    std::chrono::milliseconds retryWait{0};
+    std::chrono::milliseconds requestTimeout;
     std::thread worker;
 
     Impl(Options o, std::unique_ptr<RecordTransport> t)
         : options(std::move(o)),
           transport(std::move(t)),
-          journal(openJournal(options.journalFile, problem, notice)) {}
+          journal(openJournal(options.journalFile, hasDatabase(), problem, notice)),
+          requestTimeout(options.requestTimeout) {}
 
     bool hasDatabase() const { return !options.databaseUrl.empty() && transport != nullptr; }
 
-    enum class Delivery { Taken, Refused, Failed };
+    enum class Delivery { Taken, Refused, NotClaimed, FailedThisRequest, Failed };
 
-    Delivery deliver(const JournalEntry& entry) {
+    Delivery deliver(const JournalEntry& entry, std::chrono::milliseconds timeout) {
+        {
+            const std::lock_guard lock(journalMutex);
+            if (!journal.claim(entry.id, timeout + kLeaseMargin)) return Delivery::NotClaimed;
+        }
         const std::string url = recordUrl(options.databaseUrl, entry.path, entry.key);
         try {
-            transport->put(url, options.databaseAuth, recordBody(entry.record));
+            transport->put(url, options.databaseAuth, recordBody(entry.record), timeout);
         } catch (const RecordRefused& e) {
             const std::lock_guard lock(journalMutex);
             journal.markRefused(entry.id, e.what());
             return Delivery::Refused;
         } catch (const std::exception& e) {
+            const auto* failed = dynamic_cast<const DeliveryFailed*>(&e);
+            {
+                const std::lock_guard lock(wakeMutex);
+                lastCause = failed != nullptr ? failed->cause() : e.what();
+            }
             const std::lock_guard lock(journalMutex);
             journal.markFailed(entry.id, e.what());
-            return Delivery::Failed;
+            return failed != nullptr && failed->isThisRequestOnly() ? Delivery::FailedThisRequest
+                                                                    : Delivery::Failed;
         }
         const std::lock_guard lock(journalMutex);
         journal.markDelivered(entry.id);
@@ -138,11 +179,18 @@ struct JobLog::Impl {
     struct Round {
         std::size_t delivered = 0;
         bool failed = false;
+        bool timedOut = false;       // some request ran out of time
+        bool heldElsewhere = false;  // another process holds records still pending
     };
 
     Round deliverRound() {
         Round round;
         if (!hasDatabase()) return round;
+        std::chrono::milliseconds timeout;
+        {
+            const std::lock_guard lock(wakeMutex);
+            timeout = requestTimeout;
+        }
         try {
             std::vector<JournalEntry> queue;
             {
@@ -151,21 +199,38 @@ struct JobLog::Impl {
             }
             for (const JournalEntry& entry : queue) {
                 if (isStopping()) break;
-                const Delivery result = deliver(entry);
-                if (result == Delivery::Refused) continue;
-                if (result == Delivery::Failed) {
+                const Delivery result = deliver(entry, timeout);
+                if (result == Delivery::Taken) {
+                    ++round.delivered;
+                } else if (result == Delivery::NotClaimed) {
+                    round.heldElsewhere = true;
+                } else if (result == Delivery::FailedThisRequest) {
+                    // Records are independent PUTs: the next one may get through.
+                    round.failed = true;
+                    round.timedOut = true;
+                } else if (result == Delivery::Failed) {
                     round.failed = true;
                     break;
                 }
-                ++round.delivered;
             }
-        } catch (const std::exception&) {
+            const std::lock_guard lock(journalMutex);
+            if (journal.counts().leased > 0) round.heldElsewhere = true;
+        } catch (const std::exception& e) {
             // A journal that cannot be read or marked now is tried again later.
             round.failed = true;
+            const std::lock_guard lock(wakeMutex);
+            lastCause = e.what();
         }
         {
             const std::lock_guard lock(wakeMutex);
             ++rounds;
+            // A slow database is given longer, step by step; one that
+            // answered in time again gets the usual time-out back.
+            if (round.timedOut)
+                requestTimeout = std::min(requestTimeout * 2, options.longestRequestTimeout);
+            else if (!round.failed)
+                requestTimeout = options.requestTimeout;
+            if (!round.failed) lastCause.clear();
         }
         delivered.notify_all();
         return round;
@@ -179,12 +244,15 @@ struct JobLog::Impl {
     void work() {
         std::chrono::milliseconds retry = options.firstRetry;
         bool backingOff = false;
+        bool polling = false;  // others hold records that may come back to the queue
         std::unique_lock lock(wakeMutex);
         woken = true;  // the backlog of an earlier run goes out at once
         while (!stopping) {
             if (!woken) {
                 if (backingOff)
                     wake.wait_for(lock, retry, [&] { return woken || stopping; });
+                else if (polling)
+                    wake.wait_for(lock, options.firstRetry, [&] { return woken || stopping; });
                 else
                     wake.wait(lock, [&] { return woken || stopping; });
             }
@@ -194,14 +262,19 @@ struct JobLog::Impl {
             lock.unlock();
             const Round round = deliverRound();
             lock.lock();
+            polling = round.heldElsewhere;
             if (round.failed) {
                 // A new record tries at once; waiting alone backs off further.
                 retry = backingOff && !byPush ? std::min(retry * 2, options.longestRetry)
                                               : options.firstRetry;
                 backingOff = true;
+                ++failedRounds;
+                retryWait = retry;
             } else {
                 backingOff = false;
                 retry = options.firstRetry;
+                failedRounds = 0;
+                retryWait = std::chrono::milliseconds(0);
             }
         }
         workerDone = true;
@@ -312,6 +385,24 @@ std::size_t JobLog::retryRefused() {
         impl_->wake.notify_all();
     }
     return requeued;
+}
+
+DeliveryStatus JobLog::status() const {
+    DeliveryStatus status;
+    try {
+        const std::lock_guard lock(impl_->journalMutex);
+        const Journal::Counts counts = impl_->journal.counts();
+        status.waiting = counts.pending;
+        status.refused = counts.refused;
+    } catch (const std::exception& e) {
+        status.cause = e.what();
+    }
+    const std::lock_guard lock(impl_->wakeMutex);
+    if (status.cause.empty()) status.cause = impl_->lastCause;
+    status.failedRounds = impl_->failedRounds;
+    status.retryWait = impl_->retryWait;
+    status.requestTimeout = impl_->requestTimeout;
+    return status;
 }
 
 const std::string& JobLog::journalProblem() const { return impl_->problem; }

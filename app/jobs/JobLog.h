@@ -22,14 +22,40 @@ class RecordRefused : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Why a record did not get through. A time-out or a lost answer is this one
+// request's; the others say the database cannot be reached or takes nothing
+// now.
+enum class DeliveryFault { Refused, Unreachable, TimedOut, AnswerLost, Tls, HttpStatus, Other };
+
+class DeliveryFailed : public std::runtime_error {
+  public:
+    // what: "PUT <url>: <cause>"; cause alone, such as "connection refused".
+    DeliveryFailed(DeliveryFault fault, const std::string& url, std::string cause)
+        : std::runtime_error("PUT " + url + ": " + cause),
+          fault_(fault),
+          cause_(std::move(cause)) {}
+    DeliveryFault fault() const { return fault_; }
+    const std::string& cause() const { return cause_; }
+    // The next record may still get through in the same round.
+    bool isThisRequestOnly() const {
+        return fault_ == DeliveryFault::TimedOut || fault_ == DeliveryFault::AnswerLost;
+    }
+
+  private:
+    DeliveryFault fault_;
+    std::string cause_;
+};
+
 // Sends one record to the database: PUT of body to url, with the credential
-// (when not empty) as the "auth" query parameter. Throws on a network failure
-// or a reply that is not 2xx (RecordRefused for a 400); the message names
-// url but never the credential.
+// (when not empty) as the "auth" query parameter, waiting at most timeout
+// for the answer. Throws DeliveryFailed on a network failure or a reply that
+// is not 2xx (RecordRefused for a 400); the message names url but never the
+// credential.
 class RecordTransport {
   public:
     virtual ~RecordTransport() = default;
-    virtual void put(const std::string& url, std::string_view auth, const std::string& body) = 0;
+    virtual void put(const std::string& url, std::string_view auth, const std::string& body,
+                     std::chrono::milliseconds timeout) = 0;
     // Makes a put in flight, and every later one, give up soon; from any thread.
     virtual void cancel() {}
 };
@@ -65,6 +91,20 @@ struct PushOutcome {
     DeliveryState state = DeliveryState::Pending;  // Pending or Local
 };
 
+// What waits for the database, for the user to see.
+struct DeliveryStatus {
+    std::size_t waiting = 0;  // journaled, not yet taken by the database
+    std::size_t refused = 0;  // set aside until `ratedesk log --retry`
+    std::string cause;        // why this process's last attempt failed; empty: none did
+    int failedRounds = 0;     // delivery rounds in a row that failed
+    std::chrono::milliseconds retryWait{0};       // the wait after the last failed round
+    std::chrono::milliseconds requestTimeout{0};  // how long the next request waits
+};
+
+// "2 job records waiting for the database: no answer yet", with the refused
+// ones and the hint to retry them; empty when nothing waits.
+std::string deliveryStatusLine(const DeliveryStatus& status);
+
 // database address + path + key + ".json", with exactly one '/' between the
 // address and the path.
 std::string recordUrl(std::string_view databaseUrl, std::string_view path, std::string_view key);
@@ -74,14 +114,21 @@ std::string withAuthParameter(std::string_view url, std::string_view auth);
 // The job log: every record is journaled durably (SQLite) under a new push
 // id and delivered with a PUT to database address + path + key + ".json",
 // so a retry rewrites the same child and a record lands exactly once.
-// Delivery goes oldest first and stops at the first failure, except for a
-// record the database refuses on its own content, which is set aside as
-// refused. Without a database address the journal is the log.
+// Delivery goes oldest first. A round stops when the database cannot be
+// reached or takes nothing; a request that timed out or lost its answer
+// does not hold back the records after it, and a record the database
+// refuses on its own content is set aside as refused. Each record is
+// claimed in the journal for a lease before it is sent, so processes
+// sharing the journal do not send the same record at once. Without a
+// database address the journal is the log.
 //
 // push() only journals. With deliverInBackground a worker thread owned by
 // the log delivers: woken by every push, backing off while the database is
-// down; at destruction it gets shutdownGrace to finish what is in flight,
-// the rest stays queued for the next start.
+// down (firstRetry doubling up to longestRetry), and giving a slow database
+// more time with every round in which a request timed out (requestTimeout
+// doubling up to longestRequestTimeout); at destruction it gets
+// shutdownGrace to finish what is in flight, the rest stays queued for the
+// next start.
 class JobLog {
   public:
     struct Options {
@@ -93,6 +140,8 @@ class JobLog {
         std::chrono::milliseconds shutdownGrace{3000};
         std::chrono::milliseconds firstRetry{500};
         std::chrono::milliseconds longestRetry{60000};
+        std::chrono::milliseconds requestTimeout{15000};
+        std::chrono::milliseconds longestRequestTimeout{120000};
     };
     // A journal file that cannot be opened does not stop the log: it keeps
     // its records in memory and journalProblem() says why.
@@ -119,11 +168,16 @@ class JobLog {
     }
     // Refused records back into the queue; returns how many.
     std::size_t retryRefused();
+    // What waits now; never throws (a journal that cannot be read counts
+    // nothing and says why).
+    DeliveryStatus status() const;
 
     // Why records cannot be kept locally (empty when they can), and what
     // happened to a damaged journal file.
     const std::string& journalProblem() const;
     const std::string& journalNotice() const;
+    // Records survive the program (in the journal file).
+    bool keepsRecords() const { return journalProblem().empty(); }
 
   private:
     struct Impl;

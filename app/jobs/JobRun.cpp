@@ -100,27 +100,36 @@ nlohmann::json failureRecord(Job job, std::string_view end) {
 
 JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool) {
     JobOutcome outcome;
+    bool failed = false;
     try {
         outcome.path = recordPath(jobPathPrefix(job), env.machineId());
         const std::string start = timestampText(env.now());
         outcome.result = tool();
         const std::string end = timestampText(env.now());
         outcome.record = successRecord(job, start, end, *outcome.result);
-        // Undelivered is fine: the journal keeps the record queued.
-        outcome.journalId = env.log.push(outcome.path, outcome.record).id;
-        outcome.succeeded = true;
-        return outcome;
     } catch (...) {
         outcome.cause = currentCause();
+        failed = true;
     }
-    outcome.succeeded = false;
+    if (!failed) {
+        outcome.succeeded = true;
+        try {
+            // Undelivered is fine: the journal keeps the record queued.
+            outcome.journalId = env.log.push(outcome.path, outcome.record).id;
+        } catch (...) {
+            // The outputs are written; the record is all that is missing.
+            outcome.recordProblem = currentCause();
+        }
+        return outcome;
+    }
     try {
         outcome.record = failureRecord(job, timestampText(env.now()));
         if (outcome.path.empty()) outcome.path = recordPath(jobPathPrefix(job), env.machineId());
         outcome.journalId = env.log.push(outcome.path, outcome.record).id;
     } catch (...) {
         // The box below is all the user can still be told.
-        outcome.cause += "; the failure record was not journaled: " + currentCause();
+        outcome.recordProblem = currentCause();
+        outcome.cause += "; the failure record was not journaled: " + outcome.recordProblem;
     }
     try {
         env.dialogs.showDetailedBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText, outcome.cause);

@@ -39,6 +39,7 @@ struct JobOutcome {
     std::string cause;                 // why the job failed; empty on success
     std::optional<ToolResult> result;  // what the tool returned, when it returned
     std::int64_t journalId = 0;        // the journal entry of the record; 0: none
+    std::string recordProblem;         // why the record could not be journaled; empty: it was
 };
 
 // The success record of a tool result; throws when the result is not the
@@ -51,8 +52,9 @@ nlohmann::json failureRecord(Job job, std::string_view end);
 // One job run: machine id and path, start time, the tool, end time, the
 // success record pushed; on any failure the failure record pushed and the
 // error box "Error" / "Invalid Excel File" shown, the cause as its details.
-// A success record the database does not take stays queued and the job
-// still succeeds. Nothing escapes.
+// A success record the database does not take stays queued, and one that
+// cannot even be journaled is said in recordProblem: either way the job's
+// work is done and it succeeds. Nothing escapes.
 JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool);
 
 // The sibling for tools without a record (MSC): no time taken, nothing

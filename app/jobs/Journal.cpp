@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "app/jobs/Timestamp.h"
@@ -36,6 +38,22 @@ std::string damagedName(const std::filesystem::path& file) {
     return file.filename().string() + ".damaged-" + stamp;
 }
 
+// One lock attempt waits this long in SQLite; a whole transaction is begun
+// again until the file has been busy for the longer span.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr auto kBusySpan = std::chrono::seconds(60);
+
+bool isBusy(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string columnText(sqlite3_stmt* statement, int column) {
     const auto* text = sqlite3_column_text(statement, column);
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
@@ -48,8 +66,9 @@ class JournalAccess {
     JournalAccess(sqlite3* db, const std::filesystem::path& file) : db_(db), file_(file) {}
 
     [[noreturn]] void fail(std::string_view what) const {
-        throw JournalError("job journal " + file_.string() + ": " + std::string(what) + ": " +
-                           sqlite3_errmsg(db_));
+        throw JournalError(
+            "job journal " + file_.string() + ": " + std::string(what) + ": " + sqlite3_errmsg(db_),
+            sqlite3_extended_errcode(db_));
     }
     void exec(const char* sql) const {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
@@ -69,6 +88,35 @@ class JournalAccess {
     }
     void done(sqlite3_stmt* s) const {
         if (sqlite3_step(s) != SQLITE_DONE) fail("write");
+    }
+    std::int64_t count(sqlite3_stmt* s) const {
+        if (sqlite3_step(s) != SQLITE_ROW) fail("read");
+        return sqlite3_column_int64(s, 0);
+    }
+
+    // Runs work as one transaction (a write one takes the write lock at its
+    // start, so two writers never deadlock halfway), begun again from the
+    // start while another process holds the file.
+    template <class Work>
+    auto transaction(bool write, Work&& work) const {
+        const auto giveUp = std::chrono::steady_clock::now() + kBusySpan;
+        std::minstd_rand jitter(static_cast<unsigned>(nowMs()));
+        for (;;) {
+            try {
+                exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+                try {
+                    auto result = work();
+                    exec("COMMIT");
+                    return result;
+                } catch (...) {
+                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                    throw;
+                }
+            } catch (const JournalError& e) {
+                if (!isBusy(e.sqliteCode()) || std::chrono::steady_clock::now() > giveUp) throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % 20));
+        }
     }
     std::vector<JournalEntry> entries(sqlite3_stmt* s) const {
         std::vector<JournalEntry> result;
@@ -102,26 +150,35 @@ void Journal::open(int flags) {
         db_ = nullptr;
         throw JournalError("job journal " + file_.string() + ": cannot open: " + why);
     }
-    // The GUI and the command line may share the journal.
-    sqlite3_busy_timeout(db_, 5000);
+    // The GUI and any number of command-line jobs may share the journal.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 void Journal::prepareSchema() {
     const JournalAccess access(db_, file_);
     access.exec("PRAGMA synchronous=FULL");
-    access.exec(
-        "CREATE TABLE IF NOT EXISTS journal ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " path TEXT NOT NULL,"
-        " key TEXT NOT NULL UNIQUE,"
-        " body TEXT NOT NULL,"
-        " created TEXT NOT NULL,"
-        " state TEXT NOT NULL,"
-        " attempts INTEGER NOT NULL DEFAULT 0,"
-        " last_error TEXT NOT NULL DEFAULT '')");
-    access.exec("CREATE INDEX IF NOT EXISTS journal_state ON journal(state, id)");
-    // Reading the table proves the file is a whole database, not just a header.
-    access.exec("SELECT count(*) FROM journal");
+    access.transaction(true, [&] {
+        access.exec(
+            "CREATE TABLE IF NOT EXISTS journal ("
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " path TEXT NOT NULL,"
+            " key TEXT NOT NULL UNIQUE,"
+            " body TEXT NOT NULL,"
+            " created TEXT NOT NULL,"
+            " state TEXT NOT NULL,"
+            " attempts INTEGER NOT NULL DEFAULT 0,"
+            " last_error TEXT NOT NULL DEFAULT '',"
+            " lease_until INTEGER NOT NULL DEFAULT 0)");
+        // Journals of earlier versions have no lease.
+        const Statement column = access.prepare(
+            "SELECT count(*) FROM pragma_table_info('journal') WHERE name = 'lease_until'");
+        if (access.count(column.get()) == 0)
+            access.exec("ALTER TABLE journal ADD COLUMN lease_until INTEGER NOT NULL DEFAULT 0");
+        access.exec("CREATE INDEX IF NOT EXISTS journal_state ON journal(state, id)");
+        // Reading the table proves the file is a whole database, not just a header.
+        access.exec("SELECT count(*) FROM journal");
+        return true;
+    });
 }
 
 Journal::Journal(const std::filesystem::path& file) : file_(file) {
@@ -137,8 +194,8 @@ Journal::Journal(const std::filesystem::path& file) : file_(file) {
         try {
             prepareSchema();
             return;
-        } catch (const JournalError&) {
-            const int code = sqlite3_errcode(db_);
+        } catch (const JournalError& e) {
+            const int code = e.sqliteCode() & 0xFF;
             sqlite3_close(db_);
             db_ = nullptr;
             if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) throw;
@@ -168,7 +225,10 @@ std::optional<Journal> Journal::openExisting(const std::filesystem::path& file, 
     journal.file_ = file;
     journal.open(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     const JournalAccess access(journal.db_, journal.file_);
-    access.exec("SELECT count(*) FROM journal");
+    access.transaction(false, [&] {
+        access.exec("SELECT count(*) FROM journal");
+        return true;
+    });
     return journal;
 }
 
@@ -183,31 +243,81 @@ std::int64_t Journal::append(const std::string& path, const std::string& key,
                              const std::string& body, const std::string& created,
                              DeliveryState state) {
     const JournalAccess access(db_, file_);
-    const Statement s = access.prepare(
-        "INSERT INTO journal (path, key, body, created, state) VALUES (?, ?, ?, ?, ?)");
-    access.bind(s.get(), 1, path);
-    access.bind(s.get(), 2, key);
-    access.bind(s.get(), 3, body);
-    access.bind(s.get(), 4, created);
-    access.bind(s.get(), 5, stateColumn(state));
-    access.done(s.get());
-    return sqlite3_last_insert_rowid(db_);
+    return access.transaction(true, [&] {
+        const Statement s = access.prepare(
+            "INSERT INTO journal (path, key, body, created, state) VALUES (?, ?, ?, ?, ?)");
+        access.bind(s.get(), 1, path);
+        access.bind(s.get(), 2, key);
+        access.bind(s.get(), 3, body);
+        access.bind(s.get(), 4, created);
+        access.bind(s.get(), 5, stateColumn(state));
+        access.done(s.get());
+        return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_));
+    });
 }
 
 std::vector<JournalEntry> Journal::pending() const {
     const JournalAccess access(db_, file_);
-    const Statement s = access.prepare(
-        (std::string("SELECT ") + kColumns + " FROM journal WHERE state = 'pending' ORDER BY id")
-            .c_str());
-    return access.entries(s.get());
+    return access.transaction(false, [&] {
+        const Statement s = access.prepare((std::string("SELECT ") + kColumns +
+                                            " FROM journal WHERE state = 'pending'"
+                                            " AND lease_until <= ? ORDER BY id")
+                                               .c_str());
+        access.bind(s.get(), 1, nowMs());
+        return access.entries(s.get());
+    });
+}
+
+bool Journal::claim(std::int64_t id, std::chrono::milliseconds lease) {
+    const JournalAccess access(db_, file_);
+    return access.transaction(true, [&] {
+        const std::int64_t now = nowMs();
+        const Statement s = access.prepare(
+            "UPDATE journal SET lease_until = ?"
+            " WHERE id = ? AND state = 'pending' AND lease_until <= ?");
+        access.bind(s.get(), 1, now + static_cast<std::int64_t>(lease.count()));
+        access.bind(s.get(), 2, id);
+        access.bind(s.get(), 3, now);
+        access.done(s.get());
+        return sqlite3_changes(db_) == 1;
+    });
+}
+
+void Journal::release(std::int64_t id) {
+    const JournalAccess access(db_, file_);
+    access.transaction(true, [&] {
+        const Statement s = access.prepare("UPDATE journal SET lease_until = 0 WHERE id = ?");
+        access.bind(s.get(), 1, id);
+        access.done(s.get());
+        return true;
+    });
+}
+
+Journal::Counts Journal::counts() const {
+    const JournalAccess access(db_, file_);
+    return access.transaction(false, [&] {
+        const Statement s = access.prepare(
+            "SELECT"
+            " coalesce(sum(state = 'pending'), 0),"
+            " coalesce(sum(state = 'pending' AND lease_until > ?), 0),"
+            " coalesce(sum(state = 'refused'), 0)"
+            " FROM journal WHERE state IN ('pending', 'refused')");
+        access.bind(s.get(), 1, nowMs());
+        if (sqlite3_step(s.get()) != SQLITE_ROW) access.fail("read");
+        return Counts{static_cast<std::size_t>(sqlite3_column_int64(s.get(), 0)),
+                      static_cast<std::size_t>(sqlite3_column_int64(s.get(), 1)),
+                      static_cast<std::size_t>(sqlite3_column_int64(s.get(), 2))};
+    });
 }
 
 std::optional<JournalEntry> Journal::entry(std::int64_t id) const {
     const JournalAccess access(db_, file_);
-    const Statement s =
-        access.prepare((std::string("SELECT ") + kColumns + " FROM journal WHERE id = ?").c_str());
-    access.bind(s.get(), 1, id);
-    auto found = access.entries(s.get());
+    auto found = access.transaction(false, [&] {
+        const Statement s = access.prepare(
+            (std::string("SELECT ") + kColumns + " FROM journal WHERE id = ?").c_str());
+        access.bind(s.get(), 1, id);
+        return access.entries(s.get());
+    });
     if (found.empty()) return std::nullopt;
     return std::move(found.front());
 }
@@ -218,59 +328,75 @@ std::optional<DeliveryState> Journal::stateOf(std::int64_t id) const {
     return found->state;
 }
 
+namespace {
+
+// One UPDATE of an entry by id, the last parameter.
+void updateEntry(const JournalAccess& access, const char* sql, std::int64_t id,
+                 const std::string* text = nullptr) {
+    access.transaction(true, [&] {
+        const Statement s = access.prepare(sql);
+        int index = 1;
+        if (text != nullptr) access.bind(s.get(), index++, *text);
+        access.bind(s.get(), index, id);
+        access.done(s.get());
+        return true;
+    });
+}
+
+}  // namespace
+
 void Journal::markDelivered(std::int64_t id) {
-    const JournalAccess access(db_, file_);
-    const Statement s = access.prepare(
-        "UPDATE journal SET state = 'delivered', attempts = attempts + 1, last_error = ''"
-        " WHERE id = ?");
-    access.bind(s.get(), 1, id);
-    access.done(s.get());
+    updateEntry(JournalAccess(db_, file_),
+                "UPDATE journal SET state = 'delivered', attempts = attempts + 1, last_error = '',"
+                " lease_until = 0 WHERE id = ?",
+                id);
 }
 
 void Journal::markFailed(std::int64_t id, const std::string& error) {
-    const JournalAccess access(db_, file_);
-    const Statement s =
-        access.prepare("UPDATE journal SET attempts = attempts + 1, last_error = ? WHERE id = ?");
-    access.bind(s.get(), 1, error);
-    access.bind(s.get(), 2, id);
-    access.done(s.get());
+    updateEntry(JournalAccess(db_, file_),
+                "UPDATE journal SET attempts = attempts + 1, last_error = ?, lease_until = 0"
+                " WHERE id = ?",
+                id, &error);
 }
 
 void Journal::markRefused(std::int64_t id, const std::string& reason) {
-    const JournalAccess access(db_, file_);
-    const Statement s = access.prepare(
-        "UPDATE journal SET state = 'refused', attempts = attempts + 1, last_error = ?"
-        " WHERE id = ?");
-    access.bind(s.get(), 1, reason);
-    access.bind(s.get(), 2, id);
-    access.done(s.get());
+    updateEntry(JournalAccess(db_, file_),
+                "UPDATE journal SET state = 'refused', attempts = attempts + 1, last_error = ?,"
+                " lease_until = 0 WHERE id = ?",
+                id, &reason);
 }
 
 std::size_t Journal::requeueRefused() {
     const JournalAccess access(db_, file_);
-    access.exec("UPDATE journal SET state = 'pending' WHERE state = 'refused'");
-    return static_cast<std::size_t>(sqlite3_changes(db_));
+    return access.transaction(true, [&] {
+        access.exec("UPDATE journal SET state = 'pending' WHERE state = 'refused'");
+        return static_cast<std::size_t>(sqlite3_changes(db_));
+    });
 }
 
 std::size_t Journal::pruneDelivered(const std::string& createdBefore) {
     const JournalAccess access(db_, file_);
-    const Statement s =
-        access.prepare("DELETE FROM journal WHERE state = 'delivered' AND created < ?");
-    access.bind(s.get(), 1, createdBefore);
-    access.done(s.get());
-    return static_cast<std::size_t>(sqlite3_changes(db_));
+    return access.transaction(true, [&] {
+        const Statement s =
+            access.prepare("DELETE FROM journal WHERE state = 'delivered' AND created < ?");
+        access.bind(s.get(), 1, createdBefore);
+        access.done(s.get());
+        return static_cast<std::size_t>(sqlite3_changes(db_));
+    });
 }
 
 std::vector<JournalEntry> Journal::latest(std::size_t count, JournalFilter filter) const {
     const JournalAccess access(db_, file_);
     const std::string where =
         filter == JournalFilter::Queued ? " WHERE state IN ('pending', 'refused')" : "";
-    const Statement s =
-        access.prepare((std::string("SELECT * FROM (SELECT ") + kColumns + " FROM journal" + where +
-                        " ORDER BY id DESC LIMIT ?)" + " ORDER BY id")
-                           .c_str());
-    access.bind(s.get(), 1, static_cast<std::int64_t>(count));
-    return access.entries(s.get());
+    return access.transaction(false, [&] {
+        const Statement s =
+            access.prepare((std::string("SELECT * FROM (SELECT ") + kColumns + " FROM journal" +
+                            where + " ORDER BY id DESC LIMIT ?)" + " ORDER BY id")
+                               .c_str());
+        access.bind(s.get(), 1, static_cast<std::int64_t>(count));
+        return access.entries(s.get());
+    });
 }
 
 int Journal::synchronousMode() const {

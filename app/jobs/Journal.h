@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,8 +15,11 @@ struct sqlite3;
 namespace ratedesk {
 
 // The SQLite journal under the job log. Each write is committed with
-// synchronous=FULL before it returns. Every failure throws JournalError.
-// One connection, used from one thread at a time.
+// synchronous=FULL before it returns. Several processes may share the file:
+// a lock held by another is waited for (each write is one whole transaction,
+// begun again while the file stays busy), and a record is claimed for a
+// lease before it is sent, so that only one of them sends it. Every failure
+// throws JournalError. One connection, used from one thread at a time.
 class Journal {
   public:
     // Opens or creates the file. A file that is not a journal database (or a
@@ -36,11 +40,24 @@ class Journal {
 
     std::int64_t append(const std::string& path, const std::string& key, const std::string& body,
                         const std::string& created, DeliveryState state);
-    // Pending entries, oldest first (refused ones are not).
+    // Pending entries that no one holds a lease on, oldest first (refused
+    // ones are not pending).
     std::vector<JournalEntry> pending() const;
+    // Takes the lease on a pending entry until now + lease; false when it is
+    // no longer pending or someone else holds it.
+    bool claim(std::int64_t id, std::chrono::milliseconds lease);
+    // Gives up a lease without a delivery, so anyone may send it now.
+    void release(std::int64_t id);
+    struct Counts {
+        std::size_t pending = 0;
+        std::size_t leased = 0;  // of the pending ones, those someone holds now
+        std::size_t refused = 0;
+    };
+    Counts counts() const;
     std::optional<JournalEntry> entry(std::int64_t id) const;
     std::optional<DeliveryState> stateOf(std::int64_t id) const;
     void markDelivered(std::int64_t id);
+    // The attempt failed; the lease goes, the entry stays pending.
     void markFailed(std::int64_t id, const std::string& error);
     // A final state: the database will not take this record as it is.
     void markRefused(std::int64_t id, const std::string& reason);
@@ -67,7 +84,12 @@ class Journal {
 
 class JournalError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit JournalError(const std::string& what, int sqliteCode = 0)
+        : std::runtime_error(what), sqliteCode_(sqliteCode) {}
+    int sqliteCode() const { return sqliteCode_; }
+
+  private:
+    int sqliteCode_;
 };
 
 }  // namespace ratedesk

@@ -150,21 +150,35 @@ TEST_F(JobRunTest, AResultOfAnotherToolIsAFailure) {
     EXPECT_EQ(dialogs.boxes().size(), 1u);
 }
 
-TEST_F(JobRunTest, AJournalThatCannotBeWrittenStillEndsInTheBox) {
-    // Another hand drops the journal's table: every write now fails.
+// Another hand drops the journal's table: every write now fails. The job's
+// outcome is the tool's: work that is done stays done, with the record said
+// to be missing; a failure still ends in the box.
+TEST_F(JobRunTest, AJournalThatCannotBeWrittenDoesNotChangeTheJobsOutcome) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "journal.sqlite").string().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "DROP TABLE journal", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
     JobEnvironment env = environment();
-    JobOutcome outcome;
-    EXPECT_NO_THROW(outcome = runJob(Job::Hyundai, env, [] {
+    JobOutcome done;
+    EXPECT_NO_THROW(done = runJob(Job::Hyundai, env, [] {
                         return ToolResult{HyundaiResult{1, "HMM", 1}};
                     }));
-    EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.record["Status"], "Fail");
-    EXPECT_NE(outcome.cause.find("journal"), std::string::npos) << outcome.cause;
+    EXPECT_TRUE(done.succeeded) << done.cause;
+    EXPECT_EQ(done.record["HMM"]["Status"], "Success");
+    EXPECT_EQ(done.journalId, 0);
+    EXPECT_NE(done.recordProblem.find("journal"), std::string::npos) << done.recordProblem;
+    EXPECT_TRUE(dialogs.boxes().empty());
+
+    reads = 0;
+    JobOutcome failed;
+    EXPECT_NO_THROW(failed = runJob(Job::Hyundai, env, []() -> ToolResult {
+                        throw std::runtime_error("not a workbook");
+                    }));
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_EQ(failed.record["Status"], "Fail");
+    EXPECT_NE(failed.cause.find("journal"), std::string::npos) << failed.cause;
+    EXPECT_NE(failed.recordProblem.find("journal"), std::string::npos) << failed.recordProblem;
     ASSERT_EQ(dialogs.boxes().size(), 1u);
     EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
 }

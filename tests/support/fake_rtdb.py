@@ -6,9 +6,13 @@ under a new key and answers {"name": key}; GET /a/b.json returns the subtree
 or null. A body with a key the real database cannot store (empty, or with
 . $ # [ ] / or a control character) is answered 400, as the real one does.
 Control, outside the data tree:
-  PUT /.control.json {"mode": "normal" | "refuse" | "drop-after-store" | "hang", "status": 500}
+  PUT /.control.json {"mode": "normal" | "refuse" | "drop-after-store" | "hang" | "slow",
+                      "status": 500, "every": N, "delay": S}
   ("hang": writes are read and then never answered, until the client gives
-  up or the mode changes)
+  up or the mode changes; "drop-after-store" with "every": N loses the answer
+  of every Nth write only, after storing it; "slow": each write waits S
+  seconds, then is stored and answered, whether the client still waits or not)
+  GET /.dropped.json   how many answers were lost on purpose
   GET /.requests.json  every data request seen: [{"method", "path", "auth"}]
 Options: --socket-fd N (listen on this inherited socket, bound already,
 instead of on a free port), --require-auth SECRET (requests without
@@ -21,6 +25,7 @@ import json
 import socket
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote, urlsplit
 
@@ -31,6 +36,10 @@ class Database:
         self.root = {}
         self.mode = "normal"
         self.refuse_status = 500
+        self.drop_every = 1
+        self.delay = 0.0
+        self.writes = 0
+        self.dropped = 0
         self.requests = []
         self.required_auth = required_auth
         self.counter = itertools.count(1)
@@ -108,7 +117,12 @@ class Handler(BaseHTTPRequestHandler):
         raw = self.body() if method in ("PUT", "POST") else b""
         with db.lock:
             db.requests.append({"method": method, "path": self.path.split("?")[0], "auth": auth})
-            mode, refuse_status = db.mode, db.refuse_status
+            mode, refuse_status, delay = db.mode, db.refuse_status, db.delay
+            if method != "GET":
+                db.writes += 1
+            drop = mode == "drop-after-store" and db.writes % db.drop_every == 0
+            if drop and method != "GET":
+                db.dropped += 1
         if parts is None:
             return self.reply(400, {"error": "path must end in .json"})
         if db.required_auth is not None and auth != db.required_auth:
@@ -118,6 +132,8 @@ class Handler(BaseHTTPRequestHandler):
             return None
         if mode == "refuse" and method != "GET":
             return self.reply(refuse_status, {"error": "refused"})
+        if mode == "slow" and method != "GET":
+            time.sleep(delay)
         try:
             value = json.loads(raw) if raw else None
         except ValueError:
@@ -136,7 +152,7 @@ class Handler(BaseHTTPRequestHandler):
                 key = "-post%06d" % next(db.counter)
                 db.put(parts + [key], value)
                 answer = {"name": key}
-        if mode == "drop-after-store" and method != "GET":
+        if drop and method != "GET":
             # Stored, but the reply is lost.
             self.close_connection = True
             try:
@@ -144,7 +160,10 @@ class Handler(BaseHTTPRequestHandler):
             except OSError:
                 pass
             return None
-        return self.reply(200, answer)
+        try:
+            return self.reply(200, answer)
+        except OSError:
+            return None  # a slow answer the client stopped waiting for
 
     def hang_until_released(self):
         """Holds the request unanswered while the mode stays "hang" and the
@@ -171,6 +190,9 @@ class Handler(BaseHTTPRequestHandler):
         if self.path.startswith("/.requests.json"):
             with self.server.db.lock:
                 return self.reply(200, list(self.server.db.requests))
+        if self.path.startswith("/.dropped.json"):
+            with self.server.db.lock:
+                return self.reply(200, self.server.db.dropped)
         return self.handle_data("GET")
 
     def do_PUT(self):
@@ -179,11 +201,19 @@ class Handler(BaseHTTPRequestHandler):
             with self.server.db.lock:
                 self.server.db.mode = control.get("mode", "normal")
                 self.server.db.refuse_status = int(control.get("status", 500))
+                self.server.db.drop_every = max(1, int(control.get("every", 1)))
+                self.server.db.delay = float(control.get("delay", 0))
             return self.reply(200, control)
         return self.handle_data("PUT")
 
     def do_POST(self):
         return self.handle_data("POST")
+
+
+class Server(ThreadingHTTPServer):
+    # Many jobs at once connect in one burst.
+    request_queue_size = 256
+    daemon_threads = True
 
 
 def main():
@@ -192,9 +222,9 @@ def main():
     parser.add_argument("--require-auth", default=None)
     args = parser.parse_args()
     if args.socket_fd is None:
-        server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        server = Server(("127.0.0.1", 0), Handler)
     else:
-        server = ThreadingHTTPServer(("127.0.0.1", 0), Handler, bind_and_activate=False)
+        server = Server(("127.0.0.1", 0), Handler, bind_and_activate=False)
         server.socket.close()
         server.socket = socket.socket(fileno=args.socket_fd)
         server.server_address = server.socket.getsockname()
