@@ -42,8 +42,16 @@ json call(const std::string& method, const std::string& url, const std::string& 
     return json::parse(reply);
 }
 
-void setMode(const LoopbackServer& server, const std::string& mode) {
-    call("PUT", server.baseUrl() + "/.control.json", json{{"mode", mode}, {"status", 500}}.dump());
+void setMode(const LoopbackServer& server, const std::string& mode, double delay = 0) {
+    call("PUT", server.baseUrl() + "/.control.json",
+         json{{"mode", mode}, {"status", 500}, {"delay", delay}}.dump());
+}
+
+std::vector<std::string> putPaths(const LoopbackServer& server) {
+    std::vector<std::string> paths;
+    for (const json& r : call("GET", server.baseUrl() + "/.requests.json"))
+        if (r["method"] == "PUT") paths.push_back(r["path"]);
+    return paths;
 }
 
 std::size_t putCount(const LoopbackServer& server) {
@@ -73,7 +81,8 @@ class DeliveryWorker : public testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::unique_ptr<JobLog> openLog(const std::string& url, bool background = true) {
+    std::unique_ptr<JobLog> openLog(const std::string& url, bool background = true,
+                                    std::chrono::milliseconds requestTimeout = 15s) {
         JobLog::Options options{.journalFile = dir / "journal.sqlite",
                                 .databaseUrl = url,
                                 .databaseAuth = {},
@@ -81,7 +90,17 @@ class DeliveryWorker : public testing::Test {
         options.firstRetry = 50ms;
         options.longestRetry = 200ms;
         options.shutdownGrace = 300ms;
+        options.requestTimeout = requestTimeout;
+        options.longestRequestTimeout = 8 * requestTimeout;
         return std::make_unique<JobLog>(std::move(options), makeCurlTransport());
+    }
+    // Records an earlier run left queued, so that the worker's first round
+    // finds them all.
+    std::vector<PushOutcome> leftQueued(const std::string& url, int count) {
+        const auto earlier = openLog(url, false);
+        std::vector<PushOutcome> pushed;
+        for (int i = 0; i < count; ++i) pushed.push_back(earlier->push(path, json{{"n", i}}));
+        return pushed;
     }
     json stored(const LoopbackServer& server) {
         return call("GET", server.baseUrl() + "/Job_Details/Excel_Automation/Hyundai/0xabcd.json");
@@ -143,11 +162,103 @@ TEST_F(DeliveryWorker, RecordsInFlightAtExitAreNeitherLostNorDoubled) {
     EXPECT_EQ(restarted->deliverPending(), 0u);
 }
 
+// The database answers each write only after longer than a request waits.
+// Every record is tried before any is tried again, and the growing time-out
+// waits the database out: each lands, once.
+TEST_F(DeliveryWorker, ASlowDatabaseIsWaitedOutWithoutHoldingBackTheOthers) {
+    LoopbackServer server("fake_rtdb.py");
+    setMode(server, "slow", 0.5);
+    const std::vector<PushOutcome> queued = leftQueued(server.baseUrl(), 3);
+    const auto log = openLog(server.baseUrl(), true, 200ms);
+    for (const PushOutcome& record : queued)
+        EXPECT_EQ(log->waitForDelivery(record.id, 60s)->state, DeliveryState::Delivered);
+
+    const std::vector<std::string> puts = putPaths(server);
+    ASSERT_GE(puts.size(), 6u) << "the first time-outs did not count";
+    for (std::size_t i = 0; i < queued.size(); ++i)
+        EXPECT_EQ(puts[i], "/" + path + queued[i].key + ".json") << "attempt " << i;
+    json expected = json::object();
+    for (int i = 0; i < 3; ++i) expected[queued[i].key] = {{"n", i}};
+    EXPECT_EQ(stored(server), expected);
+}
+
+// Each failed round makes one attempt and waits twice as long as the one
+// before, but never longer than the longest retry (50, 100, 200, 200 ms).
+TEST_F(DeliveryWorker, TheBackOffDoublesUpToItsCap) {
+    LoopbackServer server("fake_rtdb.py");
+    setMode(server, "refuse");
+    const std::vector<PushOutcome> queued = leftQueued(server.baseUrl(), 1);
+    const auto log = openLog(server.baseUrl());
+    int seen = 0;
+    while (seen < 6) {
+        const DeliveryStatus status = log->status();
+        if (status.failedRounds == 0) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        seen = status.failedRounds;
+        const auto expected = std::min(50ms * (1 << std::min(seen - 1, 8)), 200ms);
+        ASSERT_EQ(status.retryWait, expected) << "after " << seen << " failed rounds";
+        ASSERT_GE(putCount(server), static_cast<std::size_t>(seen));
+        EXPECT_EQ(status.waiting, 1u);
+        EXPECT_EQ(status.cause, "the database refused the record (HTTP 500)");
+    }
+    setMode(server, "normal");
+    EXPECT_EQ(log->waitForDelivery(queued[0].id, 30s)->state, DeliveryState::Delivered);
+    EXPECT_EQ(log->status().failedRounds, 0);
+    EXPECT_EQ(log->status().waiting, 0u);
+}
+
 TEST_F(DeliveryWorker, WithoutADatabaseNothingWaits) {
     const auto log = openLog("");
     const PushOutcome pushed = log->push(path, json{{"n", 1}});
     EXPECT_EQ(pushed.state, DeliveryState::Local);
     EXPECT_EQ(log->waitForDelivery(pushed.id, 30s)->state, DeliveryState::Local);
+}
+
+// Two processes share one journal: a record one of them holds a lease on is
+// not the other's to send, until the lease is given up or runs out.
+TEST_F(DeliveryWorker, ALeasedRecordIsLeftToItsHolder) {
+    LoopbackServer server("fake_rtdb.py");
+    const auto log = openLog(server.baseUrl(), false);
+    const PushOutcome held = log->push(path, json{{"n", 1}});
+    Journal other(dir / "journal.sqlite");
+    ASSERT_TRUE(other.claim(held.id, 60s));
+    EXPECT_FALSE(other.claim(held.id, 60s));
+
+    EXPECT_EQ(log->deliverPending(), 0u);
+    EXPECT_EQ(putCount(server), 0u);
+    EXPECT_EQ(log->status().waiting, 1u);
+
+    other.release(held.id);
+    EXPECT_EQ(log->deliverPending(), 1u);
+    EXPECT_FALSE(other.claim(held.id, 60s)) << "a delivered record cannot be claimed";
+
+    // A holder that died: its lease runs out and the record goes again.
+    const PushOutcome orphan = log->push(path, json{{"n", 2}});
+    ASSERT_TRUE(other.claim(orphan.id, 1ms));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(log->deliverPending(), 1u);
+    EXPECT_EQ(putCount(server), 2u);
+}
+
+// Another process holds the journal's write lock for a while: opening and
+// journaling wait for it instead of failing or falling back to memory.
+TEST_F(DeliveryWorker, ALockOnTheJournalIsWaitedFor) {
+    { openLog("", false)->push(path, json{{"n", 0}}); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "journal.sqlite").string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread holder([other] {
+        std::this_thread::sleep_for(300ms);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const auto log = openLog("", false);
+    EXPECT_TRUE(log->journalProblem().empty()) << log->journalProblem();
+    EXPECT_NO_THROW(log->push(path, json{{"n", 1}}));
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_EQ(log->latest(10, JournalFilter::All).size(), 2u);
 }
 
 TEST(JournalHistory, PruningDropsOnlyOldDeliveredRecords) {

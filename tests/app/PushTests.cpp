@@ -25,6 +25,7 @@ namespace {
 
 using nlohmann::json;
 using test::LoopbackServer;
+using namespace std::chrono_literals;
 
 using test::putRequests;
 using test::setMode;
@@ -50,9 +51,11 @@ class PushTest : public testing::Test {
         dir = freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::unique_ptr<JobLog> openLog(const std::string& url, const std::string& auth = "") {
-        return std::make_unique<JobLog>(JobLog::Options{dir / "journal.sqlite", url, auth},
-                                        makeCurlTransport());
+    std::unique_ptr<JobLog> openLog(const std::string& url, const std::string& auth = "",
+                                    std::chrono::milliseconds requestTimeout = 15s) {
+        JobLog::Options options{dir / "journal.sqlite", url, auth};
+        options.requestTimeout = requestTimeout;
+        return std::make_unique<JobLog>(std::move(options), makeCurlTransport());
     }
     std::filesystem::path dir;
 };
@@ -131,6 +134,62 @@ INSTANTIATE_TEST_SUITE_P(Outages, OutageTest,
                                          Outage{"Unauthorized", "refuse", 401},
                                          Outage{"ReplyLostAfterStoring", "drop-after-store", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A record that did not get through says why, in the journal and in the
+// log's status, in words a user can act on.
+TEST_F(PushTest, AFailedDeliveryNamesItsCause) {
+    LoopbackServer server("fake_rtdb.py");
+    const test::ReservedPort nobody;
+    const std::string https = "https://127.0.0.1:" + std::to_string(server.port());
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* mode;
+        int status;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"nothing listens", nobody.baseUrl(), "normal", 0, "connection refused"},
+        {"no answer", server.baseUrl(), "hang", 0, "timed out: no answer within 0.3 s"},
+        {"not TLS", https, "normal", 0, "TLS failed"},
+        {"unavailable", server.baseUrl(), "refuse", 503,
+         "the database refused the record (HTTP 503)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMode(server, c.mode, c.status);
+        const auto log = openLog(c.url, "", 300ms);
+        log->push(loginPath, json{{"User", "a@b.c"}});
+        EXPECT_EQ(log->deliverPending(), 0u);
+        const auto queued = log->latest(1, true);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_TRUE(queued[0].lastError.starts_with("PUT " + c.url + "/")) << queued[0].lastError;
+        EXPECT_NE(queued[0].lastError.find(c.cause), std::string::npos) << queued[0].lastError;
+        const DeliveryStatus status = log->status();
+        EXPECT_TRUE(status.cause.starts_with(c.cause)) << status.cause;
+        setMode(server, "normal");
+        EXPECT_EQ(log->deliverPending(), c.url == server.baseUrl() ? 1u : 0u);
+        std::filesystem::remove(dir / "journal.sqlite");
+    }
+}
+
+TEST(DeliveryStatusLine, SaysWhatWaitsAndWhy) {
+    const struct {
+        DeliveryStatus status;
+        const char* line;
+    } cases[] = {
+        {{}, ""},
+        {{.waiting = 2}, "2 job records waiting for the database: no answer yet"},
+        {{.waiting = 1, .cause = "connection refused"},
+         "1 job record waiting for the database: connection refused"},
+        {{.refused = 1},
+         "1 job record refused by the database (ratedesk log --retry sends it again)"},
+        {{.waiting = 3, .refused = 2, .cause = "HTTP 503"},
+         "3 job records waiting for the database: HTTP 503; 2 job records refused by the "
+         "database (ratedesk log --retry sends them again)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(deliveryStatusLine(c.status), c.line);
+}
 
 TEST_F(PushTest, TextThatIsNotUtf8IsStillJournaledAndDelivered) {
     LoopbackServer server("fake_rtdb.py");

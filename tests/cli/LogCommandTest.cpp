@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -27,10 +28,12 @@ class LogCommand : public testing::Test {
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
-    ProgramRun ratedesk(std::vector<std::string> args, const std::string& databaseUrl = "") const {
+    ProgramRun ratedesk(std::vector<std::string> args, const std::string& databaseUrl = "",
+                        const fs::path& dataDir = {}) const {
         std::vector<std::string> env{
-            "RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
-            "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"};
+            "RATEDESK_DATA_DIR=" + (dataDir.empty() ? root_ / "data" : dataDir).string(),
+            "HOME=" + root_.string(), "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+            "QT_QPA_PLATFORM=offscreen"};
         if (!databaseUrl.empty()) env.push_back("RATEDESK_DATABASE_URL=" + databaseUrl);
         return ratedesk::test::runProgram(RATEDESK_PROGRAM, std::move(args), root_ / "work", env,
                                           root_);
@@ -92,6 +95,37 @@ TEST_F(LogCommand, RefusedRecordsAreListedAsQueuedAndRetriedOnRequest) {
     EXPECT_EQ(retry.exitCode, 0);
     EXPECT_EQ(retry.err, "1 refused record queued again\n");
     EXPECT_EQ(lines(ratedesk({"log", "--pending"}).out).at(0).at("state"), "pending");
+}
+
+// A data folder that cannot be made (a file stands where it should be): the
+// record is kept nowhere, and the job says so instead of "local".
+TEST_F(LogCommand, ARecordKeptNowhereIsNotReportedAsKept) {
+    std::ofstream(root_ / "blocked") << "a file, not a folder";
+    const fs::path data = root_ / "blocked" / "data";
+    const ProgramRun nowhere = ratedesk({"convert", "hyundai", "missing.xls"}, "", data);
+    EXPECT_EQ(nowhere.exitCode, 1);
+    const std::string delivery = json::parse(nowhere.out).at("delivery");
+    EXPECT_TRUE(delivery.starts_with("not kept: ")) << delivery;
+    EXPECT_NE(delivery.find("blocked"), std::string::npos) << delivery;
+    EXPECT_NE(nowhere.err.find("not kept anywhere"), std::string::npos) << nowhere.err;
+    EXPECT_EQ(nowhere.err.find("sent to the database"), std::string::npos) << nowhere.err;
+
+    // With a database the record still goes out, from memory.
+    LoopbackServer database("fake_rtdb.py");
+    const ProgramRun sent =
+        ratedesk({"convert", "hyundai", "missing.xls"}, database.baseUrl(), data);
+    EXPECT_EQ(json::parse(sent.out).at("delivery"), "delivered") << sent.out;
+    EXPECT_NE(sent.err.find("sent to the database from memory"), std::string::npos) << sent.err;
+}
+
+// Nothing listens at the database's address: the job says the connection
+// was refused, not that no answer came yet.
+TEST_F(LogCommand, ARefusedConnectionIsNamed) {
+    const ratedesk::test::ReservedPort nobody;
+    const ProgramRun run = ratedesk({"convert", "hyundai", "missing.xls"}, nobody.baseUrl());
+    const std::string delivery = json::parse(run.out).at("delivery");
+    EXPECT_TRUE(delivery.starts_with("queued: PUT " + nobody.baseUrl() + "/")) << delivery;
+    EXPECT_NE(delivery.find("connection refused"), std::string::npos) << delivery;
 }
 
 }  // namespace
