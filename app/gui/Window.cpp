@@ -115,7 +115,8 @@ std::optional<Carrier> carrierOfFile(const std::string& path) {
 
 }  // namespace
 
-Window::Window(JobEnvironment& env, RobotEnvironment robot) : env_(env), robot_(std::move(robot)) {
+Window::Window(JobEnvironment& env, RobotEnvironment robot)
+    : env_(env), robot_(std::move(robot)), deliveryLine_(env.log) {
     QWidget& form = loadForm(mainForm, *this);
     setCentralWidget(&form);
     setGeometry(1020, 100, 341, 501);
@@ -132,6 +133,17 @@ Window::Window(JobEnvironment& env, RobotEnvironment robot) : env_(env), robot_(
     workLine_.attach(form);
     enableHeaderDrag(*this);
     setAcceptDrops(true);
+    placeDeliveryLine(form);
+}
+
+// Below the tool frames, inside the panel; the form's own widgets stay as
+// they are.
+void Window::placeDeliveryLine(QWidget& form) {
+    QWidget* panel = form.findChild<QWidget*>(QStringLiteral("panel"));
+    QWidget& host = panel != nullptr ? *panel : form;
+    deliveryLine_.setParent(&host);
+    deliveryLine_.setGeometry(16, host.height() - 20, host.width() - 32, 16);
+    deliveryLine_.refresh();
 }
 
 void Window::initUI(QWidget& form) {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/gui/DeliveryLine.h"
 #include "app/gui/WorkLine.h"
 #include "app/jobs/JobRun.h"
 #include "app/jobs/ToolTable.h"
@@ -63,6 +64,7 @@ class Window : public QMainWindow {
 
   private:
     void initUI(QWidget& form);
+    void placeDeliveryLine(QWidget& form);
     void runToolOf(std::string_view handler);
     void runEntry(const ToolEntry& entry, const std::string& chosenFile);
     void convertDropped(const std::vector<std::string>& paths);
@@ -74,6 +76,7 @@ class Window : public QMainWindow {
     QFrame* excelFrame = nullptr;
     bool val = true;  // home toggle: true while frame_2 is hidden
     WorkLine workLine_;
+    DeliveryLine deliveryLine_;
     bool converting_ = false;
     // Last: joined before anything it reports to is gone.
     std::jthread batch_;

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "app/forms/FormLoader.h"
+#include "app/gui/DeliveryLine.h"
 #include "app/gui/Window.h"
 #include "app/jobs/JobLog.h"
 #include "app/jobs/ToolTable.h"
@@ -334,6 +335,65 @@ TEST_F(MainWindow, TheTooltipIsDrawnAsItsStyleSheetSays) {
             lightest = std::max(lightest, shown.pixelColor(x, y).lightness());
     EXPECT_GE(lightest, 245) << "white text";
     EXPECT_EQ(pointSize, 8);
+}
+
+// The line at the foot of the window follows the records waiting for the
+// database: what waits and why, the refused ones with the way to retry
+// them, and nothing once all are in.
+TEST_F(MainWindow, ALineSaysWhichJobRecordsWaitForTheDatabase) {
+    test::LoopbackServer database("fake_rtdb.py");
+    test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "hang"}}.dump());
+    JobLog::Options options{.journalFile = folder.file("waiting.sqlite"),
+                            .databaseUrl = database.baseUrl(),
+                            .databaseAuth = {},
+                            .deliverInBackground = true};
+    options.firstRetry = std::chrono::milliseconds(50);
+    options.longestRetry = std::chrono::milliseconds(200);
+    options.shutdownGrace = std::chrono::milliseconds(100);
+    options.requestTimeout = std::chrono::minutes(10);  // answered by no one until released
+    JobLog waiting(std::move(options), makeCurlTransport());
+    JobEnvironment waitingEnv{waiting, dialogs, [] { return std::string("0x1"); },
+                              [] { return std::chrono::system_clock::now(); }};
+    Window window(waitingEnv);
+    window.show();
+    auto* line = window.findChild<QLabel*>(DeliveryLine::objectNameText);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+    const auto shows = [&](const QString& text) {
+        return QTest::qWaitFor([&] { return line->isVisible() && line->text() == text; }, 30000);
+    };
+
+    const std::string path = "Job_Details/Excel_Automation/Hyundai/0x1/";
+    waiting.push(path, nlohmann::json{{"HMM", {{"Status", "Success"}}}});
+    waiting.push(path, nlohmann::json{{"HMM #3", {{"Status", "Success"}}}});
+    EXPECT_TRUE(shows("2 job records waiting for the database: no answer yet"))
+        << line->text().toStdString();
+    // The line lies inside the window, under the tool frames.
+    const QRect inWindow(line->mapTo(&window, QPoint(0, 0)), line->size());
+    EXPECT_TRUE(window.rect().contains(inWindow));
+    EXPECT_GE(inWindow.top(), frame(window, "excelFrame").mapTo(&window, QPoint(0, 0)).y() +
+                                  frame(window, "excelFrame").height());
+
+    test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "normal"}}.dump());
+    EXPECT_TRUE(shows("1 job record refused by the database (ratedesk log --retry sends it again)"))
+        << line->text().toStdString();
+    const QImage shown = line->grab().toImage();
+    int lightest = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            lightest = std::max(lightest, QColor(shown.pixel(x, y)).lightness());
+    EXPECT_GT(lightest, 150) << "the text is drawn light on the dark panel";
+
+    test::httpPut(database.baseUrl() + "/.control.json",
+                  nlohmann::json{{"mode", "refuse"}, {"status", 503}}.dump());
+    waiting.retryRefused();
+    EXPECT_TRUE(
+        shows("1 job record waiting for the database: the database refused the record "
+              "(HTTP 503)"))
+        << line->text().toStdString();
+    test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "normal"}}.dump());
+    EXPECT_TRUE(shows("1 job record refused by the database (ratedesk log --retry sends it again)"))
+        << line->text().toStdString();
 }
 
 TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
