@@ -174,17 +174,24 @@ TEST_F(PushTest, AFailedDeliveryNamesItsCause) {
 }
 
 TEST(DeliveryStatusLine, SaysWhatWaitsAndWhy) {
+    const auto status = [](std::size_t waiting, std::size_t refused, std::string cause) {
+        DeliveryStatus s;
+        s.waiting = waiting;
+        s.refused = refused;
+        s.cause = std::move(cause);
+        return s;
+    };
     const struct {
         DeliveryStatus status;
         const char* line;
     } cases[] = {
-        {{}, ""},
-        {{.waiting = 2}, "2 job records waiting for the database: no answer yet"},
-        {{.waiting = 1, .cause = "connection refused"},
+        {status(0, 0, ""), ""},
+        {status(2, 0, ""), "2 job records waiting for the database: no answer yet"},
+        {status(1, 0, "connection refused"),
          "1 job record waiting for the database: connection refused"},
-        {{.refused = 1},
+        {status(0, 1, ""),
          "1 job record refused by the database (ratedesk log --retry sends it again)"},
-        {{.waiting = 3, .refused = 2, .cause = "HTTP 503"},
+        {status(3, 2, "HTTP 503"),
          "3 job records waiting for the database: HTTP 503; 2 job records refused by the "
          "database (ratedesk log --retry sends them again)"},
     };
