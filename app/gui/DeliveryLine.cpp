@@ -15,11 +15,11 @@ DeliveryLine::DeliveryLine(JobLog& log) : log_(log) {
 
 void DeliveryLine::refresh() {
     const std::string line = deliveryStatusLine(log_.status());
-    const QString text = QString::fromStdString(line);
-    if (text != this->text()) {
-        setText(text);
-        setToolTip(text);  // the line may be cut at the window's edge
-    }
+    const QString whole = QString::fromStdString(line);
+    // A long cause is cut at the window's edge; the tooltip has it whole.
+    const QString shown = fontMetrics().elidedText(whole, Qt::ElideRight, width());
+    if (shown != text()) setText(shown);
+    if (whole != toolTip()) setToolTip(whole);
     setVisible(!line.empty());
 }
 

@@ -107,9 +107,8 @@ std::string deliveryStatusLine(const DeliveryStatus& status) {
         line = records(status.waiting) + " waiting for the database: " +
                (status.cause.empty() ? std::string("no answer yet") : status.cause);
     if (status.refused > 0) {
-        if (!line.empty()) line += "; ";
-        line += records(status.refused) + " refused by the database (ratedesk log --retry " +
-                (status.refused == 1 ? "sends it" : "sends them") + " again)";
+        line += line.empty() ? records(status.refused) : "; " + std::to_string(status.refused);
+        line += " refused: ratedesk log --retry";
     }
     return line;
 }

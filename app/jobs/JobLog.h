@@ -29,9 +29,12 @@ enum class DeliveryFault { Refused, Unreachable, TimedOut, AnswerLost, Tls, Http
 
 class DeliveryFailed : public std::runtime_error {
   public:
-    // what: "PUT <url>: <cause>"; cause alone, such as "connection refused".
-    DeliveryFailed(DeliveryFault fault, const std::string& url, std::string cause)
-        : std::runtime_error("PUT " + url + ": " + cause),
+    // what: "PUT <url>: <cause> (<detail>)"; cause alone is short, such as
+    // "connection refused" or "HTTP 503", for a line in the window.
+    DeliveryFailed(DeliveryFault fault, const std::string& url, std::string cause,
+                   const std::string& detail = {})
+        : std::runtime_error("PUT " + url + ": " + cause +
+                             (detail.empty() ? "" : " (" + detail + ")")),
           fault_(fault),
           cause_(std::move(cause)) {}
     DeliveryFault fault() const { return fault_; }
@@ -102,7 +105,7 @@ struct DeliveryStatus {
 };
 
 // "2 job records waiting for the database: no answer yet", with the refused
-// ones and the hint to retry them; empty when nothing waits.
+// ones and the command that sends them again; empty when nothing waits.
 std::string deliveryStatusLine(const DeliveryStatus& status);
 
 // database address + path + key + ".json", with exactly one '/' between the

@@ -201,7 +201,7 @@ TEST_F(DeliveryWorker, TheBackOffDoublesUpToItsCap) {
         ASSERT_EQ(status.retryWait, expected) << "after " << seen << " failed rounds";
         ASSERT_GE(putCount(server), static_cast<std::size_t>(seen));
         EXPECT_EQ(status.waiting, 1u);
-        EXPECT_EQ(status.cause, "the database refused the record (HTTP 500)");
+        EXPECT_EQ(status.cause, "HTTP 500");
     }
     setMode(server, "normal");
     EXPECT_EQ(log->waitForDelivery(queued[0].id, 30s)->state, DeliveryState::Delivered);

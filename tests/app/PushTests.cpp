@@ -150,10 +150,9 @@ TEST_F(PushTest, AFailedDeliveryNamesItsCause) {
     };
     const Case cases[] = {
         {"nothing listens", nobody.baseUrl(), "normal", 0, "connection refused"},
-        {"no answer", server.baseUrl(), "hang", 0, "timed out: no answer within 0.3 s"},
+        {"no answer", server.baseUrl(), "hang", 0, "no answer within 0.3 s"},
         {"not TLS", https, "normal", 0, "TLS failed"},
-        {"unavailable", server.baseUrl(), "refuse", 503,
-         "the database refused the record (HTTP 503)"},
+        {"unavailable", server.baseUrl(), "refuse", 503, "HTTP 503"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,11 +188,10 @@ TEST(DeliveryStatusLine, SaysWhatWaitsAndWhy) {
         {status(2, 0, ""), "2 job records waiting for the database: no answer yet"},
         {status(1, 0, "connection refused"),
          "1 job record waiting for the database: connection refused"},
-        {status(0, 1, ""),
-         "1 job record refused by the database (ratedesk log --retry sends it again)"},
+        {status(0, 1, ""), "1 job record refused: ratedesk log --retry"},
+        {status(0, 2, ""), "2 job records refused: ratedesk log --retry"},
         {status(3, 2, "HTTP 503"),
-         "3 job records waiting for the database: HTTP 503; 2 job records refused by the "
-         "database (ratedesk log --retry sends them again)"},
+         "3 job records waiting for the database: HTTP 503; 2 refused: ratedesk log --retry"},
     };
     for (const auto& c : cases) EXPECT_EQ(deliveryStatusLine(c.status), c.line);
 }

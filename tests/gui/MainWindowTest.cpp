@@ -360,6 +360,7 @@ TEST_F(MainWindow, ALineSaysWhichJobRecordsWaitForTheDatabase) {
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->isVisible());
     const auto shows = [&](const QString& text) {
+        // Whole, not cut at the window's edge.
         return QTest::qWaitFor([&] { return line->isVisible() && line->text() == text; }, 30000);
     };
 
@@ -375,25 +376,19 @@ TEST_F(MainWindow, ALineSaysWhichJobRecordsWaitForTheDatabase) {
                                   frame(window, "excelFrame").height());
 
     test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "normal"}}.dump());
-    EXPECT_TRUE(shows("1 job record refused by the database (ratedesk log --retry sends it again)"))
-        << line->text().toStdString();
-    const QImage shown = line->grab().toImage();
-    int lightest = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            lightest = std::max(lightest, QColor(shown.pixel(x, y)).lightness());
-    EXPECT_GT(lightest, 150) << "the text is drawn light on the dark panel";
+    EXPECT_TRUE(shows("1 job record refused: ratedesk log --retry")) << line->text().toStdString();
+    // Legible (WCAG AA) on the panel it is drawn on.
+    const QImage shown = window.grab().toImage();
+    const QColor ground = shown.pixelColor(inWindow.right(), inWindow.center().y());
+    EXPECT_GE(test::strongestContrast(shown, inWindow, ground), 4.5);
 
     test::httpPut(database.baseUrl() + "/.control.json",
                   nlohmann::json{{"mode", "refuse"}, {"status", 503}}.dump());
     waiting.retryRefused();
-    EXPECT_TRUE(
-        shows("1 job record waiting for the database: the database refused the record "
-              "(HTTP 503)"))
+    EXPECT_TRUE(shows("1 job record waiting for the database: HTTP 503"))
         << line->text().toStdString();
     test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "normal"}}.dump());
-    EXPECT_TRUE(shows("1 job record refused by the database (ratedesk log --retry sends it again)"))
-        << line->text().toStdString();
+    EXPECT_TRUE(shows("1 job record refused: ratedesk log --retry")) << line->text().toStdString();
 }
 
 TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
