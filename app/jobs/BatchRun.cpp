@@ -215,7 +215,7 @@ BatchSheets collectSheets(std::span<const std::string> paths, bool recursive) {
         const std::filesystem::path path = workbook::fileSystemPath(given);
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
-            // A file named on its own is what the user asked for, whatever its name.
+            // Named one by one too: a shell pattern such as *.xls* names our outputs.
             if (skippedByName(path))
                 found.skipped.push_back(given);
             else
