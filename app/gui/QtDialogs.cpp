@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -19,7 +18,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "template/ProgramFiles.h"
+#include "app/forms/ProgramIcon.h"
 
 namespace ratedesk {
 
@@ -27,24 +26,6 @@ namespace {
 
 QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-// Every size the icon file holds; throws when it holds none Qt can read.
-QIcon loadOwnerIcon() {
-    const QString file = QString::fromStdU16String(programFile(ownerIconFile).u16string());
-    QImageReader reader(file);
-    QIcon icon;
-    for (int i = 0; i < std::max(reader.imageCount(), 1); ++i) {
-        if (i > 0 && !reader.jumpToImage(i)) break;
-        const QImage image = reader.read();
-        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-    }
-    if (icon.isNull()) {
-        throw std::runtime_error("Cannot load the icon " + file.toStdString() + " (in " +
-                                 QDir::currentPath().toStdString() +
-                                 "): " + reader.errorString().toStdString());
-    }
-    return icon;
 }
 
 class QtOwnerWindow : public OwnerWindow {
@@ -126,7 +107,7 @@ void showQtBox(QWidget* parent, BoxKind kind, std::string_view title, std::strin
 }
 
 std::unique_ptr<OwnerWindow> QtDialogs::makeOwnerWindow(OwnerPlacement placement) {
-    return std::make_unique<QtOwnerWindow>(loadOwnerIcon(), placement);
+    return std::make_unique<QtOwnerWindow>(loadProgramIcon(), placement);
 }
 
 void QtDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {

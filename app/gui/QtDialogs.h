@@ -11,9 +11,6 @@ class QWidget;
 
 namespace ratedesk {
 
-// The icon every owner window carries, read from the working directory.
-inline constexpr const char* ownerIconFile = "Ondrel.ico";
-
 // Opens a page's address in a browser; false when none could be started.
 using BrowserLauncher = std::function<bool(const QUrl& page)>;
 

@@ -16,6 +16,7 @@
 
 #include "app/forms/FormLoader.h"
 #include "app/forms/WindowChrome.h"
+#include "app/gui/DesktopTools.h"
 #include "app/jobs/BatchRun.h"
 #include "app/jobs/ToolTable.h"
 #include "carriers/CarrierRecognition.h"
@@ -38,12 +39,6 @@ struct ButtonWiring {
     const char* tooltip;
     void (Window::*handler)();  // none: the button does nothing
 };
-
-const ToolEntry& entryOfHandler(std::string_view handler) {
-    for (const ToolEntry& entry : toolTable())
-        if (entry.handler == handler) return entry;
-    throw std::logic_error("the tool table names no tool for " + std::string(handler));
-}
 
 // The dialogs of a tool whose file was dropped: its first file dialog
 // answers with that file; everything else is the program's own.
@@ -116,7 +111,7 @@ std::optional<Carrier> carrierOfFile(const std::string& path) {
 }  // namespace
 
 Window::Window(JobEnvironment& env, RobotEnvironment robot)
-    : env_(env), robot_(std::move(robot)), deliveryLine_(env.log) {
+    : env_(env), tools_(desktopToolTable()), robot_(std::move(robot)), deliveryLine_(env.log) {
     QWidget& form = loadForm(mainForm, *this);
     setCentralWidget(&form);
     setGeometry(1020, 100, 341, 501);
@@ -160,7 +155,7 @@ void Window::initUI(QWidget& form) {
     for (const ButtonWiring& wiring : panelButtons)
         panel.push_back(&formWidget<QAbstractButton>(form, mainForm, wiring.name));
     std::vector<QAbstractButton*> tools;
-    for (const ToolEntry& entry : toolTable())
+    for (const ToolEntry& entry : tools_)
         tools.push_back(
             &formWidget<QAbstractButton>(form, mainForm, std::string(entry.button).c_str()));
 
@@ -169,9 +164,8 @@ void Window::initUI(QWidget& form) {
             connect(panel[i], &QAbstractButton::clicked, this, panelButtons[i].handler);
     }
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const std::string slot = "1" + std::string(toolTable()[i].handler) + "()";  // SLOT()
-        if (!connect(tools[i], SIGNAL(clicked()), this, slot.c_str()))
-            throw std::logic_error("the main window has no handler " + slot.substr(1));
+        const ToolEntry& entry = tools_[i];
+        connect(tools[i], &QAbstractButton::clicked, this, [this, &entry] { runEntry(entry, {}); });
     }
     setStyleSheet(QString::fromLatin1(styleSheetText));
     // Qt reads a border shorthand only as width, style, colour: in the order
@@ -182,7 +176,7 @@ void Window::initUI(QWidget& form) {
     for (std::size_t i = 0; i < panel.size(); ++i)
         panel[i]->setToolTip(QString::fromLatin1(panelButtons[i].tooltip));
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const std::string_view tip = toolTable()[i].tooltip;
+        const std::string_view tip = tools_[i].tooltip;
         tools[i]->setToolTip(QString::fromUtf8(tip.data(), static_cast<int>(tip.size())));
     }
 }
@@ -203,8 +197,6 @@ void Window::Bclose_click() { close(); }
 
 void Window::Bmin_click() { showMinimized(); }
 
-void Window::runToolOf(std::string_view handler) { runEntry(entryOfHandler(handler), {}); }
-
 void Window::runEntry(const ToolEntry& entry, const std::string& chosenFile) {
     ChosenFileDialogs chosen(env_.dialogs, chosenFile);
     WorkLineDialogs dialogs(chosenFile.empty() ? env_.dialogs : chosen, workLine_);
@@ -219,15 +211,6 @@ void Window::runEntry(const ToolEntry& entry, const std::string& chosenFile) {
     robot_.setProgress({});
     workLine_.end();
 }
-
-void Window::Bxcel_click() { runToolOf(__func__); }
-void Window::Bxcel_oocl() { runToolOf(__func__); }
-void Window::Bexcel_hsud() { runToolOf(__func__); }
-void Window::Bexcel_hapag() { runToolOf(__func__); }
-void Window::Bexcel_msc() { runToolOf(__func__); }
-void Window::notify_click() { runToolOf(__func__); }
-void Window::cargoWise() { runToolOf(__func__); }
-void Window::xyz_click() { runToolOf(__func__); }
 
 void Window::dragEnterEvent(QDragEnterEvent* event) {
     if (!converting_ && !droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();

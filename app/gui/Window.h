@@ -45,15 +45,6 @@ class Window : public QMainWindow {
     void Bhome_click();
     void Bclose_click();
     void Bmin_click();
-    // The tool buttons' handlers, wired by the tool table.
-    void Bxcel_click();
-    void Bxcel_oocl();
-    void Bexcel_hsud();
-    void Bexcel_hapag();
-    void Bexcel_msc();
-    void notify_click();
-    void cargoWise();
-    void xyz_click();
 
   protected:
     // Files or folders dropped on the window are converted with the carrier
@@ -65,11 +56,12 @@ class Window : public QMainWindow {
   private:
     void initUI(QWidget& form);
     void placeDeliveryLine(QWidget& form);
-    void runToolOf(std::string_view handler);
     void runEntry(const ToolEntry& entry, const std::string& chosenFile);
     void convertDropped(const std::vector<std::string>& paths);
 
     JobEnvironment& env_;
+    // The buttons run these entries: not resized once the window is built.
+    const std::vector<ToolEntry> tools_;
     // The robot's pause setting lasts as long as the window.
     RobotEnvironment robot_;
     QFrame* frame_2 = nullptr;

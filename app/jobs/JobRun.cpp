@@ -13,92 +13,28 @@
 
 namespace ratedesk {
 
-std::string jobPathPrefix(Job job) {
-    switch (job) {
-        case Job::Hyundai:
-            return "Job_Details/Excel_Automation/Hyundai/";
-        case Job::OOCL:
-            return "Job_Details/Excel_Automation/OOCL/";
-        case Job::HSUD:
-            return "Job_Details/Excel_Automation/HSUD/";
-        case Job::HAPAG:
-            return "Job_Details/Excel_Automation/HAPAG/";
-        case Job::RateDifference:
-            return "Job_Details/Ratesheet_Updates/";
-        case Job::RateFeeding:
-            return "Job_Details/CargoWise_Automation/";
-    }
-    throw std::logic_error("unknown job");
-}
+std::string jobPathPrefix(const Job& job) { return std::string(job.pathPrefix); }
 
 JobEnvironment makeJobEnvironment(JobLog& log, Dialogs& dialogs, const Settings& settings) {
     return JobEnvironment{log, dialogs, [settings] { return machineId(settings); },
                           [] { return std::chrono::system_clock::now(); }};
 }
 
-namespace {
-
-struct SuccessRecordBuilder {
-    Job job;
-    std::string_view start;
-    std::string_view end;
-
-    nlohmann::json operator()(const HyundaiResult& result) const {
-        expect(Job::Hyundai, "Hyundai");
-        return hyundaiSuccessRecord(start, end, result.elapsedSeconds, result.outputBase,
-                                    result.lineCount);
-    }
-    nlohmann::json operator()(const OoclResult& result) const {
-        expect(Job::OOCL, "OOCL");
-        return mismatchSuccessRecord(start, end, result.fileName, result.lineCount,
-                                     result.polMismatches, result.podMismatches);
-    }
-    nlohmann::json operator()(const HsudResult& result) const {
-        expect(Job::HSUD, "HSUD");
-        return mismatchSuccessRecord(start, end, result.fileName, result.lineCount,
-                                     result.polMismatches, result.podMismatches);
-    }
-    nlohmann::json operator()(const HapagResult& result) const {
-        expect(Job::HAPAG, "HAPAG");
-        return hapagSuccessRecord(start, end, result.fileName, result.lineCount);
-    }
-    nlohmann::json operator()(const RateDifferenceResult& result) const {
-        expect(Job::RateDifference, "rate difference");
-        return rateDifferenceSuccessRecord(start, end, result.oldFileName, result.differences);
-    }
-    nlohmann::json operator()(const RateFeedingResult& result) const {
-        expect(Job::RateFeeding, "rate feeding");
-        return rateFeedingSuccessRecord(start, end, result.typedCount);
-    }
-    nlohmann::json operator()(const UnrecordedConversion&) const {
-        throw std::logic_error("a tool without a record ran as the job " + jobPathPrefix(job));
-    }
-    nlohmann::json operator()(const NoRecord&) const {
-        throw std::logic_error("a tool without a record ran as the job " + jobPathPrefix(job));
-    }
-    nlohmann::json operator()(const HandledFailure& failure) const {
-        throw std::runtime_error(failure.cause);
-    }
-
-    void expect(Job own, const char* name) const {
-        if (job != own)
-            throw std::logic_error(std::string("the tool returned a ") + name +
-                                   " result for the job " + jobPathPrefix(job));
-    }
-};
-
-}  // namespace
-
-nlohmann::json successRecord(Job job, std::string_view start, std::string_view end,
+nlohmann::json successRecord(const Job& job, std::string_view start, std::string_view end,
                              const ToolResult& result) {
-    return std::visit(SuccessRecordBuilder{job, start, end}, result);
+    // A failure the tool reported itself ends the job as any failure does.
+    if (const auto* failure = std::get_if<HandledFailure>(&result))
+        throw std::runtime_error(failure->cause);
+    try {
+        return job.success(start, end, result);
+    } catch (const std::logic_error& e) {
+        throw std::logic_error(std::string(e.what()) + " for the job " + jobPathPrefix(job));
+    }
 }
 
-nlohmann::json failureRecord(Job job, std::string_view end) {
-    return job == Job::RateFeeding ? rateFeedingFailureRecord(end) : converterFailureRecord(end);
-}
+nlohmann::json failureRecord(const Job& job, std::string_view end) { return job.failure(end); }
 
-JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool) {
+JobOutcome runJob(const Job& job, JobEnvironment& env, const std::function<ToolResult()>& tool) {
     JobOutcome outcome;
     bool failed = false;
     try {

@@ -4,8 +4,10 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "template/Dialogs.h"
 #include "tools/ToolResult.h"
@@ -14,10 +16,28 @@ namespace ratedesk {
 
 class JobLog;
 
-enum class Job { Hyundai, OOCL, HSUD, HAPAG, RateDifference, RateFeeding };
+// A recorded tool's job: where its records go and how they are made. Each
+// recorded tool's entry in the tool table declares its own.
+struct Job {
+    std::string_view pathPrefix;  // "Job_Details/Excel_Automation/Hyundai/"
+    // Throws for a result that is not the tool's own.
+    std::function<nlohmann::json(std::string_view start, std::string_view end,
+                                 const ToolResult& result)>
+        success;
+    std::function<nlohmann::json(std::string_view end)> failure;
+};
 
-// "Job_Details/Excel_Automation/Hyundai/" and so on.
-std::string jobPathPrefix(Job job);
+// The builder of a success record from the tool's own Result.
+template <typename Result, typename Build>
+auto recordOf(Build build) {
+    return [build](std::string_view start, std::string_view end, const ToolResult& result) {
+        const auto* own = std::get_if<Result>(&result);
+        if (own == nullptr) throw std::logic_error("the tool returned another tool's result");
+        return build(start, end, *own);
+    };
+}
+
+std::string jobPathPrefix(const Job& job);
 
 struct Settings;
 
@@ -44,10 +64,10 @@ struct JobOutcome {
 
 // The success record of a tool result; throws when the result is not the
 // job's own.
-nlohmann::json successRecord(Job job, std::string_view start, std::string_view end,
+nlohmann::json successRecord(const Job& job, std::string_view start, std::string_view end,
                              const ToolResult& result);
 // The failure record of the job.
-nlohmann::json failureRecord(Job job, std::string_view end);
+nlohmann::json failureRecord(const Job& job, std::string_view end);
 
 // One job run: machine id and path, start time, the tool, end time, the
 // success record pushed; on any failure the failure record pushed and the
@@ -55,7 +75,7 @@ nlohmann::json failureRecord(Job job, std::string_view end);
 // A success record the database does not take stays queued, and one that
 // cannot even be journaled is said in recordProblem: either way the job's
 // work is done and it succeeds. Nothing escapes.
-JobOutcome runJob(Job job, JobEnvironment& env, const std::function<ToolResult()>& tool);
+JobOutcome runJob(const Job& job, JobEnvironment& env, const std::function<ToolResult()>& tool);
 
 // The sibling for tools without a record (MSC): no time taken, nothing
 // pushed; a failure that escapes the tool shows the error box. A tool that

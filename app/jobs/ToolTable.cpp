@@ -4,10 +4,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/jobs/JobRecords.h"
 #include "robot/RateFeedingRobot.h"
-#ifdef RATEDESK_WITH_CHECKER
-#include "robot/CoordinateChecker.h"
-#endif
 #include "template/ConversionError.h"
 #include "tools/HapagTool.h"
 #include "tools/HsudTool.h"
@@ -35,16 +33,13 @@ std::optional<std::string> optionValue(const ToolServices& services, std::string
     return found->second;
 }
 
-// The checker is a window: only the builds with the GUI have it.
-std::function<ToolResult(ToolServices&)> checkerRoutine() {
-#ifdef RATEDESK_WITH_CHECKER
-    return [](ToolServices&) {
-        xyz();
-        return ToolResult(NoRecord{});
-    };
-#else
-    return {};
-#endif
+// The records of a conversion that fails: one text for every converter.
+constexpr auto kConverterFailure = [](std::string_view end) { return converterFailureRecord(end); };
+
+nlohmann::json mismatchRecord(std::string_view start, std::string_view end,
+                              const MismatchResult& result) {
+    return mismatchSuccessRecord(start, end, result.fileName, result.lineCount,
+                                 result.polMismatches, result.podMismatches);
 }
 
 const std::vector<ToolEntry>& entries() {
@@ -52,9 +47,14 @@ const std::vector<ToolEntry>& entries() {
         {.id = ToolId::Hyundai,
          .title = "Hyundai converter",
          .button = "btnHyundai",
-         .handler = "Bxcel_click",
          .tooltip = "Excel automation for Hyundai",
-         .job = Job::Hyundai,
+         .job = Job{.pathPrefix = "Job_Details/Excel_Automation/Hyundai/",
+                    .success = recordOf<HyundaiResult>(
+                        [](std::string_view start, std::string_view end, const HyundaiResult& r) {
+                            return hyundaiSuccessRecord(start, end, r.elapsedSeconds, r.outputBase,
+                                                        r.lineCount);
+                        }),
+                    .failure = kConverterFailure},
          .run = ToolRunKind::JobRun,
          .command = "convert",
          .commandName = "hyundai",
@@ -64,9 +64,10 @@ const std::vector<ToolEntry>& entries() {
         {.id = ToolId::OOCL,
          .title = "OOCL converter",
          .button = "btnOOCL",
-         .handler = "Bxcel_oocl",
          .tooltip = "Excel automation for OOCL",
-         .job = Job::OOCL,
+         .job = Job{.pathPrefix = "Job_Details/Excel_Automation/OOCL/",
+                    .success = recordOf<OoclResult>(mismatchRecord),
+                    .failure = kConverterFailure},
          .run = ToolRunKind::JobRun,
          .command = "convert",
          .commandName = "oocl",
@@ -76,9 +77,10 @@ const std::vector<ToolEntry>& entries() {
         {.id = ToolId::HSUD,
          .title = "HSUD converter",
          .button = "btnHSUD",
-         .handler = "Bexcel_hsud",
          .tooltip = "Excel automation for HSUD",
-         .job = Job::HSUD,
+         .job = Job{.pathPrefix = "Job_Details/Excel_Automation/HSUD/",
+                    .success = recordOf<HsudResult>(mismatchRecord),
+                    .failure = kConverterFailure},
          .run = ToolRunKind::JobRun,
          .command = "convert",
          .commandName = "hsud",
@@ -88,9 +90,13 @@ const std::vector<ToolEntry>& entries() {
         {.id = ToolId::HAPAG,
          .title = "HAPAG converter",
          .button = "btnHAPAG",
-         .handler = "Bexcel_hapag",
          .tooltip = "Excel automation for HAPAG",
-         .job = Job::HAPAG,
+         .job = Job{.pathPrefix = "Job_Details/Excel_Automation/HAPAG/",
+                    .success = recordOf<HapagResult>(
+                        [](std::string_view start, std::string_view end, const HapagResult& r) {
+                            return hapagSuccessRecord(start, end, r.fileName, r.lineCount);
+                        }),
+                    .failure = kConverterFailure},
          .run = ToolRunKind::JobRun,
          .command = "convert",
          .commandName = "hapag",
@@ -100,7 +106,6 @@ const std::vector<ToolEntry>& entries() {
         {.id = ToolId::MSC,
          .title = "MSC converter",
          .button = "btnMSC",
-         .handler = "Bexcel_msc",
          .tooltip = "Excel automation for MSC",
          .job = std::nullopt,
          .run = ToolRunKind::OwnFailures,
@@ -115,9 +120,15 @@ const std::vector<ToolEntry>& entries() {
         {.id = ToolId::RateDifference,
          .title = "Rate difference finder",
          .button = "BNotify",
-         .handler = "notify_click",
          .tooltip = "Rate Difference Finder RPA",
-         .job = Job::RateDifference,
+         .job = Job{.pathPrefix = "Job_Details/Ratesheet_Updates/",
+                    .success = recordOf<RateDifferenceResult>([](std::string_view start,
+                                                                 std::string_view end,
+                                                                 const RateDifferenceResult& r) {
+                        return rateDifferenceSuccessRecord(start, end, r.oldFileName,
+                                                           r.differences);
+                    }),
+                    .failure = kConverterFailure},
          .run = ToolRunKind::JobRun,
          .command = "compare",
          .commandName = "",
@@ -130,9 +141,14 @@ const std::vector<ToolEntry>& entries() {
         {.id = ToolId::RateFeeding,
          .title = "Rate feeding robot",
          .button = "Bcargo",
-         .handler = "cargoWise",
          .tooltip = "Cargowise Rate Feeding RPA",
-         .job = Job::RateFeeding,
+         .job =
+             Job{.pathPrefix = "Job_Details/CargoWise_Automation/",
+                 .success = recordOf<RateFeedingResult>(
+                     [](std::string_view start, std::string_view end, const RateFeedingResult& r) {
+                         return rateFeedingSuccessRecord(start, end, r.typedCount);
+                     }),
+                 .failure = [](std::string_view end) { return rateFeedingFailureRecord(end); }},
          .run = ToolRunKind::JobRun,
          .command = "feed",
          .commandName = "",
@@ -142,7 +158,6 @@ const std::vector<ToolEntry>& entries() {
         {.id = ToolId::CoordinateChecker,
          .title = "Coordinate checker",
          .button = "xyz",
-         .handler = "xyz_click",
          .tooltip = "Cargowise coordinate checker",
          .job = std::nullopt,
          .run = ToolRunKind::OwnWindow,
@@ -150,7 +165,7 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "",
          .files = {},
          .options = {},
-         .tool = checkerRoutine()},
+         .tool = {}},
     };
     return table;
 }
@@ -158,6 +173,15 @@ const std::vector<ToolEntry>& entries() {
 }  // namespace
 
 std::span<const ToolEntry> toolTable() { return entries(); }
+
+std::vector<ToolEntry> toolTableWith(std::span<const ProvidedRoutine> provided) {
+    std::vector<ToolEntry> table = entries();
+    for (const ProvidedRoutine& routine : provided) {
+        for (ToolEntry& entry : table)
+            if (entry.id == routine.id) entry.tool = routine.tool;
+    }
+    return table;
+}
 
 const ToolEntry& toolEntry(ToolId id) {
     for (const ToolEntry& entry : entries())

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/jobs/JobRun.h"
 #include "robot/RobotEnvironment.h"
@@ -50,13 +51,15 @@ struct ToolOption {
     std::string_view help;
 };
 
+using ToolRoutine = std::function<ToolResult(ToolServices&)>;
+
 struct ToolEntry {
     ToolId id;
-    std::string_view title;    // "Hyundai converter", for the usage text and boxes
-    std::string_view button;   // object name in UserInterface.ui
-    std::string_view handler;  // the main window's slot for that button
+    std::string_view title;   // "Hyundai converter", for the usage text and boxes
+    std::string_view button;  // object name in UserInterface.ui
     std::string_view tooltip;
-    std::optional<Job> job;  // the record it makes; none for MSC and the checker
+    std::optional<Job>
+        job;  // where its record goes and how it is made; none for MSC and the checker
     ToolRunKind run;
     // Command line: "convert NAME FILE", "compare OLD NEW", "feed FILE";
     // an empty command: the button only.
@@ -64,12 +67,23 @@ struct ToolEntry {
     std::string_view commandName;             // NAME of "convert NAME ..."; empty otherwise
     std::span<const std::string_view> files;  // the files the tool's dialogs ask for, in order
     std::span<const ToolOption> options;
-    // Empty until the tool exists: its button and command say so.
-    std::function<ToolResult(ToolServices&)> tool;
+    // Empty until the tool exists, or in a table without the layer that
+    // provides it: its button and command say so.
+    ToolRoutine tool;
 };
 
-// Every tool, in the order of the main window's buttons.
+// Every tool, in the order of the main window's buttons. A tool that is a
+// window of its own (the coordinate checker) has its routine only in the
+// desktop program's table, which the GUI makes with toolTableWith.
 std::span<const ToolEntry> toolTable();
+
+// A routine that a layer above provides for a tool of the table.
+struct ProvidedRoutine {
+    ToolId id;
+    ToolRoutine tool;
+};
+// The table with the provided routines in place.
+std::vector<ToolEntry> toolTableWith(std::span<const ProvidedRoutine> provided);
 const ToolEntry& toolEntry(ToolId id);
 // The entry of "convert NAME" / "compare" / "feed"; null when none matches.
 const ToolEntry* commandEntry(std::string_view command, std::string_view commandName);

@@ -11,6 +11,7 @@
 #include "app/jobs/JobRecords.h"
 #include "app/jobs/JobRun.h"
 #include "app/jobs/Timestamp.h"
+#include "app/jobs/ToolTable.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -23,6 +24,8 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 using test::localTime;
+
+const Job& jobOf(ToolId tool) { return *toolEntry(tool).job; }
 
 class JobRunTest : public testing::Test {
   protected:
@@ -48,7 +51,7 @@ class JobRunTest : public testing::Test {
 
 TEST_F(JobRunTest, HyundaiSuccessPushesTheRecordUnderTheMachinePath) {
     JobEnvironment env = environment();
-    const JobOutcome outcome = runJob(Job::Hyundai, env, [] {
+    const JobOutcome outcome = runJob(jobOf(ToolId::Hyundai), env, [] {
         return ToolResult{HyundaiResult{1.23457, "/data/in.v2/HMM", 42}};
     });
 
@@ -76,27 +79,27 @@ TEST_F(JobRunTest, HyundaiSuccessPushesTheRecordUnderTheMachinePath) {
 
 TEST_F(JobRunTest, FailingToolPushesTheFailureRecordThenShowsTheErrorBox) {
     struct Case {
-        Job job;
+        ToolId tool;
         const char* path;
         json record;
     };
     const Case cases[] = {
-        {Job::Hyundai,
+        {ToolId::Hyundai,
          "Job_Details/Excel_Automation/Hyundai/0xabcd/",
          {{"Status", "Fail"},
           {"Process Ended at", "2021-03-04 09:15:02.000120"},
           {"Error", "Couldnt find the correct excel file "}}},
-        {Job::HSUD,
+        {ToolId::HSUD,
          "Job_Details/Excel_Automation/HSUD/0xabcd/",
          {{"Status", "Fail"},
           {"Process Ended at", "2021-03-04 09:15:02.000120"},
           {"Error", "Couldnt find the correct excel file "}}},
-        {Job::RateDifference,
+        {ToolId::RateDifference,
          "Job_Details/Ratesheet_Updates/0xabcd/",
          {{"Status", "Fail"},
           {"Process Ended at", "2021-03-04 09:15:02.000120"},
           {"Error", "Couldnt find the correct excel file "}}},
-        {Job::RateFeeding,
+        {ToolId::RateFeeding,
          "Job_Details/CargoWise_Automation/0xabcd/",
          {{"Status", "Fail"}, {"End", "2021-03-04 09:15:02.000120"}}},
     };
@@ -105,7 +108,7 @@ TEST_F(JobRunTest, FailingToolPushesTheFailureRecordThenShowsTheErrorBox) {
         reads = 0;
         JobEnvironment env = environment();
         const std::size_t boxesBefore = dialogs.boxes().size();
-        const JobOutcome outcome = runJob(c.job, env, []() -> ToolResult {
+        const JobOutcome outcome = runJob(jobOf(c.tool), env, []() -> ToolResult {
             throw std::runtime_error("sheet 1, cell C5: expected a port code");
         });
         EXPECT_FALSE(outcome.succeeded);
@@ -128,7 +131,7 @@ TEST_F(JobRunTest, CancelledDialogOfTheRealToolIsAFailure) {
     dialogs.answerFile("");
     JobEnvironment env = environment();
     const JobOutcome outcome =
-        runJob(Job::Hyundai, env, [this] { return ToolResult{Excel_Hyunday(dialogs)}; });
+        runJob(jobOf(ToolId::Hyundai), env, [this] { return ToolResult{Excel_Hyunday(dialogs)}; });
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/Hyundai/0xabcd/");
     EXPECT_EQ(outcome.record["Status"], "Fail");
@@ -141,7 +144,7 @@ TEST_F(JobRunTest, CancelledDialogOfTheRealToolIsAFailure) {
 
 TEST_F(JobRunTest, AResultOfAnotherToolIsAFailure) {
     JobEnvironment env = environment();
-    const JobOutcome outcome = runJob(Job::OOCL, env, [] {
+    const JobOutcome outcome = runJob(jobOf(ToolId::OOCL), env, [] {
         return ToolResult{HyundaiResult{1, "x", 1}};
     });
     EXPECT_FALSE(outcome.succeeded);
@@ -161,7 +164,7 @@ TEST_F(JobRunTest, AJournalThatCannotBeWrittenDoesNotChangeTheJobsOutcome) {
 
     JobEnvironment env = environment();
     JobOutcome done;
-    EXPECT_NO_THROW(done = runJob(Job::Hyundai, env, [] {
+    EXPECT_NO_THROW(done = runJob(jobOf(ToolId::Hyundai), env, [] {
                         return ToolResult{HyundaiResult{1, "HMM", 1}};
                     }));
     EXPECT_TRUE(done.succeeded) << done.cause;
@@ -172,7 +175,7 @@ TEST_F(JobRunTest, AJournalThatCannotBeWrittenDoesNotChangeTheJobsOutcome) {
 
     reads = 0;
     JobOutcome failed;
-    EXPECT_NO_THROW(failed = runJob(Job::Hyundai, env, []() -> ToolResult {
+    EXPECT_NO_THROW(failed = runJob(jobOf(ToolId::Hyundai), env, []() -> ToolResult {
                         throw std::runtime_error("not a workbook");
                     }));
     EXPECT_FALSE(failed.succeeded);

@@ -15,6 +15,7 @@
 #include "app/jobs/JobLog.h"
 #include "app/jobs/JobRun.h"
 #include "app/jobs/Settings.h"
+#include "app/jobs/ToolTable.h"
 #include "tests/support/DatabaseStandIn.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
@@ -223,7 +224,7 @@ TEST_F(PushTest, AnUndeliveredSuccessRecordStillCountsAsDone) {
     test::ScriptedDialogs dialogs;
     JobEnvironment env{*log, dialogs, [] { return std::string("0x1"); },
                        [] { return std::chrono::system_clock::now(); }};
-    const JobOutcome outcome = runJob(Job::Hyundai, env, [] {
+    const JobOutcome outcome = runJob(*toolEntry(ToolId::Hyundai).job, env, [] {
         return ToolResult{HyundaiResult{0.5, "HMM", 4}};
     });
     EXPECT_TRUE(outcome.succeeded);

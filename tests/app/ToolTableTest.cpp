@@ -14,16 +14,15 @@ namespace ratedesk {
 namespace {
 
 TEST(ToolTable, EveryRecordedJobHasExactlyOneToolAndOnlyRecordedToolsHaveOne) {
-    std::set<Job> jobs;
-    std::set<std::string> buttons, handlers, commands;
+    std::set<std::string_view> jobs;
+    std::set<std::string> buttons, commands;
     for (const ToolEntry& entry : toolTable()) {
         SCOPED_TRACE(std::string(entry.title));
         EXPECT_EQ(entry.job.has_value(), entry.run == ToolRunKind::JobRun);
         if (entry.job) {
-            EXPECT_TRUE(jobs.insert(*entry.job).second);
+            EXPECT_TRUE(jobs.insert(entry.job->pathPrefix).second);
         }
         EXPECT_TRUE(buttons.insert(std::string(entry.button)).second);
-        EXPECT_TRUE(handlers.insert(std::string(entry.handler)).second);
         if (!entry.command.empty()) {
             EXPECT_TRUE(
                 commands.insert(std::string(entry.command) + " " + std::string(entry.commandName))
@@ -60,7 +59,6 @@ class ToolRunTest : public testing::Test {
         ToolEntry entry{.id = ToolId::MSC,
                         .title = "Test tool",
                         .button = "b",
-                        .handler = "h",
                         .tooltip = "",
                         .job = job,
                         .run = kind,
@@ -89,7 +87,7 @@ class ToolRunTest : public testing::Test {
 TEST_F(ToolRunTest, AToolWithoutARoutineSaysSoAndRecordsNothing) {
     for (const ToolRunKind kind : {ToolRunKind::JobRun, ToolRunKind::OwnFailures}) {
         const JobOutcome outcome =
-            run(kind, {}, kind == ToolRunKind::JobRun ? std::optional(Job::OOCL) : std::nullopt);
+            run(kind, {}, kind == ToolRunKind::JobRun ? toolEntry(ToolId::OOCL).job : std::nullopt);
         EXPECT_FALSE(outcome.succeeded);
     }
     EXPECT_EQ(dialogs.transcript(),
@@ -133,7 +131,7 @@ TEST_F(ToolRunTest, AnOwnWindowToolsFailureShowsNoBoxAndEndsNothing) {
 TEST_F(ToolRunTest, ARecordedToolReturningAnotherJobsResultFailsAsAJob) {
     const JobOutcome outcome = run(
         ToolRunKind::JobRun, [](ToolServices&) -> ToolResult { return RateFeedingResult{3}; },
-        Job::OOCL);
+        toolEntry(ToolId::OOCL).job);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.record.at("Status"), "Fail");
     EXPECT_EQ(dialogs.transcript(),

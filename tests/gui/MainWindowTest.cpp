@@ -17,6 +17,7 @@
 
 #include "app/forms/FormLoader.h"
 #include "app/gui/DeliveryLine.h"
+#include "app/gui/DesktopTools.h"
 #include "app/gui/Window.h"
 #include "app/jobs/JobLog.h"
 #include "app/jobs/ToolTable.h"
@@ -575,6 +576,21 @@ TEST_F(MainWindow, RateFeedingButtonRunsTheRateFeedingJob) {
 // The checker's window is modal (the watcher finds it as the active modal
 // widget), so the main window takes no input while it is open; once it is
 // closed the main window takes presses again. No record, no box.
+// The table without the GUI has no checker to run; the desktop's adds it
+// and changes nothing else.
+TEST(DesktopToolTable, TheGuiProvidesTheCheckerAndOnlyIt) {
+    const std::vector<ToolEntry> desktop = desktopToolTable();
+    ASSERT_EQ(desktop.size(), toolTable().size());
+    for (std::size_t i = 0; i < desktop.size(); ++i) {
+        SCOPED_TRACE(std::string(desktop[i].title));
+        EXPECT_EQ(desktop[i].id, toolTable()[i].id);
+        EXPECT_EQ(desktop[i].button, toolTable()[i].button);
+        const bool checker = desktop[i].id == ToolId::CoordinateChecker;
+        EXPECT_TRUE(desktop[i].tool);
+        EXPECT_EQ(static_cast<bool>(toolTable()[i].tool), !checker);
+    }
+}
+
 TEST_F(MainWindow, CoordinateCheckerButtonOpensTheCheckerUntilItIsClosed) {
     Window window(env);
     window.show();

@@ -90,12 +90,8 @@ TEST(ToolTableEntries, TheRobotAndTheCheckerAreWired) {
     EXPECT_EQ(feed.options[1].name, "--screen");
     EXPECT_EQ(feed.options[1].valueName, "WxH");
     const ToolEntry& checker = toolEntry(ToolId::CoordinateChecker);
-#ifdef RATEDESK_WITH_CHECKER
-    EXPECT_TRUE(checker.tool);
-#else
-    // Its window needs Qt: builds without the GUI have no checker to run.
+    // Its window needs Qt: only the desktop program's table has its routine.
     EXPECT_FALSE(checker.tool);
-#endif
     EXPECT_TRUE(checker.command.empty());
 }
 

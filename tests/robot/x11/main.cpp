@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "robot/CoordinateChecker.h"
+#include "app/gui/CoordinateChecker.h"
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--coordinate-checker") == 0) {

@@ -18,8 +18,7 @@ class CoordinateChecker : public QWidget {
     static constexpr int kStartY = 354;
     static constexpr int kSide = 10;
 
-    // Throws when the icon Ondrel.ico cannot be loaded from the working
-    // directory.
+    // Throws when the program's icon cannot be loaded.
     explicit CoordinateChecker(ScreenSize screen);
 
     void myclick();

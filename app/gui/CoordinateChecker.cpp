@@ -1,43 +1,18 @@
-#include "robot/CoordinateChecker.h"
+#include "app/gui/CoordinateChecker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QEventLoop>
-#include <QIcon>
-#include <QImageReader>
 #include <QScreen>
 #include <stdexcept>
 
+#include "app/forms/ProgramIcon.h"
 #include "robot/RateFeedingRobot.h"
-#include "template/ProgramFiles.h"
 
 namespace ratedesk {
 
-namespace {
-
-constexpr const char* kIconFile = "Ondrel.ico";
-
-QIcon loadIcon() {
-    const QString file = QString::fromStdU16String(programFile(kIconFile).u16string());
-    QImageReader reader(file);
-    QIcon icon;
-    for (int i = 0; i < std::max(reader.imageCount(), 1); ++i) {
-        if (i > 0 && !reader.jumpToImage(i)) break;
-        const QImage image = reader.read();
-        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-    }
-    if (icon.isNull())
-        throw std::runtime_error("Cannot load the icon " + file.toStdString() + " (in " +
-                                 QDir::currentPath().toStdString() +
-                                 "): " + reader.errorString().toStdString());
-    return icon;
-}
-
-}  // namespace
-
 CoordinateChecker::CoordinateChecker(ScreenSize screen) {
-    setWindowIcon(loadIcon());
+    setWindowIcon(loadProgramIcon());
     const ScreenPoint point3 = scaledPoint(kPoint3, screen);
     const ScreenPoint point4 = scaledPoint(kPoint4, screen);
     point_3_X = point3.x;
