@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,9 @@ void tellConverting(Dialogs& dialogs, std::string_view path);
 // Opens the file a source dialog chose; the empty text of a cancelled dialog
 // fails, saying that the dialog was cancelled.
 workbook::Workbook openChosenWorkbook(std::string_view path);
+
+// How a tool opens that file: openChosenWorkbook, or, in a batch that has
+// read the sheet already to tell its carrier, that workbook handed over.
+using OpenChosen = std::function<workbook::Workbook(std::string_view path)>;
 
 }  // namespace ratedesk

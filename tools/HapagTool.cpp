@@ -11,12 +11,12 @@
 
 namespace ratedesk {
 
-HapagResult Excel_HAPAG(Dialogs& dialogs) {
+HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open) {
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::HAPAG);
     tellConverting(dialogs, path);
-    const workbook::Workbook book = openChosenWorkbook(path);
+    const workbook::Workbook book = open(path);
     const workbook::Sheet& sheet = book.sheet(0);
     const PortCodeTable portCodes =
         loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::FirstComma);

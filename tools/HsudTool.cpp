@@ -11,11 +11,11 @@
 
 namespace ratedesk {
 
-HsudResult Excel_HSUD(Dialogs& dialogs) {
+HsudResult Excel_HSUD(Dialogs& dialogs, const OpenChosen& open) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::HSUD);
     tellConverting(dialogs, path);
-    const workbook::Workbook book = openChosenWorkbook(path);
+    const workbook::Workbook book = open(path);
     const workbook::Sheet& sheet = book.sheet(0);
     const PortCodeTable ports =
         loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::FirstComma);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "template/Dialogs.h"
+#include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
 namespace ratedesk {
@@ -9,6 +10,6 @@ namespace ratedesk {
 // working directory, saves the Filled and CubicValues workbooks beside it,
 // warns of unresolved ports and shows the completion box.
 // Every failure is an exception that names its cause.
-HsudResult Excel_HSUD(Dialogs& dialogs);
+HsudResult Excel_HSUD(Dialogs& dialogs, const OpenChosen& open = openChosenWorkbook);
 
 }  // namespace ratedesk

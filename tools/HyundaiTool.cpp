@@ -13,13 +13,13 @@
 
 namespace ratedesk {
 
-HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock) {
+HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const OpenChosen& open) {
     const SteadyClock now = clock ? clock : [] { return std::chrono::steady_clock::now(); };
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::Hyundai);
     tellConverting(dialogs, path);
-    const workbook::Workbook book = openChosenWorkbook(path);
+    const workbook::Workbook book = open(path);
     const workbook::Sheet& sheet = book.sheet(0);
 
     const auto started = now();

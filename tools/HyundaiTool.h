@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "template/Dialogs.h"
+#include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
 namespace ratedesk {
@@ -14,6 +15,7 @@ using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 // Asks for a Hyundai rate sheet, converts it, saves the Filled and
 // CubicValues workbooks beside it and shows the completion box.
 // Every failure is an exception that names its cause.
-HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock = {});
+HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock = {},
+                            const OpenChosen& open = openChosenWorkbook);
 
 }  // namespace ratedesk

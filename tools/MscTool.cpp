@@ -16,14 +16,14 @@
 
 namespace ratedesk {
 
-MscResult MSC(Dialogs& dialogs) {
+MscResult MSC(Dialogs& dialogs, const OpenChosen& open) {
     std::unique_ptr<OwnerWindow> owner;
     std::string cause;
     try {
         owner = dialogs.makeOwnerWindow(OwnerPlacement::NotCentred);
         const std::string path = askSourcePath(*owner, SourceDialog::MSC);
         tellConverting(dialogs, path);
-        const workbook::Workbook book = openChosenWorkbook(path);
+        const workbook::Workbook book = open(path);
         findMscFourthBlock(book);
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
         const MscConversion conversion = convertMsc(book, portCodes);

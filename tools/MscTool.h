@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "template/Dialogs.h"
+#include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
 namespace ratedesk {
@@ -16,6 +17,6 @@ using MscResult = std::variant<UnrecordedConversion, HandledFailure>;
 // Cubicval workbooks beside it and shows the completion box. Any failure
 // ends in the information box "Process Status" / "Error File Type" instead;
 // nothing escapes.
-MscResult MSC(Dialogs& dialogs);
+MscResult MSC(Dialogs& dialogs, const OpenChosen& open = openChosenWorkbook);
 
 }  // namespace ratedesk

@@ -11,13 +11,13 @@
 
 namespace ratedesk {
 
-OoclResult Excel_OOCL(Dialogs& dialogs) {
+OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = askSourcePath(*owner, SourceDialog::OOCL);
     tellConverting(dialogs, path);
     const PortCodeTable ports =
         loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::WholeText);
-    const workbook::Workbook book = openChosenWorkbook(path);
+    const workbook::Workbook book = open(path);
 
     OoclConversion conversion = convertOocl(book, ports);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "template/Dialogs.h"
+#include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
 namespace ratedesk {
@@ -9,6 +10,6 @@ namespace ratedesk {
 // directory before opening it, converts, saves the Filled and CubicValues
 // workbooks beside it, warns of unresolved origins and destinations and
 // shows the completion box. Every failure is an exception that names its cause.
-OoclResult Excel_OOCL(Dialogs& dialogs);
+OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open = openChosenWorkbook);
 
 }  // namespace ratedesk

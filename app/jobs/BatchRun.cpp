@@ -133,9 +133,11 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env,
                       std::optional<Carrier> carrier) {
     SheetOutcome outcome;
     outcome.path = path;
+    // Read once: the converter is handed the workbook recognition read.
+    std::optional<workbook::Workbook> read;
     try {
-        const workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(path));
-        const Recognition recognition = recognise(book, lastPathComponent(path));
+        read = workbook::openWorkbook(workbook::fileSystemPath(path));
+        const Recognition recognition = recognise(*read, lastPathComponent(path));
         if (recognition.ownOutput) {
             outcome.state = SheetState::Skipped;
             outcome.cause = recognition.explanation();
@@ -159,6 +161,12 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env,
     JobEnvironment sheetEnv{env.log, dialogs, env.machineId, env.now};
     RobotEnvironment robot = RobotEnvironment::withoutInput();
     ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
+    services.openChosen = [&](std::string_view chosen) {
+        if (!read || chosen != path) return openChosenWorkbook(chosen);
+        workbook::Workbook book = std::move(*read);
+        read.reset();
+        return book;
+    };
     JobOutcome job = runTool(converterEntry(*carrier), sheetEnv, services);
 
     outcome.recordPath = std::move(job.path);

@@ -60,7 +60,10 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "hyundai",
          .files = kOneFile,
          .options = {},
-         .tool = [](ToolServices& s) { return ToolResult(Excel_Hyunday(s.dialogs)); }},
+         .tool =
+             [](ToolServices& s) {
+                 return ToolResult(Excel_Hyunday(s.dialogs, {}, s.openChosen));
+             }},
         {.id = ToolId::OOCL,
          .title = "OOCL converter",
          .button = "btnOOCL",
@@ -73,7 +76,7 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "oocl",
          .files = kOneFile,
          .options = {},
-         .tool = [](ToolServices& s) { return ToolResult(Excel_OOCL(s.dialogs)); }},
+         .tool = [](ToolServices& s) { return ToolResult(Excel_OOCL(s.dialogs, s.openChosen)); }},
         {.id = ToolId::HSUD,
          .title = "HSUD converter",
          .button = "btnHSUD",
@@ -86,7 +89,7 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "hsud",
          .files = kOneFile,
          .options = {},
-         .tool = [](ToolServices& s) { return ToolResult(Excel_HSUD(s.dialogs)); }},
+         .tool = [](ToolServices& s) { return ToolResult(Excel_HSUD(s.dialogs, s.openChosen)); }},
         {.id = ToolId::HAPAG,
          .title = "HAPAG converter",
          .button = "btnHAPAG",
@@ -102,7 +105,7 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "hapag",
          .files = kOneFile,
          .options = {},
-         .tool = [](ToolServices& s) { return ToolResult(Excel_HAPAG(s.dialogs)); }},
+         .tool = [](ToolServices& s) { return ToolResult(Excel_HAPAG(s.dialogs, s.openChosen)); }},
         {.id = ToolId::MSC,
          .title = "MSC converter",
          .button = "btnMSC",
@@ -115,7 +118,8 @@ const std::vector<ToolEntry>& entries() {
          .options = {},
          .tool =
              [](ToolServices& s) {
-                 return std::visit([](auto result) { return ToolResult(result); }, MSC(s.dialogs));
+                 return std::visit([](auto result) { return ToolResult(result); },
+                                   MSC(s.dialogs, s.openChosen));
              }},
         {.id = ToolId::RateDifference,
          .title = "Rate difference finder",

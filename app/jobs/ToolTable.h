@@ -11,6 +11,7 @@
 #include "app/jobs/JobRun.h"
 #include "robot/RobotEnvironment.h"
 #include "template/Dialogs.h"
+#include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
 namespace ratedesk {
@@ -42,6 +43,8 @@ struct ToolServices {
     // Command-line options of the tool's command ("--report" -> "page.html");
     // empty from a button.
     std::map<std::string, std::string, std::less<>> options;
+    // How a converter opens the file its dialog gave.
+    OpenChosen openChosen = openChosenWorkbook;
 };
 
 // A command-line option of a tool's command.
