@@ -4,7 +4,9 @@
 #   1. one after another, each by its own `ratedesk convert CARRIER FILE`,
 #   2. as one batch, `ratedesk convert auto FOLDER`, on every core,
 #   3. as one batch on two cores (taskset -c 0,1);
-# then what recognition costs: every sheet read and recognised on one core.
+# then what recognition costs: every sheet read and recognised on one core
+# (the batch reads each sheet once and hands that workbook to its converter,
+# so the read is the conversion's and only the marks are recognition's).
 #   bash bench/run-batch.sh [BUILD_DIR] [WORK_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -75,7 +77,7 @@ echo "one batch on 1 core: ${one} s"
 import json, sys
 r = json.load(open(sys.argv[1])); one = float(sys.argv[2])
 share = (r["reading_s"] + r["recognising_s"]) / one
-print(f"recognition (the extra read and the marks) on one core: {share:.1%} of the batch's "
-      f"one-core time; the marks alone {r['recognising_s'] / one:.1%}")
+print(f"recognition's marks on one core: {r['recognising_s'] / one:.1%} of the batch's one-core "
+      f"time; the read it shares with the converter: {r['reading_s'] / one:.1%}")
 PY
 rm -rf "$work/run"
