@@ -19,8 +19,8 @@
 namespace ratedesk {
 namespace {
 
-using test::SeenCell;
-using test::SeenCells;
+using test::ExpectedSheet;
+using test::put;
 using workbook::CellValue;
 
 const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "hapag";
@@ -74,21 +74,14 @@ const std::vector<EmittedRow> kEmitted{
     {T("CNTAO"), false, "AUSYD", "40HC", T(""), 2222.0, T("until further notice")},
 };
 
-void put(SeenCells& cells, std::size_t row, std::size_t col, const CellValue& value,
-         bool marked = false) {
-    if (workbook::isEmpty(value) && !marked) return;
-    cells[test::refOf(row, col)] = SeenCell{
-        workbook::isEmpty(value) ? nlohmann::json() : test::jsonOf(value), marked ? "marker" : ""};
-}
-
-SeenCells expectedFilled() {
-    SeenCells cells;
+ExpectedSheet expectedFilled() {
+    ExpectedSheet cells;
     for (std::size_t i = 0; i < kTemplateHeadings.size(); ++i)
         put(cells, 1, i + 1, std::string(kTemplateHeadings[i]));
     for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
         const EmittedRow& e = kEmitted[n - 1];
         const std::size_t row = n + 1;
-        put(cells, row, 1, e.origin, e.marked);
+        put(cells, row, 1, e.origin, test::marker(e.marked));
         put(cells, row, 2, T(e.dest));
         put(cells, row, 4, T("SEA"));
         put(cells, row, 5, T("USD"));
@@ -102,12 +95,12 @@ SeenCells expectedFilled() {
     return cells;
 }
 
-SeenCells expectedCubicValues() {
-    SeenCells cells;
+ExpectedSheet expectedCubicValues() {
+    ExpectedSheet cells;
     for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
         const EmittedRow& e = kEmitted[n - 1];
         put(cells, n, 1, e.rate);
-        put(cells, n, 2, e.origin, e.marked);
+        put(cells, n, 2, e.origin, test::marker(e.marked));
         put(cells, n, 3, T(e.dest));
         put(cells, n, 4, T(e.container));
         put(cells, n, 5, kStart);

@@ -12,6 +12,7 @@
 #include "template/Boxes.h"
 #include "template/PortCodes.h"
 #include "tests/carriers/HsudExpected.h"
+#include "tests/carriers/SavedCells.h"
 #include "tests/carriers/ToolFolder.h"
 #include "tests/support/LinuxTools.h"
 #include "tests/support/ProgramRun.h"
@@ -36,24 +37,6 @@ using Lines = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hsud";
 
-std::string argbText(std::uint32_t argb) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(argb));
-    return text;
-}
-
-// The saved workbook as openpyxl reads it: values and fills of every cell.
-json openpyxlCells(const fs::path& saved) {
-    TempFolder scratch;
-    const test::ProgramRun run = test::runProgram(
-        "/usr/bin/python3",
-        {std::string(RATEDESK_SOURCE_DIR) + "/tests/support/sheet_cells.py", saved.string()},
-        scratch.path(), {}, scratch.path());
-    if (run.exitCode != 0)
-        throw std::runtime_error("openpyxl could not read " + saved.string() + ": " + run.err);
-    return json::parse(run.out);
-}
-
 // Every cell our reader and openpyxl see in the saved workbook is expected,
 // with its value and fill, and every expected cell is there.
 void expectSaved(const fs::path& saved, const ExpectedSheet& expected) {
@@ -70,32 +53,7 @@ void expectSaved(const fs::path& saved, const ExpectedSheet& expected) {
         }
 
     RATEDESK_NEEDS_LINUX_TOOLS();
-    const json cells = openpyxlCells(saved);
-    json wanted = json::object();
-    for (const auto& [at, cell] : expected) {
-        json entry = json::object();
-        if (const auto* text = std::get_if<std::string>(&cell.value)) {
-            if (!text->empty()) entry["value"] = *text;
-        } else {
-            entry["value"] = std::get<double>(cell.value);
-        }
-        if (cell.fill)
-            entry["fill"] = {"solid", argbText(cell.fill->foreground),
-                             argbText(cell.fill->background)};
-        wanted[workbook::cellName(at.first - 1, at.second - 1)] = entry;
-    }
-    // openpyxl gives whole numbers as integers; compare them as numbers.
-    for (auto& [ref, entry] : wanted.items()) {
-        ASSERT_TRUE(cells.contains(ref)) << ref << " missing from " << saved;
-        const json& got = cells.at(ref);
-        EXPECT_EQ(got.value("fill", json()), entry.value("fill", json())) << ref;
-        if (entry.contains("value") && entry["value"].is_number())
-            EXPECT_EQ(got.at("value").get<double>(), entry["value"].get<double>()) << ref;
-        else
-            EXPECT_EQ(got.value("value", json()), entry.value("value", json())) << ref;
-    }
-    for (const auto& [ref, entry] : cells.items())
-        EXPECT_TRUE(wanted.contains(ref)) << ref << " holds " << entry << " unexpectedly";
+    test::expectSameCells(test::openpyxlCells(saved), expected, saved.filename().string());
 }
 
 class HsudTool : public test::ToolFolder {

@@ -18,8 +18,8 @@
 namespace ratedesk {
 namespace {
 
-using test::SeenCell;
-using test::SeenCells;
+using test::ExpectedSheet;
+using test::put;
 using workbook::CellValue;
 
 const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "msc";
@@ -76,22 +76,15 @@ const std::vector<EmittedRow> kEmitted{
     {{"KRPUS"}, {"NLRTM"}, "40TK", T("FAK"), 800.0, kMay1, kJun30},
 };
 
-void put(SeenCells& cells, std::size_t row, std::size_t col, const CellValue& value,
-         bool marked = false) {
-    if (workbook::isEmpty(value) && !marked) return;
-    cells[test::refOf(row, col)] = SeenCell{
-        workbook::isEmpty(value) ? nlohmann::json() : test::jsonOf(value), marked ? "marker" : ""};
-}
-
-SeenCells expectedFilled() {
-    SeenCells cells;
+ExpectedSheet expectedFilled() {
+    ExpectedSheet cells;
     for (std::size_t i = 0; i < kTemplateHeadings.size(); ++i)
         put(cells, 1, i + 1, std::string(kTemplateHeadings[i]));
     for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
         const EmittedRow& e = kEmitted[n - 1];
         const std::size_t row = n + 1;
-        put(cells, row, 1, T(e.pol.text), e.pol.marked);
-        put(cells, row, 2, T(e.pod.text), e.pod.marked);
+        put(cells, row, 1, T(e.pol.text), test::marker(e.pol.marked));
+        put(cells, row, 2, T(e.pod.text), test::marker(e.pod.marked));
         put(cells, row, 4, T("SEA"));
         put(cells, row, 5, T("USD"));
         put(cells, row, 7, T(e.container));
@@ -104,13 +97,13 @@ SeenCells expectedFilled() {
     return cells;
 }
 
-SeenCells expectedCubicValues() {
-    SeenCells cells;
+ExpectedSheet expectedCubicValues() {
+    ExpectedSheet cells;
     for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
         const EmittedRow& e = kEmitted[n - 1];
         put(cells, n, 1, e.rate);
-        put(cells, n, 2, T(e.pol.text), e.pol.marked);
-        put(cells, n, 3, T(e.pod.text), e.pod.marked);
+        put(cells, n, 2, T(e.pol.text), test::marker(e.pol.marked));
+        put(cells, n, 3, T(e.pod.text), test::marker(e.pod.marked));
         put(cells, n, 4, e.start);
         put(cells, n, 5, e.expiry);
     }

@@ -11,7 +11,6 @@
 #include "template/RateTemplate.h"
 #include "template/UnresolvedTexts.h"
 #include "tests/carriers/ExpectedBook.h"
-#include "tests/carriers/SavedCells.h"
 
 namespace ratedesk::test {
 
@@ -66,18 +65,6 @@ inline ExpectedSheet expectedOoclCubicValues(const std::vector<OoclPair>& pairs)
         }
     }
     return sheet;
-}
-
-// The same cells as a second reader shows them.
-inline SeenCells seenCellsOf(const ExpectedSheet& sheet) {
-    SeenCells cells;
-    for (const auto& [at, cell] : sheet) {
-        std::string fill;
-        if (cell.fill) fill = *cell.fill == kMarkerFill ? "marker" : "other";
-        cells[refOf(at.first, at.second)] = {
-            workbook::isEmpty(cell.value) ? nlohmann::json() : jsonOf(cell.value), fill};
-    }
-    return cells;
 }
 
 inline std::vector<OoclPair> realisticOoclPairs() {

@@ -79,9 +79,9 @@ TEST_F(OoclTool, ConvertsSavesWarnsAndReturnsTheResult) {
     const auto pairs = test::realisticOoclPairs();
     RATEDESK_NEEDS_LINUX_TOOLS();
     test::expectSameCells(test::openpyxlCells(rates_ / "OOCL_Filled.xls"),
-                          test::seenCellsOf(test::expectedOoclFilled(pairs)), "Filled");
+                          test::expectedOoclFilled(pairs), "Filled");
     test::expectSameCells(test::openpyxlCells(rates_ / "OOCL_CubicValues.xls"),
-                          test::seenCellsOf(test::expectedOoclCubicValues(pairs)), "CubicValues");
+                          test::expectedOoclCubicValues(pairs), "CubicValues");
     EXPECT_EQ(workbook::openWorkbook(rates_ / "OOCL_Filled.xls").format(),
               workbook::WorkbookFormat::Xlsx);
 }
@@ -97,7 +97,7 @@ TEST_F(OoclTool, NoPairSavesHeadingsOnlyWithoutWarning) {
                                            "box information Process Status: Process Completed"}));
     RATEDESK_NEEDS_LINUX_TOOLS();
     test::expectSameCells(test::openpyxlCells(rates_ / "none_Filled.xls"),
-                          test::seenCellsOf(test::expectedOoclFilled({})), "Filled");
+                          test::expectedOoclFilled({}), "Filled");
     EXPECT_EQ(workbook::openWorkbook(rates_ / "none_CubicValues.xls").sheet(0).rows(), 0u);
 }
 

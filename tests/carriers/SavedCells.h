@@ -1,20 +1,21 @@
 #pragma once
 
-// What a second reader, openpyxl, sees in a saved output workbook: every
-// cell with a value or a fill, and whether the fill is the red marker.
+// What a second reader, openpyxl, sees in a saved output workbook, held to
+// what the conversion must write (ExpectedSheet) cell by cell, fills included.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "tests/support/LinuxTools.h"
+#include "tests/carriers/ExpectedBook.h"
+#include "tests/support/OpenpyxlView.h"
 #include "workbook/CellRef.h"
 #include "workbook/CellValue.h"
 
@@ -22,66 +23,58 @@ namespace ratedesk::test {
 
 struct SeenCell {
     nlohmann::json value;  // null for a cell with only a fill
-    std::string fill;      // "" none, "marker" the red marker, else "pattern fg bg"
+    std::string fill;      // "" none, else "pattern FG BG": "solid FFFF0000 FFFF0000"
     bool operator==(const SeenCell&) const = default;
 };
 
 // "A1" -> cell, for every cell that holds a value or a fill.
 using SeenCells = std::map<std::string, SeenCell>;
 
-inline nlohmann::json jsonOf(const workbook::CellValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return *text;
-    return std::get<double>(value);
+inline std::string argbText(std::uint32_t argb) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(argb));
+    return text;
 }
 
-inline std::string refOf(std::size_t row, std::size_t col) {
-    return workbook::columnName(col - 1) + std::to_string(row);
-}
-
-// Reads the first sheet of file with /usr/bin/python3 and openpyxl, which
-// goes by content when handed a stream (the ".xls" outputs are OOXML).
+// The first sheet of file as openpyxl reads it.
 inline SeenCells openpyxlCells(const std::filesystem::path& file) {
-    static constexpr std::string_view kScript = R"(
-import json, sys, openpyxl
-ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).worksheets[0]
-out = {}
-for row in ws.iter_rows():
-    for c in row:
-        f = c.fill
-        if c.value is None and f.patternType is None:
-            continue
-        fill = ''
-        if f.patternType is not None:
-            fill = '%s %s %s' % (f.patternType, f.fgColor.rgb, f.bgColor.rgb)
-            if fill == 'solid FFFF0000 FFFF0000':
-                fill = 'marker'
-        out[c.coordinate] = [c.value, fill]
-print(json.dumps(out))
-)";
-    const auto quote = [](std::string_view word) {
-        std::string quoted = "'";
-        for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return quoted + "'";
-    };
-    const std::string command =
-        "/usr/bin/python3 -c " + quote(kScript) + " " + quote(file.string());
-    FILE* pipe = test::openCommand(command);
-    if (pipe == nullptr) throw std::runtime_error("cannot start /usr/bin/python3");
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (test::closeCommand(pipe) != 0)
-        throw std::runtime_error("openpyxl could not read " + file.string());
     SeenCells cells;
-    const nlohmann::json parsed = nlohmann::json::parse(output);
-    for (auto it = parsed.begin(); it != parsed.end(); ++it)
-        cells[it.key()] = {it.value().at(0), it.value().at(1).get<std::string>()};
+    const nlohmann::json view = openpyxlView(file);
+    for (auto it = view.begin(); it != view.end(); ++it) {
+        const nlohmann::json& cell = it.value();  // [value, fg, bg, pattern]
+        std::string fill;
+        if (!cell.at(3).is_null())
+            fill = cell.at(3).get<std::string>() + " " + cell.at(1).get<std::string>() + " " +
+                   cell.at(2).get<std::string>();
+        cells[it.key()] = {cell.at(0), fill};
+    }
+    return cells;
+}
+
+// The cells of an expected sheet as a second reader shows them.
+inline SeenCells seenCellsOf(const ExpectedSheet& sheet) {
+    SeenCells cells;
+    for (const auto& [at, cell] : sheet) {
+        std::string fill;
+        if (cell.fill)
+            fill =
+                "solid " + argbText(cell.fill->foreground) + " " + argbText(cell.fill->background);
+        nlohmann::json value;
+        if (const auto* text = std::get_if<std::string>(&cell.value)) {
+            if (!text->empty()) value = *text;
+        } else {
+            value = std::get<double>(cell.value);
+        }
+        cells[workbook::cellName(at.first - 1, at.second - 1)] = {value, fill};
+    }
     return cells;
 }
 
 // Cell by cell: every expected cell with its value and fill, and no other.
-inline void expectSameCells(const SeenCells& seen, const SeenCells& expected,
+// openpyxl gives whole numbers as integers; they are compared as numbers.
+inline void expectSameCells(const SeenCells& seen, const ExpectedSheet& expectedSheet,
                             std::string_view label) {
+    const SeenCells expected = seenCellsOf(expectedSheet);
     std::set<std::string> refs;
     for (const auto& [ref, cell] : seen) refs.insert(ref);
     for (const auto& [ref, cell] : expected) refs.insert(ref);
@@ -93,7 +86,11 @@ inline void expectSameCells(const SeenCells& seen, const SeenCells& expected,
         } else if (s == seen.end()) {
             ADD_FAILURE() << label << " " << ref << ": missing " << e->second.value;
         } else {
-            EXPECT_EQ(s->second.value, e->second.value) << label << " " << ref;
+            if (e->second.value.is_number() && s->second.value.is_number())
+                EXPECT_EQ(s->second.value.get<double>(), e->second.value.get<double>())
+                    << label << " " << ref;
+            else
+                EXPECT_EQ(s->second.value, e->second.value) << label << " " << ref;
             EXPECT_EQ(s->second.fill, e->second.fill) << label << " " << ref;
         }
     }
