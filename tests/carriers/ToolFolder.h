@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -35,13 +34,7 @@ class ToolFolder : public testing::Test {
         return rates_ / name;
     }
     // The names in the rates folder, sorted.
-    std::vector<std::string> rateFiles() const {
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(rates_))
-            files.push_back(entry.path().filename().string());
-        std::sort(files.begin(), files.end());
-        return files;
-    }
+    std::vector<std::string> rateFiles() const { return sortedFileNames(rates_); }
 
     std::filesystem::path fixtures_;
     TempFolder folder_;

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,14 +21,9 @@ class CommandFolder : public testing::Test {
     // Fixtures are copied in from this folder below the fixtures root.
     explicit CommandFolder(std::filesystem::path fixtureFolder = {})
         : fixtures_(std::filesystem::path(RATEDESK_FIXTURES_DIR) / std::move(fixtureFolder)),
-          root_(TempFolder::freshFolder()),
           work_(root_ / "work") {
         std::filesystem::create_directories(work_);
         std::filesystem::create_directories(root_ / "data");
-    }
-    ~CommandFolder() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     ProgramRun ratedesk(std::vector<std::string> args) const {
@@ -48,16 +41,11 @@ class CommandFolder : public testing::Test {
     }
 
     // The names in work/, sorted.
-    std::vector<std::string> workFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(work_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> workFiles() const { return sortedFileNames(work_); }
 
     std::filesystem::path fixtures_;
-    std::filesystem::path root_;
+    TempFolder rootFolder_;
+    const std::filesystem::path& root_ = rootFolder_.path();
     std::filesystem::path work_;
 };
 

@@ -10,6 +10,15 @@
 
 namespace ratedesk::test {
 
+// The names in folder, sorted.
+inline std::vector<std::string> sortedFileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempFolder {
   public:
@@ -30,13 +39,7 @@ class TempFolder {
 
     const std::filesystem::path& path() const { return path_; }
 
-    std::vector<std::string> fileNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> fileNames() const { return sortedFileNames(path_); }
 
     // A new folder of its own under the temporary folder: created, not found.
     static std::filesystem::path freshFolder() {

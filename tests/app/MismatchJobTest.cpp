@@ -1,0 +1,146 @@
+// The HSUD and OOCL entries of the tool table, the converters that count
+// location mismatches, run as jobs on real sheets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/ConverterJob.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
+
+// A realistic sheet of each carrier and the record and boxes its job makes.
+struct RealisticSheet {
+    const char* name;
+    ToolId tool;
+    fs::path fixtures;
+    const char* fixture;
+    const char* file;
+    const char* recordPath;
+    const char* record;
+    Lines transcript;
+};
+
+const RealisticSheet kRealisticSheets[] = {
+    {.name = "HSUD",
+     .tool = ToolId::HSUD,
+     .fixtures = kFixtures / "hsud",
+     .fixture = "hsud_realistic.xls",
+     .file = "SUD.FEOC.2021.xls",
+     .recordPath = "Job_Details/Excel_Automation/HSUD/0xabcd/",
+     .record = R"({
+        "Status": "Success",
+        "Process Started at": "2021-03-04 09:15:02.000120",
+        "Process Ended at": "2021-03-04 09:15:07",
+        "File Name ": "SUD",
+        "Number Of Lines Processed": 10,
+        "Location mismatches": {"Port Of Loading": 3, "Port Of Destination": 2}})",
+     .transcript = {"owner centred", "ask Select HSUD Excel Sheet",
+                    "box warning Warning: 2 POD mismatches and 3 POL mismatches found",
+                    "box information Process Status: Process Completed"}},
+    {.name = "OOCL",
+     .tool = ToolId::OOCL,
+     .fixtures = kFixtures / "oocl",
+     .fixture = "oocl_realistic.xlsx",
+     .file = "OOCL.SB.2021.xlsx",
+     .recordPath = "Job_Details/Excel_Automation/OOCL/0xabcd/",
+     .record = R"({
+        "Status": "Success",
+        "Process Started at": "2021-03-04 09:15:02.000120",
+        "Process Ended at": "2021-03-04 09:15:07",
+        "File Name ": "OOCL",
+        "Number Of Lines Processed": 19,
+        "Location mismatches": {"Port Of Loading": 9, "Port Of Destination": 3}})",
+     .transcript = {"owner centred", "ask Select OOCL excel file",
+                    "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
+                    "box information Process Status: Process Completed",
+                    "box warning Import Check: 15 rows would be refused by the import"}},
+};
+
+class RealisticSheetJob : public test::ConverterJob,
+                          public testing::WithParamInterface<RealisticSheet> {
+  protected:
+    RealisticSheetJob() : ConverterJob(GetParam().tool) {}
+};
+
+TEST_P(RealisticSheetJob, SuccessRecordUnderTheCarriersPath) {
+    const RealisticSheet& c = GetParam();
+    fs::copy_file(c.fixtures / "port_codes.xlsx", folder_.path() / "port_codes.xlsx");
+    fs::copy_file(c.fixtures / c.fixture, folder_.path() / c.file);
+    dialogs_.answerFile((folder_.path() / c.file).string());
+
+    const JobOutcome outcome = run();
+
+    ASSERT_TRUE(outcome.succeeded) << outcome.cause;
+    EXPECT_EQ(outcome.path, c.recordPath);
+    const json expected = json::parse(c.record);
+    EXPECT_EQ(outcome.record, expected);
+    EXPECT_TRUE(outcome.record["Number Of Lines Processed"].is_number_integer());
+    EXPECT_TRUE(outcome.record["Location mismatches"]["Port Of Destination"].is_number_integer());
+
+    const auto journaled = log_->latest(10, false);
+    ASSERT_EQ(journaled.size(), 1u);
+    EXPECT_EQ(journaled[0].path, outcome.path);
+    EXPECT_EQ(journaled[0].record, expected);
+    EXPECT_EQ(dialogs_.transcript(), c.transcript);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carriers, RealisticSheetJob, testing::ValuesIn(kRealisticSheets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class HsudJob : public test::ConverterJob {
+  protected:
+    HsudJob() : ConverterJob(ToolId::HSUD) {}
+};
+
+TEST_F(HsudJob, MissingPortTableIsAFailureRecordAndTheErrorBox) {
+    fs::copy_file(kFixtures / "hsud" / "hsud_base.xlsx", folder_.path() / "SUD.xlsx");
+    dialogs_.answerFile((folder_.path() / "SUD.xlsx").string());
+
+    const JobOutcome outcome = run();
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_NE(outcome.cause.find("port_codes.xlsx"), std::string::npos) << outcome.cause;
+    EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/HSUD/0xabcd/");
+    EXPECT_EQ(outcome.record, json::parse(R"({"Status": "Fail",
+        "Process Ended at": "2021-03-04 09:15:07",
+        "Error": "Couldnt find the correct excel file "})"));
+    EXPECT_EQ(dialogs_.transcript(), (Lines{"owner centred", "ask Select HSUD Excel Sheet",
+                                            "job box error Error: Invalid Excel File"}));
+    EXPECT_EQ(folder_.fileNames(), (Lines{"SUD.xlsx", "journal.sqlite"}));
+}
+
+class OoclJob : public test::ConverterJob {
+  protected:
+    OoclJob() : ConverterJob(ToolId::OOCL) {}
+};
+
+// The legacy format cannot give the merged cells: a failure record and the error box.
+TEST_F(OoclJob, LegacyXlsIsAFailureRecordAndTheErrorBox) {
+    fs::copy_file(kFixtures / "oocl" / "port_codes.xlsx", folder_.path() / "port_codes.xlsx");
+    fs::copy_file(kFixtures / "oocl" / "oocl_realistic.xls", folder_.path() / "OOCL.xls");
+    dialogs_.answerFile((folder_.path() / "OOCL.xls").string());
+
+    const JobOutcome outcome = run();
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_NE(outcome.cause.find("expected an OOXML workbook"), std::string::npos) << outcome.cause;
+    EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/OOCL/0xabcd/");
+    EXPECT_EQ(outcome.record, json::parse(R"({"Status": "Fail",
+        "Process Ended at": "2021-03-04 09:15:07",
+        "Error": "Couldnt find the correct excel file "})"));
+    EXPECT_EQ(dialogs_.transcript(), (Lines{"owner centred", "ask Select OOCL excel file",
+                                            "job box error Error: Invalid Excel File"}));
+    EXPECT_EQ(folder_.fileNames(), (Lines{"OOCL.xls", "journal.sqlite", "port_codes.xlsx"}));
+}
+
+}  // namespace
+}  // namespace ratedesk
