@@ -3,10 +3,7 @@
 #include "carriers/HapagConverter.h"
 #include "template/Boxes.h"
 #include "template/OutputNames.h"
-#include "template/PortCodes.h"
-#include "template/Saving.h"
-#include "template/SourceDialogs.h"
-#include "tools/ImportCheckBox.h"
+#include "tools/ConverterSteps.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -14,21 +11,17 @@ namespace ratedesk {
 HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open) {
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    const std::string path = askSourcePath(*owner, SourceDialog::HAPAG);
-    tellConverting(dialogs, path);
+    const std::string path = chooseSheet(dialogs, *owner, SourceDialog::HAPAG);
     const workbook::Workbook book = open(path);
     const workbook::Sheet& sheet = book.sheet(0);
-    const PortCodeTable portCodes =
-        loadPortCodeTable(std::filesystem::path(kPortCodesFile), PortNameForm::FirstComma);
+    const PortCodeTable portCodes = workingPortTable(PortNameForm::FirstComma);
 
     const HapagConversion conversion = convertHapag(sheet, portCodes);
 
-    const std::string inputs[] = {path, std::string(kPortCodesFile)};
-    const OutputNames outputs = converterOutputNames(path);
-    saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
+    saveConversion(path, conversion.filled, conversion.cubicValues, converterOutputNames(path),
+                   PortTableUse::Read);
     showMismatchWarning(*owner, 0, conversion.polMismatches, conversion.unresolved.list());
-    showCompletionBox(*owner);
-    showImportCheckBox(*owner, conversion.filled, conversion.cubicValues,
+    completeConversion(*owner, conversion.filled, conversion.cubicValues,
                        conversion.unresolved.list());
     return {converterFileName(path), conversion.lineCount, conversion.polMismatches,
             conversion.unresolved.list()};

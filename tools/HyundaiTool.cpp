@@ -6,9 +6,7 @@
 #include "carriers/HyundaiConverter.h"
 #include "template/Boxes.h"
 #include "template/OutputNames.h"
-#include "template/Saving.h"
-#include "template/SourceDialogs.h"
-#include "tools/ImportCheckBox.h"
+#include "tools/ConverterSteps.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -17,8 +15,7 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const Op
     const SteadyClock now = clock ? clock : [] { return std::chrono::steady_clock::now(); };
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    const std::string path = askSourcePath(*owner, SourceDialog::Hyundai);
-    tellConverting(dialogs, path);
+    const std::string path = chooseSheet(dialogs, *owner, SourceDialog::Hyundai);
     const workbook::Workbook book = open(path);
     const workbook::Sheet& sheet = book.sheet(0);
 
@@ -26,11 +23,9 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const Op
     const HyundaiConversion conversion = convertHyundai(sheet, book.dateSystem());
     const std::chrono::duration<double> elapsed = now() - started;
 
-    const std::string inputs[] = {path};
-    const OutputNames outputs = converterOutputNames(path);
-    saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
-    showCompletionBox(*owner);
-    showImportCheckBox(*owner, conversion.filled, conversion.cubicValues, {});
+    saveConversion(path, conversion.filled, conversion.cubicValues, converterOutputNames(path),
+                   PortTableUse::NotRead);
+    completeConversion(*owner, conversion.filled, conversion.cubicValues, {});
     return {std::round(elapsed.count() * 1e5) / 1e5, outputBase(path), conversion.lineCount};
 }
 

@@ -8,10 +8,7 @@
 #include "template/Boxes.h"
 #include "template/ConversionError.h"
 #include "template/OutputNames.h"
-#include "template/PortCodes.h"
-#include "template/Saving.h"
-#include "template/SourceDialogs.h"
-#include "tools/ImportCheckBox.h"
+#include "tools/ConverterSteps.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -21,18 +18,15 @@ MscResult MSC(Dialogs& dialogs, const OpenChosen& open) {
     std::string cause;
     try {
         owner = dialogs.makeOwnerWindow(OwnerPlacement::NotCentred);
-        const std::string path = askSourcePath(*owner, SourceDialog::MSC);
-        tellConverting(dialogs, path);
+        const std::string path = chooseSheet(dialogs, *owner, SourceDialog::MSC);
         const workbook::Workbook book = open(path);
         findMscFourthBlock(book);
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
         const MscConversion conversion = convertMsc(book, portCodes);
-        const std::string inputs[] = {path, std::string(kPortCodesFile)};
-        const OutputNames outputs = mscOutputNames(path);
-        saveOutputs(conversion.filled, conversion.cubicValues, outputs, inputs);
-        showCompletionBox(*owner);
+        saveConversion(path, conversion.filled, conversion.cubicValues, mscOutputNames(path),
+                       PortTableUse::Read);
         // No mismatch warning has named its unresolved places.
-        showImportCheckBox(*owner, conversion.filled, conversion.cubicValues, {});
+        completeConversion(*owner, conversion.filled, conversion.cubicValues, {});
         return UnrecordedConversion{conversion.unresolved.list(),
                                     static_cast<long long>(conversion.rowsEmitted)};
     } catch (...) {

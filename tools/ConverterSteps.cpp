@@ -1,0 +1,37 @@
+#include "tools/ConverterSteps.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "template/Boxes.h"
+#include "template/Saving.h"
+#include "tools/ImportCheckBox.h"
+
+namespace ratedesk {
+
+std::string chooseSheet(Dialogs& dialogs, OwnerWindow& owner, SourceDialog which) {
+    std::string path = askSourcePath(owner, which);
+    tellConverting(dialogs, path);
+    return path;
+}
+
+PortCodeTable workingPortTable(PortNameForm form) {
+    return loadPortCodeTable(std::filesystem::path(kPortCodesFile), form);
+}
+
+void saveConversion(const std::string& sheetPath, const workbook::NewWorkbook& filled,
+                    const workbook::NewWorkbook& cubicValues, const OutputNames& outputs,
+                    PortTableUse portTable) {
+    std::vector<std::string> inputs{sheetPath};
+    if (portTable == PortTableUse::Read) inputs.emplace_back(kPortCodesFile);
+    saveOutputs(filled, cubicValues, outputs, inputs);
+}
+
+void completeConversion(OwnerWindow& owner, const workbook::NewWorkbook& filled,
+                        const workbook::NewWorkbook& cubicValues,
+                        std::span<const UnresolvedText> named) {
+    showCompletionBox(owner);
+    showImportCheckBox(owner, filled, cubicValues, named);
+}
+
+}  // namespace ratedesk
