@@ -204,9 +204,57 @@ build_sqlite() {
   cp "$work/build-sqlite/sqlite3.h" "$prefix/include/"
 }
 
+# Qt's qtbase from Debian's source, static, for this toolchain: the modules
+# the program and its tests use (Core, Gui, Widgets, Test) and the windows
+# and offscreen platform plugins. Debian's tarball lacks wintab.h, hence no
+# tablet events. Host tools (moc, uic, rcc) come out as Linux programs.
+build_qt() {
+  local work=$cache/work-qt-$qt_key version=$1 jobs=$2
+  rm -rf "$work" "$qt_prefix"
+  mkdir -p "$work/get"
+  (cd "$work/get" && quiet apt-get source -qq "qtbase-opensource-src=$version")
+  mv "$work/get"/qtbase-opensource-src-*/ "$work/src"
+  mkdir -p "$work/build"
+  local started=$SECONDS
+  (cd "$work/build" && MAKEFLAGS=-j$jobs quiet "$work/src/configure" -prefix "$qt_prefix" \
+    -xplatform win32-g++ -device-option CROSS_COMPILE=$host- -static -release \
+    -opensource -confirm-license -nomake examples -nomake tests -no-opengl -no-dbus -no-icu \
+    -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-freetype -qt-harfbuzz -no-feature-tabletevent \
+    -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent -no-feature-printer)
+  echo "   configured in $((SECONDS - started)) s"
+  started=$SECONDS
+  quiet make -C "$work/build" -j "$jobs"
+  echo "   built in $((SECONDS - started)) s"
+  started=$SECONDS
+  quiet make -C "$work/build" -j "$jobs" install
+  echo "   installed in $((SECONDS - started)) s"
+  echo "qtbase-opensource-src $version" >"$qt_prefix/SOURCES"
+  rm -rf "$work"
+  touch "$qt_prefix/.complete"
+}
+
+# Qt's own cache key: its source version, the toolchain and the text of the
+# function above, so that edits elsewhere in this script keep the Qt built.
+qt_version=$(source_versions qtbase-opensource-src | head -1)
+[[ -n $qt_version ]] || { echo "apt knows no source package qtbase-opensource-src" >&2; exit 1; }
+qt_key=$(
+  {
+    echo "qtbase-opensource-src $qt_version"
+    dpkg-query -W -f='${Package}=${Version}\n' gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
+      binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    declare -f build_qt
+  } | sha256sum | cut -c1-16
+)
+qt_prefix=$cache/qt-$qt_key
+qt_jobs=${RATEDESK_QT_JOBS:-$jobs}
+
 if [[ ! -f $prefix/.complete ]]; then
   echo "== building the Windows libraries into $prefix"
   build_libraries
+fi
+if [[ ! -f $qt_prefix/.complete ]]; then
+  echo "== building Qt $qt_version for Windows into $qt_prefix"
+  build_qt "$qt_version" "$qt_jobs"
 fi
 
 echo "== ratedesk for Windows in $build"

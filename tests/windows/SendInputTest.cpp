@@ -1,0 +1,244 @@
+// The robot's SendInput backend under wine, into a Win32 window of our own
+// covering the screen: what arrives must be the dry run's plan, event for
+// event.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/jobs/JobLog.h"
+#include "app/jobs/ToolTable.h"
+#include "robot/PlatformInput.h"
+#include "robot/RateFeedingRobot.h"
+#include "robot/RecordingInput.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "robot";
+
+// Ends a batch of input: the window has seen everything before it once this
+// key arrives, as the system's input queue keeps the order.
+constexpr WORD kEndOfInput = VK_F24;
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+// A borderless topmost window over the whole screen, on a thread of its own
+// with its message loop, holding the keyboard focus. It lists what arrives
+// as "click X Y" (screen position of a left-button press), "up", "down" and
+// "type TEXT" for each run of characters.
+class InputProbeWindow {
+  public:
+    InputProbeWindow() {
+        thread_ = std::thread([this] { run(); });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return window_ != nullptr || failed_; });
+        if (failed_) throw std::runtime_error("the probe window could not be created");
+    }
+    ~InputProbeWindow() {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    InputProbeWindow(const InputProbeWindow&) = delete;
+    InputProbeWindow& operator=(const InputProbeWindow&) = delete;
+
+    // What arrived since the last call. Waits for the end-of-input key it
+    // sends itself; gives up after a minute, to end a hang rather than to
+    // measure anything.
+    Lines received() {
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wVk = kEndOfInput;
+        }
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        if (SendInput(2, keys, sizeof(INPUT)) != 2) throw std::runtime_error("SendInput refused");
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, std::chrono::minutes(1), [this] { return ended_; }))
+            throw std::runtime_error("the end-of-input key never reached the window");
+        ended_ = false;
+        flushText();
+        return std::exchange(events_, {});
+    }
+
+  private:
+    void run() {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            auto* self = reinterpret_cast<InputProbeWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+            if (self != nullptr && self->handle(m, wp, lp)) return 0;
+            if (m == WM_DESTROY) PostQuitMessage(0);
+            return DefWindowProcW(w, m, wp, lp);
+        };
+        windowClass.hInstance = instance;
+        windowClass.lpszClassName = L"RatedeskInputProbe";
+        RegisterClassW(&windowClass);
+        const HWND window =
+            CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Input probe",
+                            WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                            GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
+        if (window != nullptr) {
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            SetForegroundWindow(window);
+            SetFocus(window);
+            UpdateWindow(window);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            window_ = window;
+            failed_ = window == nullptr;
+        }
+        changed_.notify_all();
+        if (window == nullptr) return;
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    bool handle(UINT message, WPARAM wparam, LPARAM lparam) {
+        std::lock_guard lock(mutex_);
+        switch (message) {
+            case WM_LBUTTONDOWN: {
+                POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+                ClientToScreen(window_, &at);
+                flushText();
+                events_.push_back("click " + std::to_string(at.x) + " " + std::to_string(at.y));
+                return true;
+            }
+            case WM_KEYDOWN:
+                if (wparam == VK_UP || wparam == VK_DOWN) {
+                    flushText();
+                    events_.push_back(wparam == VK_UP ? "up" : "down");
+                } else if (wparam == kEndOfInput) {
+                    ended_ = true;
+                    changed_.notify_all();
+                }
+                return false;
+            case WM_CHAR:
+                text_.push_back(static_cast<wchar_t>(wparam));
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void flushText() {
+        if (!text_.empty()) events_.push_back("type " + utf8(std::exchange(text_, {})));
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    HWND window_ = nullptr;
+    bool failed_ = false;
+    bool ended_ = false;
+    std::wstring text_;
+    Lines events_;
+};
+
+// The dry run's plan as the window would list it: a click-here lands where
+// the last click put the pointer; pause settings leave no trace.
+Lines planAsReceived(const std::vector<RobotAction>& plan) {
+    Lines events;
+    std::string pointer;
+    for (const RobotAction& step : plan) {
+        if (const auto* click = std::get_if<action::Click>(&step)) {
+            const PixelPosition at = wholePixel(click->point);
+            pointer = "click " + std::to_string(at.x) + " " + std::to_string(at.y);
+            events.push_back(pointer);
+        } else if (std::holds_alternative<action::ClickHere>(step)) {
+            events.push_back(pointer);
+        } else if (const auto* press = std::get_if<action::Press>(&step)) {
+            events.push_back(std::string(keyName(press->key)));
+        } else if (const auto* typed = std::get_if<action::Type>(&step)) {
+            events.push_back("type " + typed->text);
+        }
+    }
+    return events;
+}
+
+ScreenSize screen() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// The platform's input with the robot's own pauses, as users run it. Under
+// wine on an X server the pauses matter: the echo of a pointer warp comes
+// back from the X server later and sets wine's pointer where the previous
+// click put it, so a click without a pause after the move can land at the
+// old point. The pauses give the X server the time the target program
+// would need anyway.
+RobotEnvironment realInput() { return RobotEnvironment(); }
+
+TEST(SendInputUnderWine, TheWindowReceivesExactlyWhatTheDryRunPlans) {
+    const std::string sheet = (kFixtures / "typed_text.xlsx").string();
+    std::vector<RobotAction> plan;
+    RobotEnvironment dryRun([&] { return std::make_unique<RecordingInput>(screen(), plan); }, {});
+    test::ScriptedDialogs planDialogs({sheet});
+    ASSERT_EQ(CargoWiseRPA(planDialogs, dryRun).typedCount, 3);
+
+    InputProbeWindow window;
+    RobotEnvironment robot = realInput();
+    test::ScriptedDialogs dialogs({sheet});
+    EXPECT_EQ(CargoWiseRPA(dialogs, robot).typedCount, 3);
+
+    const Lines expected = planAsReceived(plan);
+    ASSERT_EQ(expected.size(), 18u + 3 * 6);
+    // On this screen (the fixture's Xvfb is 1366x768) the two points are
+    // whole pixels already.
+    if (screen() == ScreenSize{1366, 768}) {
+        EXPECT_EQ(expected[0], "click 60 287");
+        EXPECT_EQ(expected[4], "click 728 365");
+    }
+    EXPECT_EQ(expected[6], "type ORIGIN: Shanghai (CN)");
+    EXPECT_EQ(expected.back(), "type € 1.000,50");
+    EXPECT_EQ(window.received(), expected);
+}
+
+// A person puts the pointer in the corner once A1 is typed: the run ends
+// there, with its failure record and box, and nothing more arrives.
+TEST(SendInputUnderWine, ThePointerInTheCornerEndsTheRun) {
+    InputProbeWindow window;
+    RobotEnvironment robot = realInput();
+    robot.setProgress([](long long typed, long long) {
+        if (typed == 1) SetCursorPos(1, 0);
+    });
+    test::TempFolder folder;
+    JobLog log(JobLog::Options{folder.path() / "journal.sqlite", "", ""}, nullptr);
+    test::ScriptedDialogs dialogs({(kFixtures / "ten_rows.xlsx").string()});
+    JobEnvironment env{log, dialogs, [] { return std::string("0x1"); },
+                       [] { return std::chrono::system_clock::now(); }};
+    ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
+
+    const JobOutcome outcome = runTool(toolEntry(ToolId::RateFeeding), env, services);
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_NE(outcome.cause.find("top-left corner"), std::string::npos) << outcome.cause;
+    EXPECT_EQ(outcome.record.at("Status"), "Fail");
+    EXPECT_EQ(dialogs.transcript().back(), "job box error Error: Invalid Excel File");
+    const Lines received = window.received();
+    ASSERT_EQ(received.size(), 7u);
+    EXPECT_EQ(received.back(), "type ORIGIN");
+}
+
+}  // namespace
+}  // namespace ratedesk
