@@ -21,11 +21,11 @@ function(ratedesk_library name dir)
   endif()
 endfunction()
 
-# ratedesk_tests(NAME DIR [LIBS ...] [LABELS ...] [EXCLUDE FILE ...]): one
-# GoogleTest program from DIR/*.cpp less the files named, its cases
-# registered with CTest.
+# ratedesk_tests(NAME DIR [LIBS ...] [LABELS ...] [EXCLUDE FILE ...] [ARGS ...]):
+# one GoogleTest program from DIR/*.cpp less the files named, its cases
+# registered with CTest and run with ARGS.
 function(ratedesk_tests name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;EXCLUDE;ARGS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${dir}/${excluded})
@@ -35,6 +35,7 @@ function(ratedesk_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ratedesk_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  ratedesk_qt_plugins(${name})
   target_compile_definitions(${name} PRIVATE
     RATEDESK_SOURCE_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}"
     RATEDESK_FIXTURES_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/tests/fixtures"
@@ -42,10 +43,23 @@ function(ratedesk_tests name dir)
     RATEDESK_BINARY_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_BINARY_DIR}")
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     # wine builds its prefix on the first start: once, in the fixture.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 EXTRA_ARGS ${ARG_ARGS}
       PROPERTIES LABELS "${ARG_LABELS}" FIXTURES_REQUIRED wine)
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 EXTRA_ARGS ${ARG_ARGS}
       PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# ratedesk_qt_plugins(TARGET): the static Qt plugins a Windows program links
+# and imports (Qt's CMake files add the Q_IMPORT_PLUGIN lines): the windows
+# platform, offscreen for the tests, the .ico reader for Ondrel.ico and the
+# native style. Without this choice every plugin of the build comes in.
+function(ratedesk_qt_plugins target)
+  if(WIN32 AND RATEDESK_GUI)
+    set_target_properties(${target} PROPERTIES
+      QT_PLUGINS_platforms "Qt5::QWindowsIntegrationPlugin;Qt5::QOffscreenIntegrationPlugin"
+      QT_PLUGINS_imageformats Qt5::QICOPlugin
+      QT_PLUGINS_styles Qt5::QWindowsVistaStylePlugin)
   endif()
 endfunction()

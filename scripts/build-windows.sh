@@ -17,7 +17,7 @@ host=x86_64-w64-mingw32
 packages=(
   cmake dpkg-dev xz-utils tcl
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
+  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 nsis xvfb xdotool
   googletest nlohmann-json3-dev
 )
 missing=()
@@ -258,7 +258,13 @@ if [[ ! -f $qt_prefix/.complete ]]; then
 fi
 
 echo "== ratedesk for Windows in $build"
+# The libraries' toolchain, with Qt's prefix among the places to look.
+mkdir -p "$build"
+cat >"$build/toolchain.cmake" <<TOOLCHAIN
+include($toolchain)
+list(APPEND CMAKE_FIND_ROOT_PATH $qt_prefix)
+TOOLCHAIN
 PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake -S "$root" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DRATEDESK_GUI=OFF \
-  -DCMAKE_PREFIX_PATH="$prefix"
+  -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release -DRATEDESK_GUI=ON \
+  -DCMAKE_PREFIX_PATH="$prefix;$qt_prefix"
 cmake --build "$build" -j "$jobs"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Retakes docs/wine-login-window.png and docs/wine-main-window.png: the
+# Windows program as wine draws it with Qt's windows platform, on an X
+# server of its own, signing in against the sign-in stand-in. Not part of
+# the test run.
+# Usage: bash scripts/windows-screenshots.sh [BUILD_DIR]   (default build-windows, built already)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build-windows}")
+fixture=$root/tests/windows/background_fixture.sh
+state=$(mktemp -d)
+trap 'WINEPREFIX=$build/wine-prefix-shots /usr/lib/wine/wineserver -k 2>/dev/null || true
+      sh "$fixture" stop "$state/auth"; sh "$fixture" stop "$state/display"; rm -rf "$state"' EXIT
+
+sh "$fixture" start "$state/display" Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp
+sh "$fixture" start "$state/auth" /usr/bin/python3 "$root/tests/support/fake_auth.py"
+# A prefix of its own, made while the X server runs.
+runner=$state/wine-run
+sed "s|$build/wine-prefix-display|$build/wine-prefix-shots|" "$build/wine-run-display" >"$runner"
+chmod +x "$runner"
+sh "$fixture" run "$state/display" DISPLAY : "$runner" wineboot --init
+sh "$fixture" run "$state/display" DISPLAY : sh "$fixture" run "$state/auth" RATEDESK_AUTH_URL http://127.0.0.1: \
+  sh "$root/tests/windows/gui_smoke_test.sh" "$build/cli" "$state/work" "$runner" "$root/docs"
+echo "wrote docs/wine-login-window.png and docs/wine-main-window.png"
