@@ -21,11 +21,22 @@ function(ratedesk_library name dir)
   endif()
 endfunction()
 
-# ratedesk_tests(NAME DIR [LIBS ...] [LABELS ...] [EXCLUDE FILE ...] [ARGS ...]):
-# one GoogleTest program from DIR/*.cpp less the files named, its cases
-# registered with CTest and run with ARGS.
+# Under wine, the Python stand-ins run as CTest fixtures (tests/windows); a
+# program that uses them is started through this, which hands their
+# addresses over in RATEDESK_TEST_AUTH_URL and RATEDESK_TEST_DATABASE_URL.
+set(RATEDESK_SERVERS_DIR ${PROJECT_BINARY_DIR}/tests/windows/servers)
+set(RATEDESK_WITH_SERVERS
+  sh ${PROJECT_SOURCE_DIR}/tests/windows/background_fixture.sh run ${RATEDESK_SERVERS_DIR}/auth
+    RATEDESK_TEST_AUTH_URL http://127.0.0.1:
+  sh ${PROJECT_SOURCE_DIR}/tests/windows/background_fixture.sh run ${RATEDESK_SERVERS_DIR}/database
+    RATEDESK_TEST_DATABASE_URL http://127.0.0.1:)
+
+# ratedesk_tests(NAME DIR [LIBS ...] [LABELS ...] [EXCLUDE FILE ...] [ARGS ...]
+#                [SERVERS]): one GoogleTest program from DIR/*.cpp less the
+# files named, its cases registered with CTest and run with ARGS. SERVERS:
+# under wine, its cases take turns on the fixtures' stand-ins.
 function(ratedesk_tests name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;EXCLUDE;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "SERVERS" "" "LIBS;LABELS;EXCLUDE;ARGS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${dir}/${excluded})
@@ -41,7 +52,15 @@ function(ratedesk_tests name dir)
     RATEDESK_FIXTURES_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/tests/fixtures"
     RATEDESK_CORPUS_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/../shared/corpus"
     RATEDESK_BINARY_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_BINARY_DIR}")
-  if(WIN32 AND CMAKE_CROSSCOMPILING)
+  if(WIN32 AND CMAKE_CROSSCOMPILING AND ARG_SERVERS)
+    # The servers' fixture needs the wine prefix's: one name is enough (a
+    # list-valued property does not survive the discovery script).
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${RATEDESK_WITH_SERVERS};${RATEDESK_WINE_RUN}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 EXTRA_ARGS ${ARG_ARGS}
+      PROPERTIES LABELS "${ARG_LABELS}" FIXTURES_REQUIRED windows_servers
+        RESOURCE_LOCK windows_servers)
+  elseif(WIN32 AND CMAKE_CROSSCOMPILING)
     # wine builds its prefix on the first start: once, in the fixture.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 EXTRA_ARGS ${ARG_ARGS}
       PROPERTIES LABELS "${ARG_LABELS}" FIXTURES_REQUIRED wine)

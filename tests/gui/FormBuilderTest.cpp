@@ -196,7 +196,8 @@ TEST(FormBuilder, RefusedFormFileIsNamedWithTheCause) {
         ADD_FAILURE() << "loaded";
     } catch (const FormError& e) {
         const std::string message = e.what();
-        EXPECT_NE(message.find("Cannot read the form loginWindow.ui (in " + folder.path().string() +
+        EXPECT_NE(message.find("Cannot read the form loginWindow.ui (in " +
+                               folder.path().generic_string() +
                                "): line 62, <widget>: the widget class \"QComboBox\""),
                   std::string::npos)
             << message;

@@ -8,6 +8,7 @@
 
 #include "login/AuthClient.h"
 #include "tests/login/GuiTestSupport.h"
+#include "tests/support/Processes.h"
 
 namespace ratedesk {
 namespace {
@@ -143,7 +144,7 @@ TEST(SignInAddress, InsecureAddressSendsNothing) {
     // The fake service doubles as the HTTP proxy: a plain request to any
     // host would reach it.
     FakeAuth service;
-    ::setenv("http_proxy", service.baseUrl().c_str(), 1);
+    test::setEnvironment("http_proxy", service.baseUrl());
     const SignInResult insecure = signIn("http://auth.example.com", "ann", "pw");
     EXPECT_EQ(insecure.state, SignInState::NotSecure);
     EXPECT_NE(insecure.problem.find("not secure"), std::string::npos);
@@ -158,7 +159,7 @@ TEST(SignInAddress, InsecureAddressSendsNothing) {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &ignored);
     ASSERT_EQ(curl_easy_perform(curl.get()), CURLE_OK);
     EXPECT_EQ(service.requests().size(), 1u);
-    ::unsetenv("http_proxy");
+    test::setEnvironment("http_proxy", std::nullopt);
 }
 
 TEST(SignInAddress, MissingAddressNamesTheSetting) {

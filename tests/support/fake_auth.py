@@ -13,6 +13,8 @@ Control endpoints:
     GET  /__requests  the bodies received so far, as a JSON list of strings
                       (decoded as UTF-8; non-UTF-8 bytes as \\uFFFD)
     POST /__reply     body {"status": CODE, "body": TEXT} sets the reply
+    POST /__reset     body {"status": CODE, "body": TEXT, "hang": BOOL}: as if
+                      started afresh with these options (requests forgotten)
 """
 
 import argparse
@@ -30,7 +32,8 @@ def main():
     options = parser.parse_args()
 
     lock = threading.Lock()
-    state = {"status": options.status, "body": options.body, "requests": []}
+    state = {"status": options.status, "body": options.body, "requests": [],
+             "hang": options.hang}
 
     class Handler(BaseHTTPRequestHandler):
         def log_message(self, *args):
@@ -64,6 +67,14 @@ def main():
                     state["body"] = setting["body"]
                 self.reply(200, "{}")
                 return
+            if self.path == "/__reset":
+                setting = json.loads(body)
+                with lock:
+                    state.update(status=setting.get("status", 200), requests=[],
+                                 body=setting.get("body", '{"data": {"status": true}}'),
+                                 hang=bool(setting.get("hang", False)))
+                self.reply(200, "{}")
+                return
             # endswith: a request sent through this server as a proxy
             # carries the whole address as its path.
             if not self.path.endswith("/api/v1/users/test"):
@@ -71,8 +82,8 @@ def main():
                 return
             with lock:
                 state["requests"].append(body.decode("utf-8", errors="replace"))
-                status, text = state["status"], state["body"]
-            if options.hang:
+                status, text, hang = state["status"], state["body"], state["hang"]
+            if hang:
                 self.hold_until_client_leaves()
                 return
             self.reply(status, text)

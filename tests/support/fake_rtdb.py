@@ -11,7 +11,8 @@ Control, outside the data tree:
   ("hang": writes are read and then never answered, until the client gives
   up or the mode changes; "drop-after-store" with "every": N loses the answer
   of every Nth write only, after storing it; "slow": each write waits S
-  seconds, then is stored and answered, whether the client still waits or not)
+  seconds, then is stored and answered, whether the client still waits or not;
+  with "reset": true the data, the requests and the writes seen are forgotten)
   GET /.dropped.json   how many answers were lost on purpose
   GET /.requests.json  every data request seen: [{"method", "path", "auth"}]
 Options: --socket-fd N (listen on this inherited socket, bound already,
@@ -203,6 +204,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.server.db.refuse_status = int(control.get("status", 500))
                 self.server.db.drop_every = max(1, int(control.get("every", 1)))
                 self.server.db.delay = float(control.get("delay", 0))
+                if control.get("reset"):
+                    self.server.db.root = {}
+                    self.server.db.requests = []
+                    self.server.db.writes = 0
+                    self.server.db.dropped = 0
             return self.reply(200, control)
         return self.handle_data("PUT")
 

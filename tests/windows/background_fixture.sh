@@ -6,6 +6,7 @@
 #   background_fixture.sh start DIR COMMAND...       starts it; the address in DIR/address
 #   background_fixture.sh stop DIR                   stops it
 #   background_fixture.sh run DIR VAR PREFIX CMD...  runs CMD with VAR=PREFIX<address>
+#                                                    (without VAR when none is running)
 set -eu
 action=$1 dir=$2
 shift 2
@@ -37,8 +38,11 @@ stop)
 run)
   variable=$1 prefix=$2
   shift 2
-  [ -f "$dir/address" ] || { echo "no server is running in $dir (its CTest fixture failed?)" >&2; exit 1; }
-  export "$variable=$prefix$(cat "$dir/address")"
+  # Without the server (CTest lists a program's cases before any fixture
+  # runs) the program goes without the address; a test that needs it says so.
+  if [ -f "$dir/address" ]; then
+    export "$variable=$prefix$(cat "$dir/address")"
+  fi
   exec "$@"
   ;;
 esac
