@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ratedesk twice (plain, and with ASan +
 # UBSan) and runs every test in both builds under a virtual X server; then
-# cross-builds the command-line part for Windows and runs its tests under
-# wine (scripts/build-windows.sh installs the toolchain and wine).
+# cross-builds Qt (once, cached), the program and its installer for Windows
+# and runs the Windows tests under wine (scripts/build-windows.sh installs
+# the toolchain, wine and NSIS). RATEDESK_JOBS limits the parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${RATEDESK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 for variant in release sanitize; do
   dir=build-$variant
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
