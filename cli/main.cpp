@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(utf8Args.begin() + (utf8Args.empty() ? 0 : 1),
                                              utf8Args.end());
 #ifdef RATEDESK_WITH_GUI
-    if (args.empty()) return ratedesk::auth(argc, argv);
+    if (args.empty()) {
+        ratedesk::closeOwnConsoleWindow();
+        return ratedesk::auth(argc, argv);
+    }
 #else
     if (args.empty()) return usageError("this build has no desktop program; give a command");
 #endif

@@ -38,4 +38,9 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // what the commands print is the same everywhere.
 void useBinaryStandardStreams();
 
+// The desktop program started from Windows' Start menu or Explorer gets a
+// console window of its own (the one program is also the command line):
+// closed again, unless a console it was started from shares it.
+void closeOwnConsoleWindow();
+
 }  // namespace ratedesk

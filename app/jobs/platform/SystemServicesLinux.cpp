@@ -65,4 +65,6 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 void useBinaryStandardStreams() {}
 
+void closeOwnConsoleWindow() {}
+
 }  // namespace ratedesk

@@ -97,4 +97,10 @@ void useBinaryStandardStreams() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+void closeOwnConsoleWindow() {
+    DWORD processes[2];
+    // Only this process on its console: Windows made the console for it.
+    if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+}
+
 }  // namespace ratedesk
