@@ -412,12 +412,7 @@ TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
                         for (int x = 0; x < shown.width(); ++x)
                             lightest = std::max(lightest, QColor(shown.pixel(x, y)).lightness());
                     EXPECT_LT(QColor(shown.pixel(1, 1)).lightness(), 80) << "background";
-#ifndef _WIN32
-                    // Qt's offscreen platform on Windows has no fonts and
-                    // draws no text; the windows platform does (the smoke
-                    // test under wine on an X server).
                     EXPECT_GT(lightest, 200) << "text";
-#endif
                 }
                 QToolTip::hideText();
                 const QPoint before = window->pos();
