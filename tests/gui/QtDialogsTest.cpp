@@ -211,6 +211,10 @@ TEST(QtDialogs, OpenInBrowserHandsTheDesktopTheFilesAddress) {
 // xdg-open stands for the desktop: what it answers decides whether a
 // browser was started, so the tool can say where the page is instead.
 TEST(QtDialogs, TheDesktopsLauncherTellsAnOpenerThatFoundNoBrowser) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "xdg-open is the Linux desktop's launcher; Windows opens pages through its shell";
+#endif
     WorkingFolder folder;
     const fs::path bin = folder.path() / "bin";
     fs::create_directories(bin);
