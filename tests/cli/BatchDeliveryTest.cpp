@@ -27,12 +27,7 @@ class BatchDelivery : public ratedesk::test::CommandFolder {
     BatchDelivery() : CommandFolder("") {}
 
     ProgramRun withDatabase(std::vector<std::string> args, const LoopbackServer& database) {
-        return ratedesk::test::runProgram(
-            RATEDESK_PROGRAM, std::move(args), work_,
-            {"RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
-             "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-             "RATEDESK_DATABASE_URL=" + database.baseUrl()},
-            root_);
+        return ratedesk(std::move(args), {.databaseUrl = database.baseUrl()});
     }
 };
 

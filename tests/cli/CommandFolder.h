@@ -1,8 +1,8 @@
 #pragma once
 
 // A command-line test's own folder: the program runs in work/ with a data
-// folder, HOME and config folder of its own and no database address, so
-// nothing of the user's is read or written.
+// folder, HOME and config folder of its own and, unless a test gives one, no
+// database address, so nothing of the user's is read or written.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,13 @@
 
 namespace ratedesk::test {
 
+// What a command runs with beyond the test's own folders.
+struct CommandSurroundings {
+    std::string databaseUrl = {};
+    std::filesystem::path dataDir = {};  // empty: data/ beside work/, made by the program
+    std::vector<std::string> env = {};   // more variables ("DISPLAY=:5")
+};
+
 class CommandFolder : public testing::Test {
   protected:
     // Fixtures are copied in from this folder below the fixtures root.
@@ -23,15 +30,17 @@ class CommandFolder : public testing::Test {
         : fixtures_(std::filesystem::path(RATEDESK_FIXTURES_DIR) / std::move(fixtureFolder)),
           work_(root_ / "work") {
         std::filesystem::create_directories(work_);
-        std::filesystem::create_directories(root_ / "data");
     }
 
-    ProgramRun ratedesk(std::vector<std::string> args) const {
-        return runProgram(
-            RATEDESK_PROGRAM, std::move(args), work_,
-            {"RATEDESK_DATA_DIR=" + (root_ / "data").string(), "HOME=" + root_.string(),
-             "XDG_CONFIG_HOME=" + (root_ / "config").string(), "QT_QPA_PLATFORM=offscreen"},
-            root_);
+    ProgramRun ratedesk(std::vector<std::string> args, CommandSurroundings with = {}) const {
+        std::vector<std::string> env = std::move(with.env);
+        env.push_back("RATEDESK_DATA_DIR=" +
+                      (with.dataDir.empty() ? root_ / "data" : with.dataDir).string());
+        env.push_back("HOME=" + root_.string());
+        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        if (!with.databaseUrl.empty()) env.push_back("RATEDESK_DATABASE_URL=" + with.databaseUrl);
+        return runProgram(RATEDESK_PROGRAM, std::move(args), work_, std::move(env), root_);
     }
 
     std::filesystem::path copyIn(const std::filesystem::path& fixture,

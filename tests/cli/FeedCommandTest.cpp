@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/CommandFolder.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
@@ -31,20 +32,10 @@ Lines lines(const std::string& text) {
     return result;
 }
 
-class FeedCommand : public testing::Test {
+// No database address: the journal in the data folder is the job log.
+class FeedCommand : public ratedesk::test::CommandFolder {
   protected:
-    // No database address: the journal in the data folder is the job log.
-    ProgramRun ratedesk(std::vector<std::string> args, std::vector<std::string> env = {}) const {
-        env.push_back("RATEDESK_DATA_DIR=" + (root_.path() / "data").string());
-        env.push_back("HOME=" + root_.path().string());
-        env.push_back("XDG_CONFIG_HOME=" + (root_.path() / "config").string());
-        env.push_back("QT_QPA_PLATFORM=offscreen");
-        return ratedesk::test::runProgram(RATEDESK_PROGRAM, std::move(args), root_.path(), env,
-                                          root_.path());
-    }
     Lines journal() const { return lines(ratedesk({"log"}).out); }
-
-    ratedesk::test::TempFolder root_;
 };
 
 TEST_F(FeedCommand, ADryRunPrintsThePlanAndTheCountAndRecordsNothing) {
@@ -97,7 +88,7 @@ TEST_F(FeedCommand, AFailingDryRunShowsTheBoxOfTheRealRunThenItsCause) {
         SCOPED_TRACE(sheet);
         const std::string file = (kFixtures / sheet).string();
         const ProgramRun dry = ratedesk({"feed", file, "--dry-run", "--screen", "1366x768"});
-        const ProgramRun real = ratedesk({"feed", file}, {"DISPLAY=" + server.display()});
+        const ProgramRun real = ratedesk({"feed", file}, {.env = {"DISPLAY=" + server.display()}});
         EXPECT_EQ(dry.exitCode, 1);
         EXPECT_EQ(real.exitCode, 1);
         const Lines dryErr = lines(dry.err);
@@ -133,7 +124,7 @@ TEST_F(FeedCommand, ScreenOptionsThatMakeNoSenseAreUsageErrors) {
 // fails as every job does.
 TEST_F(FeedCommand, WithoutAnXServerTheRunFailsSayingWhy) {
     const ProgramRun run = ratedesk({"feed", (kFixtures / "three_rows.xlsx").string()},
-                                    {"DISPLAY=", "WAYLAND_DISPLAY=wayland-0"});
+                                    {.env = {"DISPLAY=", "WAYLAND_DISPLAY=wayland-0"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, testing::HasSubstr("Error: Invalid Excel File"));
     EXPECT_THAT(run.err, testing::HasSubstr("Wayland session without an X server"));
@@ -150,7 +141,7 @@ TEST_F(FeedCommand, WithoutAnXServerTheRunFailsSayingWhy) {
 TEST_F(FeedCommand, ARealRunShowsItsProgressAndRecordsTheJob) {
     ratedesk::test::PrivateXServer server(1366, 768);
     const ProgramRun run = ratedesk({"feed", (kFixtures / "three_rows.xlsx").string()},
-                                    {"DISPLAY=" + server.display()});
+                                    {.env = {"DISPLAY=" + server.display()}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(lines(run.err),
               (Lines{"ratedesk feed: 1 of 3 values typed", "ratedesk feed: 2 of 3 values typed",

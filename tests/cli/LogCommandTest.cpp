@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/cli/CommandFolder.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
@@ -18,33 +19,14 @@ using nlohmann::json;
 using ratedesk::test::LoopbackServer;
 using ratedesk::test::ProgramRun;
 
-class LogCommand : public testing::Test {
+class LogCommand : public ratedesk::test::CommandFolder {
   protected:
-    void SetUp() override {
-        root_ = ratedesk::test::TempFolder::freshFolder();
-        fs::create_directories(root_ / "work");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    ProgramRun ratedesk(std::vector<std::string> args, const std::string& databaseUrl = "",
-                        const fs::path& dataDir = {}) const {
-        std::vector<std::string> env{
-            "RATEDESK_DATA_DIR=" + (dataDir.empty() ? root_ / "data" : dataDir).string(),
-            "HOME=" + root_.string(), "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-            "QT_QPA_PLATFORM=offscreen"};
-        if (!databaseUrl.empty()) env.push_back("RATEDESK_DATABASE_URL=" + databaseUrl);
-        return ratedesk::test::runProgram(RATEDESK_PROGRAM, std::move(args), root_ / "work", env,
-                                          root_);
-    }
     static std::vector<json> lines(const std::string& text) {
         std::vector<json> parsed;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) parsed.push_back(json::parse(line));
         return parsed;
     }
-    fs::path root_;
 };
 
 TEST_F(LogCommand, ListingCreatesNoJournalAndNoFolder) {
@@ -66,7 +48,7 @@ TEST_F(LogCommand, AJobPrintsWhetherItsRecordReachedTheDatabase) {
 
     LoopbackServer database("fake_rtdb.py");
     const ProgramRun delivered =
-        ratedesk({"convert", "hyundai", "missing.xls"}, database.baseUrl());
+        ratedesk({"convert", "hyundai", "missing.xls"}, {.databaseUrl = database.baseUrl()});
     EXPECT_EQ(json::parse(delivered.out).at("delivery"), "delivered") << delivered.out;
 
     const std::vector<json> all = lines(ratedesk({"log"}).out);
@@ -80,8 +62,9 @@ TEST_F(LogCommand, RefusedRecordsAreListedAsQueuedAndRetriedOnRequest) {
     LoopbackServer database("fake_rtdb.py");
     // A converter record keyed by a file name the database cannot store.
     fs::copy_file(fs::path(RATEDESK_FIXTURES_DIR) / "hyundai" / "hyundai_rates.xls",
-                  root_ / "work" / "HMM #3.xls");
-    const ProgramRun run = ratedesk({"convert", "hyundai", "HMM #3.xls"}, database.baseUrl());
+                  work_ / "HMM #3.xls");
+    const ProgramRun run =
+        ratedesk({"convert", "hyundai", "HMM #3.xls"}, {.databaseUrl = database.baseUrl()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string delivery = json::parse(run.out).at("delivery");
     EXPECT_TRUE(delivery.starts_with("refused: ")) << delivery;
@@ -102,7 +85,7 @@ TEST_F(LogCommand, RefusedRecordsAreListedAsQueuedAndRetriedOnRequest) {
 TEST_F(LogCommand, ARecordKeptNowhereIsNotReportedAsKept) {
     std::ofstream(root_ / "blocked") << "a file, not a folder";
     const fs::path data = root_ / "blocked" / "data";
-    const ProgramRun nowhere = ratedesk({"convert", "hyundai", "missing.xls"}, "", data);
+    const ProgramRun nowhere = ratedesk({"convert", "hyundai", "missing.xls"}, {.dataDir = data});
     EXPECT_EQ(nowhere.exitCode, 1);
     const std::string delivery = json::parse(nowhere.out).at("delivery");
     EXPECT_TRUE(delivery.starts_with("not kept: ")) << delivery;
@@ -112,8 +95,8 @@ TEST_F(LogCommand, ARecordKeptNowhereIsNotReportedAsKept) {
 
     // With a database the record still goes out, from memory.
     LoopbackServer database("fake_rtdb.py");
-    const ProgramRun sent =
-        ratedesk({"convert", "hyundai", "missing.xls"}, database.baseUrl(), data);
+    const ProgramRun sent = ratedesk({"convert", "hyundai", "missing.xls"},
+                                     {.databaseUrl = database.baseUrl(), .dataDir = data});
     EXPECT_EQ(json::parse(sent.out).at("delivery"), "delivered") << sent.out;
     EXPECT_NE(sent.err.find("sent to the database from memory"), std::string::npos) << sent.err;
 }
@@ -122,7 +105,8 @@ TEST_F(LogCommand, ARecordKeptNowhereIsNotReportedAsKept) {
 // was refused, not that no answer came yet.
 TEST_F(LogCommand, ARefusedConnectionIsNamed) {
     const ratedesk::test::ReservedPort nobody;
-    const ProgramRun run = ratedesk({"convert", "hyundai", "missing.xls"}, nobody.baseUrl());
+    const ProgramRun run =
+        ratedesk({"convert", "hyundai", "missing.xls"}, {.databaseUrl = nobody.baseUrl()});
     const std::string delivery = json::parse(run.out).at("delivery");
     EXPECT_TRUE(delivery.starts_with("queued: PUT " + nobody.baseUrl() + "/")) << delivery;
     EXPECT_NE(delivery.find("connection refused"), std::string::npos) << delivery;
