@@ -170,8 +170,10 @@ TEST_F(BatchConvert, TheSummaryTableAndTheExitCodes) {
         EXPECT_NE(rows.front().find(heading), std::string::npos) << heading;
     EXPECT_EQ(rows.back(), "5 converted, 1 failed, 0 skipped; 71 lines, 75 unresolved");
     bool sawFailure = false;
+    // The file as the system writes paths: in\broken.xlsx on Windows.
+    const std::string broken = (fs::path("in") / "broken.xlsx").string();
     for (const std::string& row : rows)
-        if (row.starts_with("in/broken.xlsx")) {
+        if (row.starts_with(broken)) {
             sawFailure = true;
             EXPECT_NE(row.find("failed: no carrier's layout fits"), std::string::npos) << row;
         }
