@@ -84,11 +84,22 @@ inline ProgramRun runProgram(const std::filesystem::path& program, std::vector<s
     for (const std::string& e : env) block += detail::wide(e) + L'\0';
     block += L'\0';
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    // Shared for writing too: under wine an earlier run's handle on these
+    // files can outlive its process for a moment, and a create that failed
+    // here would leave that run's output to be read as this one's.
     const auto create = [&](const std::filesystem::path& file) {
-        return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW(file.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE out = create(outFile), err = create(errFile);
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+        if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+        return {-1, "", "cannot capture the output in " + scratch.string() + " (error " +
+                            std::to_string(error) + ")"};
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
