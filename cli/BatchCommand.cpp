@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/joblog/JobLog.h"
 #include "app/jobs/BatchRun.h"
-#include "app/jobs/JobLog.h"
-#include "app/jobs/Settings.h"
+#include "app/system/Settings.h"
 #include "cli/Arguments.h"
 #include "cli/CliDialogs.h"
 #include "cli/Usage.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/jobs/Timestamp.h"
+#include "app/joblog/Timestamp.h"
 #include "check/CheckFiles.h"
 #include "check/ImportCheckReport.h"
 #include "cli/Arguments.h"

@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/jobs/JobLog.h"
-#include "app/jobs/Journal.h"
-#include "app/jobs/Settings.h"
+#include "app/joblog/JobLog.h"
+#include "app/joblog/Journal.h"
+#include "app/system/Settings.h"
 #include "cli/Arguments.h"
 
 namespace ratedesk::cli {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/joblog/JobLog.h"
 #include "app/jobs/BatchRun.h"
-#include "app/jobs/JobLog.h"
-#include "app/jobs/Settings.h"
 #include "app/jobs/ToolTable.h"
+#include "app/system/Settings.h"
 #include "cli/Arguments.h"
 #include "cli/BatchCommand.h"
 #include "cli/CliDialogs.h"

@@ -6,8 +6,8 @@
 #ifdef RATEDESK_WITH_GUI
 #include "app/gui/Startup.h"
 #endif
-#include "app/jobs/SystemServices.h"
 #include "app/jobs/ToolTable.h"
+#include "app/system/SystemServices.h"
 #include "cli/Arguments.h"
 #include "cli/CheckCommand.h"
 #include "cli/DumpCommand.h"

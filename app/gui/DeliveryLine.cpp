@@ -1,6 +1,6 @@
 #include "app/gui/DeliveryLine.h"
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 
 namespace ratedesk {
 

@@ -11,11 +11,11 @@
 #include "app/forms/FormLoader.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
-#include "app/jobs/JobLog.h"
-#include "app/jobs/MachineId.h"
-#include "app/jobs/Settings.h"
-#include "app/jobs/Timestamp.h"
-#include "login/UI.h"
+#include "app/joblog/JobLog.h"
+#include "app/joblog/Timestamp.h"
+#include "app/login/UI.h"
+#include "app/system/MachineId.h"
+#include "app/system/Settings.h"
 
 namespace ratedesk {
 

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "robot/RobotEnvironment.h"
 #include "template/Boxes.h"
 #include "template/ConversionError.h"

@@ -3,11 +3,11 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
+#include "app/joblog/Timestamp.h"
 #include "app/jobs/JobRecords.h"
-#include "app/jobs/MachineId.h"
-#include "app/jobs/Settings.h"
-#include "app/jobs/Timestamp.h"
+#include "app/system/MachineId.h"
+#include "app/system/Settings.h"
 #include "template/Boxes.h"
 #include "template/ConversionError.h"
 

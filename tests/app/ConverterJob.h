@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "app/jobs/ToolTable.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/ScriptedDialogs.h"

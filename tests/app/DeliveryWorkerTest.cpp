@@ -10,9 +10,9 @@
 #include <iterator>
 #include <thread>
 
-#include "app/jobs/JobLog.h"
-#include "app/jobs/Journal.h"
-#include "app/jobs/Timestamp.h"
+#include "app/joblog/JobLog.h"
+#include "app/joblog/Journal.h"
+#include "app/joblog/Timestamp.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "app/jobs/ToolTable.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"

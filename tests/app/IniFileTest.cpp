@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/jobs/IniFile.h"
+#include "app/system/IniFile.h"
 #include "tests/support/TempFolder.h"
 
 #ifdef RATEDESK_WITH_QT

@@ -11,12 +11,12 @@
 #include <set>
 #include <sstream>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
+#include "app/joblog/PushId.h"
+#include "app/joblog/Timestamp.h"
 #include "app/jobs/JobRecords.h"
-#include "app/jobs/MachineId.h"
-#include "app/jobs/PushId.h"
-#include "app/jobs/Settings.h"
-#include "app/jobs/Timestamp.h"
+#include "app/system/MachineId.h"
+#include "app/system/Settings.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TempFolder.h"
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
+#include "app/joblog/Timestamp.h"
 #include "app/jobs/JobRecords.h"
 #include "app/jobs/JobRun.h"
-#include "app/jobs/Timestamp.h"
 #include "app/jobs/ToolTable.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -12,10 +12,10 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "app/jobs/JobRun.h"
-#include "app/jobs/Settings.h"
 #include "app/jobs/ToolTable.h"
+#include "app/system/Settings.h"
 #include "tests/support/DatabaseStandIn.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "app/jobs/MachineId.h"
-#include "app/jobs/Settings.h"
-#include "app/jobs/SystemServices.h"
+#include "app/system/MachineId.h"
+#include "app/system/Settings.h"
+#include "app/system/SystemServices.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingDirectory.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "app/jobs/ToolTable.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/gui/Window.h"
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "tests/login/GuiTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 

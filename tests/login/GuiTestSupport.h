@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace ratedesk::test {

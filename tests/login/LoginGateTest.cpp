@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "app/forms/FormLoader.h"
-#include "app/jobs/JobLog.h"
-#include "login/UI.h"
+#include "app/joblog/JobLog.h"
+#include "app/login/UI.h"
 #include "tests/login/GuiTestSupport.h"
 
 namespace ratedesk {

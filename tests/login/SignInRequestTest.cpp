@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "login/AuthClient.h"
+#include "app/login/AuthClient.h"
 #include "tests/login/GuiTestSupport.h"
 #include "tests/support/Processes.h"
 

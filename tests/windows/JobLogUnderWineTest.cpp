@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/jobs/JobLog.h"
-#include "app/jobs/Settings.h"
+#include "app/joblog/JobLog.h"
+#include "app/system/Settings.h"
 #include "tests/support/TempFolder.h"
 
 namespace ratedesk {

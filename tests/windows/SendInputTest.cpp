@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "app/jobs/ToolTable.h"
 #include "robot/PlatformInput.h"
 #include "robot/RateFeedingRobot.h"

@@ -12,7 +12,7 @@
 
 #include "app/forms/WindowChrome.h"
 #include "app/gui/Window.h"
-#include "login/UI.h"
+#include "app/login/UI.h"
 #include "tests/login/GuiTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "app/jobs/ToolTable.h"
 #include "robot/RateFeedingRobot.h"
 #include "robot/platform/X11Input.h"

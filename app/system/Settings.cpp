@@ -1,10 +1,10 @@
-#include "app/jobs/Settings.h"
+#include "app/system/Settings.h"
 
 #include <exception>
 #include <string>
 
-#include "app/jobs/IniFile.h"
-#include "app/jobs/SystemServices.h"
+#include "app/system/IniFile.h"
+#include "app/system/SystemServices.h"
 
 namespace ratedesk {
 

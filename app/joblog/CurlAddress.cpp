@@ -1,4 +1,4 @@
-#include "app/jobs/CurlAddress.h"
+#include "app/joblog/CurlAddress.h"
 
 #include <memory>
 #include <string>

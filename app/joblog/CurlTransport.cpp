@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/jobs/CurlAddress.h"
-#include "app/jobs/JobLog.h"
+#include "app/joblog/CurlAddress.h"
+#include "app/joblog/JobLog.h"
 
 namespace ratedesk {
 

@@ -1,12 +1,12 @@
-#include "login/AuthClient.h"
+#include "app/login/AuthClient.h"
 
 #include <curl/curl.h>
 
 #include <array>
 #include <memory>
 
-#include "app/jobs/CurlAddress.h"
-#include "login/LoginReply.h"
+#include "app/joblog/CurlAddress.h"
+#include "app/login/LoginReply.h"
 
 namespace ratedesk {
 

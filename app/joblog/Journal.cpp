@@ -1,4 +1,4 @@
-#include "app/jobs/Journal.h"
+#include "app/joblog/Journal.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/jobs/Timestamp.h"
+#include "app/joblog/Timestamp.h"
 
 namespace ratedesk {
 

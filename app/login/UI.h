@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "login/AuthClient.h"
+#include "app/login/AuthClient.h"
 
 class QLineEdit;
 class QPushButton;

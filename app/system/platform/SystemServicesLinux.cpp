@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/jobs/SystemServices.h"
+#include "app/system/SystemServices.h"
 
 namespace ratedesk {
 

@@ -1,4 +1,4 @@
-#include "app/jobs/IniFile.h"
+#include "app/system/IniFile.h"
 
 #include <cctype>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "app/jobs/Timestamp.h"
+#include "app/joblog/Timestamp.h"
 
 #include <cstdio>
 #include <ctime>

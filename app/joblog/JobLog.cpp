@@ -1,4 +1,4 @@
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/jobs/Journal.h"
-#include "app/jobs/PushId.h"
-#include "app/jobs/Timestamp.h"
+#include "app/joblog/Journal.h"
+#include "app/joblog/PushId.h"
+#include "app/joblog/Timestamp.h"
 
 namespace ratedesk {
 

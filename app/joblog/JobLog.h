@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/jobs/Settings.h"
+#include "app/system/Settings.h"
 
 namespace ratedesk {
 

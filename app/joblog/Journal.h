@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 
 struct sqlite3;
 

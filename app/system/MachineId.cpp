@@ -1,4 +1,4 @@
-#include "app/jobs/MachineId.h"
+#include "app/system/MachineId.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/jobs/IniFile.h"
+#include "app/system/IniFile.h"
 
 namespace ratedesk {
 

@@ -1,4 +1,4 @@
-#include "login/LoginReply.h"
+#include "app/login/LoginReply.h"
 
 #include <cctype>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/jobs/Settings.h"
-#include "app/jobs/SystemServices.h"
+#include "app/system/Settings.h"
+#include "app/system/SystemServices.h"
 
 namespace ratedesk {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/jobs/SystemServices.h"
+#include "app/system/SystemServices.h"
 
 namespace ratedesk {
 

@@ -1,4 +1,4 @@
-#include "login/UI.h"
+#include "app/login/UI.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -12,7 +12,7 @@
 
 #include "app/forms/FormLoader.h"
 #include "app/forms/WindowChrome.h"
-#include "app/jobs/JobLog.h"
+#include "app/joblog/JobLog.h"
 #include "app/jobs/JobRecords.h"
 
 namespace ratedesk {

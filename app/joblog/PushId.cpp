@@ -1,4 +1,4 @@
-#include "app/jobs/PushId.h"
+#include "app/joblog/PushId.h"
 
 #include <chrono>
 
