@@ -205,8 +205,14 @@ TEST_F(DeliveryWorker, TheBackOffDoublesUpToItsCap) {
     }
     setMode(server, "normal");
     EXPECT_EQ(log->waitForDelivery(queued[0].id, 30s)->state, DeliveryState::Delivered);
-    EXPECT_EQ(log->status().failedRounds, 0);
-    EXPECT_EQ(log->status().waiting, 0u);
+    // The record is marked delivered inside its round; the round's end, which
+    // clears the count of failed rounds, follows a moment later.
+    DeliveryStatus after = log->status();
+    for (const auto until = std::chrono::steady_clock::now() + 30s;
+         after.failedRounds != 0 && std::chrono::steady_clock::now() < until; after = log->status())
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(after.failedRounds, 0);
+    EXPECT_EQ(after.waiting, 0u);
 }
 
 TEST_F(DeliveryWorker, WithoutADatabaseNothingWaits) {
