@@ -182,14 +182,7 @@ int batchCommand(std::string_view carrierName, std::span<const std::string_view>
             }
             std::cerr << '\n' << std::flush;
         };
-        std::vector<SheetOutcome> outcomes = runBatch(found.sheets, env, options);
-        for (const std::string& skipped : found.skipped) {
-            SheetOutcome o;
-            o.path = skipped;
-            o.state = SheetState::Skipped;
-            o.cause = "named as one of our outputs";
-            outcomes.push_back(std::move(o));
-        }
+        std::vector<SheetOutcome> outcomes = runBatch(found, env, options);
         // One wait for the whole batch, as a single job waits for its record.
         const std::vector<std::string> deliveries =
             waitForDeliveries(*log, outcomes, std::chrono::seconds(5));

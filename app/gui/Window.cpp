@@ -251,14 +251,7 @@ void Window::convertDropped(const std::vector<std::string>& paths) {
                 this, [this, text = batchProgressText(progress)] { workLine_.show(text); },
                 Qt::QueuedConnection);
         };
-        std::vector<SheetOutcome> outcomes = runBatch(found.sheets, env, options);
-        for (const std::string& skipped : found.skipped) {
-            SheetOutcome outcome;
-            outcome.path = skipped;
-            outcome.state = SheetState::Skipped;
-            outcome.cause = "named as one of our outputs";
-            outcomes.push_back(std::move(outcome));
-        }
+        std::vector<SheetOutcome> outcomes = runBatch(found, env, options);
         QMetaObject::invokeMethod(
             this,
             [this, outcomes = std::move(outcomes)] {

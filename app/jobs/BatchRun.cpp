@@ -407,4 +407,17 @@ std::string batchProgressText(const BatchProgress& progress) {
            std::to_string(progress.done) + " done\u2026";
 }
 
+std::vector<SheetOutcome> runBatch(const BatchSheets& found, JobEnvironment& env,
+                                   const BatchOptions& options) {
+    std::vector<SheetOutcome> outcomes = runBatch(found.sheets, env, options);
+    for (const std::string& skipped : found.skipped) {
+        SheetOutcome outcome;
+        outcome.path = skipped;
+        outcome.state = SheetState::Skipped;
+        outcome.cause = "named as one of our outputs";
+        outcomes.push_back(std::move(outcome));
+    }
+    return outcomes;
+}
+
 }  // namespace ratedesk

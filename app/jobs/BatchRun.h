@@ -74,6 +74,10 @@ struct BatchOptions {
 // the order of sheets.
 std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvironment& env,
                                    const BatchOptions& options);
+// The same for collected sheets, their skipped outputs after them as
+// outcomes of their own.
+std::vector<SheetOutcome> runBatch(const BatchSheets& found, JobEnvironment& env,
+                                   const BatchOptions& options);
 
 // Waits for the records of the outcomes to be delivered, all within the
 // one timeout; returns each journal id's delivery text in the order of the
