@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compare/RateComparison.h"
-#include "robot/RateFeedingRobot.h"
+#include "robot/feeding/RateFeedingRobot.h"
 #include "template/UnresolvedTexts.h"
 #include "workbook/CellValue.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/forms/ProgramIcon.h"
-#include "robot/RateFeedingRobot.h"
+#include "robot/feeding/RateFeedingRobot.h"
 
 namespace ratedesk {
 

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "robot/SyntheticInput.h"
+#include "robot/input/SyntheticInput.h"
 
 namespace ratedesk {
 

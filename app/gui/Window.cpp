@@ -20,7 +20,7 @@
 #include "app/jobs/BatchRun.h"
 #include "app/jobs/ToolTable.h"
 #include "carriers/CarrierRecognition.h"
-#include "robot/RateFeedingRobot.h"
+#include "robot/feeding/RateFeedingRobot.h"
 #include "template/Boxes.h"
 #include "template/ConversionError.h"
 #include "template/OutputNames.h"

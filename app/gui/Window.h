@@ -10,7 +10,7 @@
 #include "app/gui/WorkLine.h"
 #include "app/jobs/JobRun.h"
 #include "app/jobs/ToolTable.h"
-#include "robot/RobotEnvironment.h"
+#include "robot/feeding/RobotEnvironment.h"
 
 class QFrame;
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "app/joblog/JobLog.h"
-#include "robot/RobotEnvironment.h"
+#include "robot/feeding/RobotEnvironment.h"
 #include "template/Boxes.h"
 #include "template/ConversionError.h"
 #include "template/OutputNames.h"

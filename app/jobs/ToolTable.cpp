@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/jobs/JobRecords.h"
-#include "robot/RateFeedingRobot.h"
+#include "robot/feeding/RateFeedingRobot.h"
 #include "template/ConversionError.h"
 #include "tools/HapagTool.h"
 #include "tools/HsudTool.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/jobs/JobRun.h"
-#include "robot/RobotEnvironment.h"
+#include "robot/feeding/RobotEnvironment.h"
 #include "template/Dialogs.h"
 #include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"

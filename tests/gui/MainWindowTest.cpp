@@ -22,7 +22,7 @@
 #include "app/joblog/JobLog.h"
 #include "app/jobs/ToolTable.h"
 #include "app/login/UI.h"
-#include "robot/RecordingInput.h"
+#include "robot/input/RecordingInput.h"
 #include "tests/login/GuiTestSupport.h"
 #include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -12,13 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/joblog/JobLog.h"
-#include "app/jobs/ToolTable.h"
-#include "robot/PlatformInput.h"
-#include "robot/RateFeedingRobot.h"
-#include "robot/RecordingInput.h"
+#include "robot/feeding/RateFeedingRobot.h"
+#include "robot/input/PlatformInput.h"
+#include "robot/input/RecordingInput.h"
+#include "tests/robot/feeding/FeedingJobRun.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -222,19 +220,11 @@ TEST(SendInputUnderWine, ThePointerInTheCornerEndsTheRun) {
     robot.setProgress([](long long typed, long long) {
         if (typed == 1) SetCursorPos(1, 0);
     });
-    test::TempFolder folder;
-    JobLog log(JobLog::Options{folder.path() / "journal.sqlite", "", ""}, nullptr);
-    test::ScriptedDialogs dialogs({(kFixtures / "ten_rows.xlsx").string()});
-    JobEnvironment env{log, dialogs, [] { return std::string("0x1"); },
-                       [] { return std::chrono::system_clock::now(); }};
-    ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
+    test::FeedingJobRun job;
 
-    const JobOutcome outcome = runTool(toolEntry(ToolId::RateFeeding), env, services);
+    const JobOutcome outcome = job.run(robot, (kFixtures / "ten_rows.xlsx").string());
 
-    EXPECT_FALSE(outcome.succeeded);
-    EXPECT_NE(outcome.cause.find("top-left corner"), std::string::npos) << outcome.cause;
-    EXPECT_EQ(outcome.record.at("Status"), "Fail");
-    EXPECT_EQ(dialogs.transcript().back(), "job box error Error: Invalid Excel File");
+    test::expectStoppedInTheCorner(outcome, job.dialogs);
     const Lines received = window.received();
     ASSERT_EQ(received.size(), 7u);
     EXPECT_EQ(received.back(), "type ORIGIN");

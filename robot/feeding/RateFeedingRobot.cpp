@@ -1,4 +1,4 @@
-#include "robot/RateFeedingRobot.h"
+#include "robot/feeding/RateFeedingRobot.h"
 
 #include <cstdlib>
 #include <string>
@@ -36,14 +36,10 @@ class FeedingRun {
           point3_(scaledPoint(kPoint3, screen)),
           point4_(scaledPoint(kPoint4, screen)) {}
 
-    void clickAtPoint3() {
+    // Two steps: the click at point 3, then one where the pointer is.
+    void clickTwiceAtPoint3() {
         step([&] { robot_.clickAt(point3_); });
-    }
-    void clickAtPoint4() {
-        step([&] { robot_.clickAt(point4_); });
-    }
-    void clickHere() {
-        step([&] { input_.clickHere(); });
+        clickHere();
     }
     void press(NamedKey key) {
         step([&] { input_.press(key); });
@@ -51,13 +47,20 @@ class FeedingRun {
     void setPause(double seconds) {
         step([&] { robot_.setPauseSeconds(seconds); });
     }
-    // The value is read inside its step, after the step's stop check.
+    // The click at point 4, one where the pointer is, a half-second pause
+    // and the value, read inside its own step, after that step's stop check.
     template <class ReadValue>
-    void type(ReadValue read) {
+    void typeAtPoint4(ReadValue read) {
+        step([&] { robot_.clickAt(point4_); });
+        clickHere();
+        setPause(0.5);
         step([&] { input_.type(workbook::valueText(read())); });
     }
 
   private:
+    void clickHere() {
+        step([&] { input_.clickHere(); });
+    }
     template <class Action>
     void step(Action action) {
         if (inStopCorner(input_.pointerPosition())) throw RobotStopped();
@@ -89,42 +92,19 @@ RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
     dialogs.showProgress("Typing the values of " + std::string(lastPathComponent(path)) + ". " +
                          std::string(kStopReminder));
 
-    // A1: two Up presses.
-    run.clickAtPoint3();
-    run.clickHere();
-    run.press(NamedKey::Up);
-    run.setPause(0.5);
-    run.press(NamedKey::Up);
-    run.setPause(1);
-    run.clickAtPoint4();
-    run.clickHere();
-    run.setPause(0.5);
-    run.type([&] { return columnA(0); });
-    robot.reportProgress(1, total);
-    run.setPause(0.5);
-
-    // A2: one Up press.
-    run.clickAtPoint3();
-    run.clickHere();
-    run.press(NamedKey::Up);
-    run.setPause(1);
-    run.clickAtPoint4();
-    run.clickHere();
-    run.setPause(0.5);
-    run.type([&] { return columnA(1); });
-    robot.reportProgress(2, total);
-    run.setPause(0.5);
-
-    // A3: no arrow press.
-    run.clickAtPoint3();
-    run.clickHere();
-    run.setPause(1);
-    run.clickAtPoint4();
-    run.clickHere();
-    run.setPause(0.5);
-    run.type([&] { return columnA(2); });
-    robot.reportProgress(3, total);
-    run.setPause(0.5);
+    // A1 with two Up presses half a second apart, A2 with one, A3 with none.
+    for (std::size_t row = 0; row < 3; ++row) {
+        run.clickTwiceAtPoint3();
+        const std::size_t upPresses = 2 - row;
+        for (std::size_t press = 0; press < upPresses; ++press) {
+            if (press > 0) run.setPause(0.5);
+            run.press(NamedKey::Up);
+        }
+        run.setPause(1);
+        run.typeAtPoint4([&] { return columnA(row); });
+        robot.reportProgress(static_cast<long long>(row) + 1, total);
+        run.setPause(0.5);
+    }
 
     // The column values, read only now: one Down press each.
     std::vector<workbook::CellValue> values;
@@ -133,15 +113,11 @@ RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
     for (const workbook::CellValue& value : values) {
         ++count;
         run.setPause(0.5);
-        run.clickAtPoint3();
-        run.clickHere();
+        run.clickTwiceAtPoint3();
         run.setPause(0.5);
         run.press(NamedKey::Down);
         run.setPause(1);
-        run.clickAtPoint4();
-        run.clickHere();
-        run.setPause(0.5);
-        run.type([&] { return value; });
+        run.typeAtPoint4([&] { return value; });
         robot.reportProgress(3 + count, total);
         run.setPause(1);
     }

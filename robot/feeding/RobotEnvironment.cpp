@@ -1,8 +1,8 @@
-#include "robot/RobotEnvironment.h"
+#include "robot/feeding/RobotEnvironment.h"
 
 #include <thread>
 
-#include "robot/PlatformInput.h"
+#include "robot/input/PlatformInput.h"
 
 namespace ratedesk {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "robot/platform/X11Input.h"
-#include "tests/robot/x11/XSupport.h"
+#include "robot/input/platform/X11Input.h"
+#include "tests/robot/input/x11/XSupport.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TempFolder.h"
 

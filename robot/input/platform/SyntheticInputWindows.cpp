@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "robot/PlatformInput.h"
+#include "robot/input/PlatformInput.h"
 
 namespace ratedesk {
 

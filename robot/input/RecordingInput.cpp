@@ -1,4 +1,4 @@
-#include "robot/RecordingInput.h"
+#include "robot/input/RecordingInput.h"
 
 namespace ratedesk {
 

@@ -4,12 +4,8 @@
 
 #include <filesystem>
 
-#include "app/joblog/JobLog.h"
-#include "app/jobs/ToolTable.h"
-#include "robot/RateFeedingRobot.h"
-#include "robot/RecordingInput.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempFolder.h"
+#include "robot/input/RecordingInput.h"
+#include "tests/robot/feeding/FeedingJobRun.h"
 
 namespace ratedesk {
 namespace {
@@ -22,7 +18,6 @@ const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "robot";
 class FeedingJob : public testing::Test {
   protected:
     JobOutcome run(const std::string& fixture, std::optional<std::size_t> cornerAfter = {}) {
-        dialogs.answerFile(fixture.empty() ? "" : (kFixtures / fixture).string());
         RobotEnvironment robot{
             [&] {
                 auto input = std::make_unique<RecordingInput>(ScreenSize{1366, 768}, actions);
@@ -30,16 +25,11 @@ class FeedingJob : public testing::Test {
                 return input;
             },
             {}};
-        JobEnvironment env{*log, dialogs, [] { return std::string("0x1"); },
-                           [] { return std::chrono::system_clock::now(); }};
-        ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
-        return runTool(toolEntry(ToolId::RateFeeding), env, services);
+        return job.run(robot, fixture.empty() ? "" : (kFixtures / fixture).string());
     }
 
-    test::TempFolder folder;
-    std::unique_ptr<JobLog> log = std::make_unique<JobLog>(
-        JobLog::Options{folder.path() / "journal.sqlite", "", ""}, nullptr);
-    test::ScriptedDialogs dialogs;
+    test::FeedingJobRun job;
+    test::ScriptedDialogs& dialogs = job.dialogs;
     std::vector<RobotAction> actions;
 };
 
@@ -49,7 +39,7 @@ TEST_F(FeedingJob, ASuccessRecordsTheLinesProcessedAsTheCountPlusThree) {
     EXPECT_EQ(outcome.path, "Job_Details/CargoWise_Automation/0x1/");
     EXPECT_EQ(outcome.record.at("Status"), "Successfull");
     EXPECT_EQ(outcome.record.at("Lines processed"), 10);
-    EXPECT_EQ(log->latest(10, false).size(), 1u);
+    EXPECT_EQ(job.log.latest(10, false).size(), 1u);
 }
 
 // Every way a run fails ends the same: the failure record and one error box.
@@ -79,7 +69,7 @@ TEST_F(FeedingJob, EveryFailureIsTheJobRunsFailureRecordAndErrorBox) {
         ASSERT_EQ(dialogs.boxes().size(), boxesBefore + 1);
         EXPECT_EQ(dialogs.transcript().back(), "job box error Error: Invalid Excel File");
     }
-    EXPECT_EQ(log->latest(10, false).size(), 3u);
+    EXPECT_EQ(job.log.latest(10, false).size(), 3u);
 }
 
 TEST(ToolTableEntries, TheRobotAndTheCheckerAreWired) {

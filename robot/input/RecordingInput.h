@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "robot/SyntheticInput.h"
+#include "robot/input/SyntheticInput.h"
 
 namespace ratedesk {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "robot/RobotEnvironment.h"
-#include "robot/SyntheticInput.h"
+#include "robot/feeding/RobotEnvironment.h"
+#include "robot/input/SyntheticInput.h"
 #include "template/Dialogs.h"
 
 namespace ratedesk {

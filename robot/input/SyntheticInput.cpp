@@ -1,4 +1,4 @@
-#include "robot/SyntheticInput.h"
+#include "robot/input/SyntheticInput.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,14 +4,12 @@
 
 #include <filesystem>
 
-#include "app/joblog/JobLog.h"
-#include "app/jobs/ToolTable.h"
-#include "robot/RateFeedingRobot.h"
-#include "robot/platform/X11Input.h"
-#include "tests/robot/x11/XSupport.h"
+#include "robot/feeding/RateFeedingRobot.h"
+#include "robot/input/platform/X11Input.h"
+#include "tests/robot/feeding/FeedingJobRun.h"
+#include "tests/robot/input/x11/XSupport.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -86,19 +84,11 @@ TEST(RealInput, ThePointerInTheCornerEndsTheRun) {
     robot.setProgress([&](long long typed, long long) {
         if (typed == 1) window.movePointer(1, 0);
     });
-    test::TempFolder folder;
-    JobLog log(JobLog::Options{folder.path() / "journal.sqlite", "", ""}, nullptr);
-    test::ScriptedDialogs dialogs({(kFixtures / "ten_rows.xlsx").string()});
-    JobEnvironment env{log, dialogs, [] { return std::string("0x1"); },
-                       [] { return std::chrono::system_clock::now(); }};
-    ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
+    test::FeedingJobRun job;
 
-    const JobOutcome outcome = runTool(toolEntry(ToolId::RateFeeding), env, services);
+    const JobOutcome outcome = job.run(robot, (kFixtures / "ten_rows.xlsx").string());
 
-    EXPECT_FALSE(outcome.succeeded);
-    EXPECT_NE(outcome.cause.find("top-left corner"), std::string::npos) << outcome.cause;
-    EXPECT_EQ(outcome.record.at("Status"), "Fail");
-    EXPECT_EQ(dialogs.transcript().back(), "job box error Error: Invalid Excel File");
+    test::expectStoppedInTheCorner(outcome, job.dialogs);
     EXPECT_EQ(window.received(), (Lines{"click 60 287", "click 60 287", "up", "up", "click 728 365",
                                         "click 728 365", "type ORIGIN"}));
 }

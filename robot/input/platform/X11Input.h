@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "robot/SyntheticInput.h"
+#include "robot/input/SyntheticInput.h"
 
 namespace ratedesk {
 

@@ -1,4 +1,4 @@
-#include "tests/robot/x11/XSupport.h"
+#include "tests/robot/input/x11/XSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "robot/RateFeedingRobot.h"
-#include "robot/RecordingInput.h"
+#include "robot/feeding/RateFeedingRobot.h"
+#include "robot/input/RecordingInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 
@@ -271,19 +271,6 @@ TEST_F(FeedingPlan, ThePointerInTheTopLeftCornerStopsTheRunBeforeItsNextStep) {
         } else {
             EXPECT_EQ(CargoWiseRPA(own, program).typedCount, 7);
         }
-    }
-}
-
-TEST(TextStrokes, LineBreaksAndTabsAreKeysEveryOtherCharacterItselfControlCharactersNone) {
-    const std::vector<TextStroke> strokes = textStrokes("a\r\nb\nc\rd\te\xc3\xa9\xe2\x82\xac");
-    EXPECT_EQ(strokes, (std::vector<TextStroke>{U'a', StrokeKey::Return, U'b', StrokeKey::Return,
-                                                U'c', StrokeKey::Return, U'd', StrokeKey::Tab, U'e',
-                                                U'\u00e9', U'\u20ac'}));
-    EXPECT_TRUE(textStrokes("").empty());
-    for (const char* refused :
-         {"bell\x07", "\xff", "\xc3", "\xed\xa0\x80", "\xc0\xaf", "del\x7f"}) {
-        SCOPED_TRACE(refused);
-        EXPECT_THROW(textStrokes(refused), SyntheticInputError);
     }
 }
 

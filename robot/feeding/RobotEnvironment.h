@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "robot/SyntheticInput.h"
+#include "robot/input/SyntheticInput.h"
 
 namespace ratedesk {
 

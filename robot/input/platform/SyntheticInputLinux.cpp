@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "robot/PlatformInput.h"
-#include "robot/platform/X11Input.h"
+#include "robot/input/PlatformInput.h"
+#include "robot/input/platform/X11Input.h"
 
 namespace ratedesk {
 

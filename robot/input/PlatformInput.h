@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "robot/SyntheticInput.h"
+#include "robot/input/SyntheticInput.h"
 
 namespace ratedesk {
 
