@@ -39,6 +39,40 @@ inline std::optional<SolidFill> marker(bool marked) {
     return marked ? std::optional(kMarkerFill) : std::nullopt;
 }
 
+// A Filled sheet holding only its headings, in row 1.
+inline ExpectedSheet expectedHeadings() {
+    ExpectedSheet sheet;
+    for (std::size_t col = 1; col <= kTemplateHeadings.size(); ++col)
+        put(sheet, 1, col, std::string(kTemplateHeadings[col - 1]));
+    return sheet;
+}
+
+// The cells every sea carrier writes in a Filled data row: the two ports
+// (red where unresolved), the constant cells, container, commodity, dates.
+struct FilledLine {
+    CellValue origin;
+    bool originMarked;
+    CellValue dest;
+    bool destMarked;
+    CellValue container;
+    CellValue commodity;
+    CellValue start;
+    CellValue expiry;
+};
+
+inline void putFilledLine(ExpectedSheet& sheet, std::size_t row, const FilledLine& line) {
+    put(sheet, row, 1, line.origin, marker(line.originMarked));
+    put(sheet, row, 2, line.dest, marker(line.destMarked));
+    put(sheet, row, 4, T("SEA"));
+    put(sheet, row, 5, T("USD"));
+    put(sheet, row, 7, line.container);
+    put(sheet, row, 8, T("N"));
+    put(sheet, row, 9, T("STD"));
+    put(sheet, row, 11, line.commodity);
+    put(sheet, row, 19, line.start);
+    put(sheet, row, 20, line.expiry);
+}
+
 inline std::size_t lastRowOf(const ExpectedSheet& sheet) {
     std::size_t last = 0;
     for (const auto& [at, cell] : sheet) last = std::max(last, at.first);

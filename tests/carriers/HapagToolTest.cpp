@@ -55,12 +55,8 @@ TEST_F(HapagTool, ConvertsSavesWarnsOfUnresolvedPortsAndCompletes) {
     ASSERT_EQ(dialogs.boxes().size(), 3u);
     EXPECT_EQ(dialogs.boxes()[0].details, unresolvedDetails(unresolved));
     ASSERT_EQ(dialogs.requests().size(), 1u);
-    const FileRequest& request = dialogs.requests()[0];
-    EXPECT_EQ(request.startFolder, "/");
-    ASSERT_EQ(request.filters.size(), 3u);
-    EXPECT_EQ(request.filters[0].pattern, "*.xls");
-    EXPECT_EQ(request.filters[1].pattern, "*.xlsx");
-    EXPECT_EQ(request.filters[2].pattern, "*.*");
+    EXPECT_EQ(test::requestText(dialogs.requests()[0]),
+              "/ | excel files *.xls | excel files *.xlsx | all files *.*");
 }
 
 // The table is read from the working folder on every run, not kept.
@@ -86,17 +82,9 @@ TEST_F(HapagTool, HeadingOnTheLastRowSavesHeadingsOnlyWithoutAWarning) {
     EXPECT_EQ(workbook::openWorkbook(rates_ / "empty_CubicValues.xls").sheet(0).rows(), 0u);
 }
 
-struct FailureCase {
-    const char* what;
-    const char* fixture;    // copied in as rates.xlsx; "" cancels the dialog
-    const char* portTable;  // below tests/fixtures; "" none
-    const char* cause;      // part of what()
-    bool iconMissing = false;
-};
-
 // Every failure leaves the tool for the job run, with no box and no output.
 TEST_F(HapagTool, FailuresEscapeWithTheirCauseAndWriteNothing) {
-    const FailureCase cases[] = {
+    const test::FailingRun cases[] = {
         {"icon missing", "hapag/hapag_rates.xlsx", "hapag/port_codes.xlsx", "Ondrel.ico", true},
         {"dialog cancelled", "", "hapag/port_codes.xlsx", ""},
         {"not a workbook", "hapag/make_fixtures.py", "hapag/port_codes.xlsx", "not a workbook"},
@@ -110,19 +98,11 @@ TEST_F(HapagTool, FailuresEscapeWithTheirCauseAndWriteNothing) {
         {"a number for the places", "hapag/hapag_number_location.xlsx", "hapag/port_codes.xlsx",
          "I3"},
     };
-    for (const FailureCase& c : cases) {
+    for (const test::FailingRun& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        fs::remove(folder_.path() / "port_codes.xlsx");
-        if (*c.portTable) portTable(kFixtures / c.portTable);
         ScriptedDialogs dialogs;
-        if (*c.fixture) {
-            fs::copy_file(kFixtures / c.fixture, folder.path() / "rates.xlsx");
-            dialogs.answerFile((folder.path() / "rates.xlsx").string());
-        } else {
-            dialogs.answerFile("");
-        }
-        dialogs.iconMissing(c.iconMissing);
+        prepare(c, folder.path(), "rates.xlsx", dialogs);
         try {
             Excel_HAPAG(dialogs);
             ADD_FAILURE() << "no failure";
@@ -135,21 +115,6 @@ TEST_F(HapagTool, FailuresEscapeWithTheirCauseAndWriteNothing) {
             EXPECT_TRUE(dialogs.requests().empty());
         }
     }
-}
-
-// A CubicValues name that cannot be replaced fails the save before the
-// Filled workbook is put in place.
-TEST_F(HapagTool, CubicValuesThatCannotBeSavedLeavesNoFilled) {
-    portTable(kHapag / "port_codes.xlsx");
-    const fs::path path = source(kHapag / "hapag_rates.xlsx", "hapag.xlsx");
-    fs::create_directories(rates_ / "hapag_CubicValues.xls" / "occupied");
-    ScriptedDialogs dialogs({path.string()});
-    EXPECT_ANY_THROW(Excel_HAPAG(dialogs));
-    // Checked before the first rename: no new Filled beside an old CubicValues.
-    EXPECT_FALSE(fs::exists(rates_ / "hapag_Filled.xls"));
-    for (const auto& entry : fs::directory_iterator(rates_))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
-    EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 }  // namespace

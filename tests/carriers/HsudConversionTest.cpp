@@ -11,6 +11,8 @@
 #include "carriers/HsudConverter.h"
 #include "template/ConversionError.h"
 #include "template/PortCodes.h"
+#include "tests/carriers/CellSheets.h"
+#include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/HsudExpected.h"
 #include "workbook/CellRef.h"
 #include "workbook/Workbook.h"
@@ -35,18 +37,19 @@ HsudConversion convertFixture(const char* name) {
     return convertHsud(book.sheet(0), fixturePorts());
 }
 
+// Both outputs cell by cell, as the pairs make them.
+void expectOutputs(const HsudConversion& out, const std::vector<HsudPair>& pairs,
+                   const CellValue& start, const CellValue& expiry) {
+    test::expectBook(out.filled, test::expectedFilled(pairs, start, expiry), "Filled");
+    test::expectBook(out.cubicValues, test::expectedCubicValues(pairs, start, expiry),
+                     "CubicValues");
+}
+
 class HsudRealistic : public testing::TestWithParam<const char*> {};
 
 TEST_P(HsudRealistic, WritesEveryPairCellByCellWithItsFills) {
     const HsudConversion out = convertFixture(GetParam());
-    const auto pairs = test::realisticPairs();
-    test::expectBook(out.filled,
-                     test::expectedFilled(pairs, test::kRealisticStart, test::kRealisticExpiry),
-                     "Filled");
-    test::expectBook(
-        out.cubicValues,
-        test::expectedCubicValues(pairs, test::kRealisticStart, test::kRealisticExpiry),
-        "CubicValues");
+    expectOutputs(out, test::realisticPairs(), test::kRealisticStart, test::kRealisticExpiry);
     EXPECT_EQ(out.lineCount, 10);
     EXPECT_EQ(out.polMismatches, 3);
     EXPECT_EQ(out.podMismatches, 2);
@@ -55,11 +58,7 @@ TEST_P(HsudRealistic, WritesEveryPairCellByCellWithItsFills) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HsudRealistic,
                          testing::Values("hsud_realistic.xlsx", "hsud_realistic.xls"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+                         test::fixtureCaseName);
 
 // The lower "POL" and the first hit of the lower "Agr. Eff. Date" row count;
 // text dates stay text; codes keep their type; an empty code still writes a pair.
@@ -84,11 +83,7 @@ TEST(HsudConversion, RulesFixture) {
          true},
         {T("Xyz("), T("Qqq ("), "40RE", "", 9.0, {"1", "2", "3", "4", "5"}, true, true},
     };
-    test::expectBook(out.filled, test::expectedFilled(pairs, T("01.03.2021"), T("31.05.2021")),
-                     "Filled");
-    test::expectBook(out.cubicValues,
-                     test::expectedCubicValues(pairs, T("01.03.2021"), T("31.05.2021")),
-                     "CubicValues");
+    expectOutputs(out, pairs, T("01.03.2021"), T("31.05.2021"));
     EXPECT_EQ(out.lineCount, 5);
     EXPECT_EQ(out.polMismatches, 3);
     EXPECT_EQ(out.podMismatches, 1);
@@ -112,13 +107,7 @@ TEST(HsudConversion, OnlyTheLinesBelowTheLowerOfTwoPolRowsAreRates) {
     const HsudConversion out = convertFixture("hsud_two_pol_rows.xlsx");
     const std::vector<HsudPair> pairs{
         {T("CNNGB"), T("AUMEL"), "40GP", "GEN", 18.0, {"1250.00", "310.00", "", "12.50", ""}}};
-    test::expectBook(out.filled,
-                     test::expectedFilled(pairs, test::kRealisticStart, test::kRealisticExpiry),
-                     "Filled");
-    test::expectBook(
-        out.cubicValues,
-        test::expectedCubicValues(pairs, test::kRealisticStart, test::kRealisticExpiry),
-        "CubicValues");
+    expectOutputs(out, pairs, test::kRealisticStart, test::kRealisticExpiry);
     EXPECT_EQ(out.lineCount, 1);
     EXPECT_EQ(out.polMismatches, 0);
     EXPECT_EQ(out.podMismatches, 0);
@@ -334,17 +323,12 @@ TEST(HsudConversion, FailuresNameTheCell) {
 }
 
 TEST(HsudConversion, MissingLabelsFail) {
-    workbook::SheetBuilder noPol("Small", std::make_shared<workbook::StringPool>());
-    noPol.setText(0, 0, "Agr. Eff. Date");
-    noPol.setNumber(0, 1, 1);
-    noPol.setNumber(1, 1, 2);
-    noPol.setText(2, 7, "pol");
-    EXPECT_THROW(convertHsud(std::move(noPol).build(), fixturePorts()), ConversionError);
+    const test::SheetCells noPol{
+        {"A1", T("Agr. Eff. Date")}, {"B1", 1.0}, {"B2", 2.0}, {"H3", T("pol")}};
+    EXPECT_THROW(convertHsud(test::sheetOf(noPol, "Small"), fixturePorts()), ConversionError);
 
-    workbook::SheetBuilder noDate("Small", std::make_shared<workbook::StringPool>());
-    noDate.setText(2, 7, "POL");
-    noDate.setText(0, 0, "Agr. Eff. Date ");
-    EXPECT_THROW(convertHsud(std::move(noDate).build(), fixturePorts()), ConversionError);
+    const test::SheetCells noDate{{"H3", T("POL")}, {"A1", T("Agr. Eff. Date ")}};
+    EXPECT_THROW(convertHsud(test::sheetOf(noDate, "Small"), fixturePorts()), ConversionError);
 }
 
 // Every row with the label is read, so an upper one without its date cells
@@ -385,26 +369,13 @@ TEST(HsudConversion, MarkedPortsAreCountedPerPair) {
 
 // A sheet narrower than AN fails at its first pair, not before.
 TEST(HsudConversion, NarrowSheetFailsAtItsFirstPair) {
-    workbook::SheetBuilder narrow("Narrow", std::make_shared<workbook::StringPool>());
-    narrow.setText(0, 0, "Agr. Eff. Date");
-    narrow.setNumber(0, 1, 1);
-    narrow.setNumber(1, 1, 2);
-    narrow.setText(2, 7, "POL");
-    narrow.setText(3, 7, "Shanghai");
-    narrow.setText(3, 12, "Sydney");  // no pair
-    narrow.setNumber(3, 17, 40);
-    const workbook::Sheet withoutPairs = std::move(narrow).build();
-    EXPECT_NO_THROW(convertHsud(withoutPairs, fixturePorts()));
+    test::SheetCells narrow{{"A1", T("Agr. Eff. Date")}, {"B1", 1.0}, {"B2", 2.0}, {"H3", T("POL")},
+                            {"H4", T("Shanghai")},       {"R4", 40.0}};
+    narrow.push_back({"M4", T("Sydney")});  // no pair
+    EXPECT_NO_THROW(convertHsud(test::sheetOf(narrow, "Narrow"), fixturePorts()));
 
-    workbook::SheetBuilder narrowWithPair("Narrow", std::make_shared<workbook::StringPool>());
-    narrowWithPair.setText(0, 0, "Agr. Eff. Date");
-    narrowWithPair.setNumber(0, 1, 1);
-    narrowWithPair.setNumber(1, 1, 2);
-    narrowWithPair.setText(2, 7, "POL");
-    narrowWithPair.setText(3, 7, "Shanghai");
-    narrowWithPair.setText(3, 12, "Sydney (AU)");
-    narrowWithPair.setNumber(3, 17, 40);
-    EXPECT_THROW(convertHsud(std::move(narrowWithPair).build(), fixturePorts()),
+    narrow.back() = {"M4", T("Sydney (AU)")};
+    EXPECT_THROW(convertHsud(test::sheetOf(narrow, "Narrow"), fixturePorts()),
                  workbook::CellOutOfRange);
 }
 

@@ -34,23 +34,14 @@ struct HsudPair {
 
 inline ExpectedSheet expectedFilled(const std::vector<HsudPair>& pairs, const CellValue& start,
                                     const CellValue& expiry) {
-    ExpectedSheet sheet;
-    for (std::size_t col = 1; col <= kTemplateHeadings.size(); ++col)
-        put(sheet, 1, col, std::string(kTemplateHeadings[col - 1]));
+    ExpectedSheet sheet = expectedHeadings();
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const HsudPair& p = pairs[k];
         const std::size_t row = k + 2;
-        put(sheet, row, 1, p.pol, marker(p.polMarked));
-        put(sheet, row, 2, p.pod, marker(p.podMarked));
-        put(sheet, row, 4, T("SEA"));
-        put(sheet, row, 5, T("USD"));
-        put(sheet, row, 7, T(p.container));
-        put(sheet, row, 8, T("N"));
-        put(sheet, row, 9, T("STD"));
-        put(sheet, row, 11, T(p.commodityCode));
+        putFilledLine(sheet, row,
+                      {p.pol, p.polMarked, p.pod, p.podMarked, T(p.container), T(p.commodityCode),
+                       start, expiry});
         put(sheet, row, 16, p.transitTime);
-        put(sheet, row, 19, start);
-        put(sheet, row, 20, expiry);
     }
     return sheet;
 }

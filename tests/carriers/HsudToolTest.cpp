@@ -11,6 +11,7 @@
 
 #include "template/Boxes.h"
 #include "template/PortCodes.h"
+#include "tests/carriers/ConverterTools.h"
 #include "tests/carriers/HsudExpected.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/carriers/ToolFolder.h"
@@ -28,9 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::ConverterToolFailure;
 using test::ExpectedSheet;
+using test::PortTable;
 using test::ScriptedDialogs;
 using test::TempFolder;
+using test::ToolFailure;
 using test::WorkingDirectory;
 using workbook::CellValue;
 using Lines = std::vector<std::string>;
@@ -67,12 +71,7 @@ TEST_F(HsudTool, ConvertsSavesWarnsAndReturnsTheResult) {
     ScriptedDialogs dialogs({sheet.string()});
     Lines onDiskAtWarning;
     dialogs.onBox([&](const test::RecordedBox& box) {
-        if (box.title == "Warning") {
-            onDiskAtWarning.clear();
-            for (const auto& entry : fs::directory_iterator(rates_))
-                onDiskAtWarning.push_back(entry.path().filename().string());
-            std::sort(onDiskAtWarning.begin(), onDiskAtWarning.end());
-        }
+        if (box.title == "Warning") onDiskAtWarning = rateFiles();
     });
 
     const HsudResult result = Excel_HSUD(dialogs);
@@ -95,13 +94,7 @@ TEST_F(HsudTool, ConvertsSavesWarnsAndReturnsTheResult) {
               "\"Lianyungang\" (once)\n"
               "\"Perth (AU)\" (once)\n");
     ASSERT_EQ(dialogs.requests().size(), 1u);
-    const FileRequest& request = dialogs.requests()[0];
-    EXPECT_EQ(request.startFolder, "/");
-    ASSERT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].label, "excel files");
-    EXPECT_EQ(request.filters[0].pattern, "*.xls");
-    EXPECT_EQ(request.filters[1].label, "all files");
-    EXPECT_EQ(request.filters[1].pattern, "*.*");
+    EXPECT_EQ(test::requestText(dialogs.requests()[0]), "/ | excel files *.xls | all files *.*");
 
     const Lines files{"SUD.FEOC.xls", "SUD_CubicValues.xls", "SUD_Filled.xls"};
     EXPECT_EQ(onDiskAtWarning, files) << "the warning came before both saves";
@@ -150,83 +143,41 @@ TEST_F(HsudTool, EditedPortTableTakesEffectAtTheNextRun) {
     EXPECT_EQ(filled.sheet(0).cell(8, 0), CellValue(std::string("CNXMN")));
 }
 
-enum class Table { Fixture, Missing, NotAWorkbook, NumberInColumnE };
-
-struct FailureCase {
-    const char* name;
-    const char* fixture;  // nullptr: a text file that is no workbook
-    Table table;
-    const char* cause;  // part of what()
-};
-
-// Test output shows a case by its name, not as bytes.
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
-class HsudToolFailure : public HsudTool, public testing::WithParamInterface<FailureCase> {};
-
-TEST_P(HsudToolFailure, FailsBeforeWritingAnything) {
-    const FailureCase& c = GetParam();
-    switch (c.table) {
-        case Table::Fixture:
-            portTable(kFixtures / "port_codes.xlsx");
-            break;
-        case Table::Missing:
-            break;
-        case Table::NotAWorkbook:
-            std::ofstream(folder_.path() / kPortCodesFile) << "Code,Name\nCNSHA,Shanghai\n";
-            break;
-        case Table::NumberInColumnE:
-            portTable(kFixtures / ".." / "ports" / "port_codes_number_name.xlsx");
-            break;
-    }
-    fs::path sheet;
-    if (c.fixture) {
-        sheet = source(c.fixture, "SUD.xlsx");
-    } else {
-        fs::create_directories(rates_);
-        sheet = rates_ / "SUD.xls";
-        std::ofstream(sheet) << "not a workbook";
-    }
-    ScriptedDialogs dialogs({sheet.string()});
-    try {
-        Excel_HSUD(dialogs);
-        FAIL() << "no failure";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
-    }
-    Lines files;
-    for (const auto& entry : fs::directory_iterator(rates_))
-        files.push_back(entry.path().filename().string());
-    EXPECT_EQ(files, Lines{sheet.filename().string()});
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select HSUD Excel Sheet"}));
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HsudToolFailure,
-    testing::Values(
-        FailureCase{"NotAWorkbook", nullptr, Table::Fixture, "not a workbook"},
-        FailureCase{"PortTableMissing", "hsud_base.xlsx", Table::Missing, "port_codes.xlsx"},
-        FailureCase{"PortTableNotAWorkbook", "hsud_base.xlsx", Table::NotAWorkbook,
-                    "port_codes.xlsx"},
-        FailureCase{"PortTableNumberInColumnE", "hsud_base.xlsx", Table::NumberInColumnE,
-                    "cell E2: expected a port name, found the number 1234.0"},
-        FailureCase{"NoPol", "hsud_no_pol.xlsx", Table::Fixture, "no cell holds \"POL\""},
-        FailureCase{"NoAgreementDate", "hsud_no_agreement_date.xlsx", Table::Fixture,
-                    "no cell holds \"Agr. Eff. Date\""},
-        FailureCase{"AgreementDateLastColumn", "hsud_agreement_date_last_column.xlsx",
-                    Table::Fixture,
-                    "cell AN1: \"Agr. Eff. Date\" stands in the sheet's last column"},
-        FailureCase{"AgreementDateLastRow", "hsud_agreement_date_last_row.xlsx", Table::Fixture,
-                    "cell C5: \"Agr. Eff. Date\" stands in the sheet's last row"},
-        FailureCase{"NumberInPol", "hsud_number_in_pol.xlsx", Table::Fixture, "cell H5"},
-        FailureCase{"NumberInPod", "hsud_number_in_pod.xlsx", Table::Fixture, "cell M5"},
-        FailureCase{"SizeNotWhole", "hsud_size_not_whole.xlsx", Table::Fixture,
-                    "cell R4: expected the container size"},
-        FailureCase{"SizeEmpty", "hsud_size_empty.xlsx", Table::Fixture, "cell R4"},
-        FailureCase{"RateNumber", "hsud_rate_number.xlsx", Table::Fixture,
-                    "cell AD4: expected the freight rate as text, found the number 1250.0"},
-        FailureCase{"NarrowSheet", "hsud_narrow_sheet.xlsx", Table::Fixture, "AL4"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    HSUD, ConverterToolFailure,
+    testing::Values(ToolFailure{test::hsudTool(), "NotAWorkbook", nullptr, PortTable::Fixture,
+                                "not a workbook"},
+                    ToolFailure{test::hsudTool(), "PortTableMissing", "hsud_base.xlsx",
+                                PortTable::Missing, "port_codes.xlsx"},
+                    ToolFailure{test::hsudTool(), "PortTableNotAWorkbook", "hsud_base.xlsx",
+                                PortTable::NotAWorkbook, "port_codes.xlsx"},
+                    ToolFailure{test::hsudTool(), "PortTableNumberInColumnE", "hsud_base.xlsx",
+                                PortTable::NumberInColumnE,
+                                "cell E2: expected a port name, found the number 1234.0"},
+                    ToolFailure{test::hsudTool(), "NoPol", "hsud_no_pol.xlsx", PortTable::Fixture,
+                                "no cell holds \"POL\""},
+                    ToolFailure{test::hsudTool(), "NoAgreementDate", "hsud_no_agreement_date.xlsx",
+                                PortTable::Fixture, "no cell holds \"Agr. Eff. Date\""},
+                    ToolFailure{test::hsudTool(), "AgreementDateLastColumn",
+                                "hsud_agreement_date_last_column.xlsx", PortTable::Fixture,
+                                "cell AN1: \"Agr. Eff. Date\" stands in the sheet's last column"},
+                    ToolFailure{test::hsudTool(), "AgreementDateLastRow",
+                                "hsud_agreement_date_last_row.xlsx", PortTable::Fixture,
+                                "cell C5: \"Agr. Eff. Date\" stands in the sheet's last row"},
+                    ToolFailure{test::hsudTool(), "NumberInPol", "hsud_number_in_pol.xlsx",
+                                PortTable::Fixture, "cell H5"},
+                    ToolFailure{test::hsudTool(), "NumberInPod", "hsud_number_in_pod.xlsx",
+                                PortTable::Fixture, "cell M5"},
+                    ToolFailure{test::hsudTool(), "SizeNotWhole", "hsud_size_not_whole.xlsx",
+                                PortTable::Fixture, "cell R4: expected the container size"},
+                    ToolFailure{test::hsudTool(), "SizeEmpty", "hsud_size_empty.xlsx",
+                                PortTable::Fixture, "cell R4"},
+                    ToolFailure{
+                        test::hsudTool(), "RateNumber", "hsud_rate_number.xlsx", PortTable::Fixture,
+                        "cell AD4: expected the freight rate as text, found the number 1250.0"},
+                    ToolFailure{test::hsudTool(), "NarrowSheet", "hsud_narrow_sheet.xlsx",
+                                PortTable::Fixture, "AL4"}),
+    test::failureName);
 
 // An empty table: every lookup misses, and the run still converts.
 TEST_F(HsudTool, EmptyPortTableMarksEveryPort) {
@@ -242,28 +193,6 @@ TEST_F(HsudTool, CancelledDialogFailsBeforeTheTableIsRead) {
     ScriptedDialogs dialogs({""});
     EXPECT_ANY_THROW(Excel_HSUD(dialogs));
     EXPECT_EQ(folder_.fileNames(), Lines{});
-}
-
-TEST_F(HsudTool, MissingIconFailsBeforeTheDialog) {
-    ScriptedDialogs dialogs({"/nowhere/SUD.xls"});
-    dialogs.iconMissing();
-    EXPECT_ANY_THROW(Excel_HSUD(dialogs));
-    EXPECT_TRUE(dialogs.requests().empty());
-}
-
-// A CubicValues name that cannot be replaced fails the save before the
-// Filled workbook is put in place.
-TEST_F(HsudTool, CubicValuesThatCannotBeSavedLeavesNoFilled) {
-    portTable(kFixtures / "port_codes.xlsx");
-    const fs::path sheet = source("hsud_base.xlsx", "SUD.xlsx");
-    fs::create_directories(rates_ / "SUD_CubicValues.xls" / "occupied");
-    ScriptedDialogs dialogs({sheet.string()});
-    EXPECT_ANY_THROW(Excel_HSUD(dialogs));
-    // Checked before the first rename: no new Filled beside an old CubicValues.
-    EXPECT_FALSE(fs::exists(rates_ / "SUD_Filled.xls"));
-    for (const auto& entry : fs::directory_iterator(rates_))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
-    EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
 #include "template/Saving.h"
+#include "tests/carriers/FixtureCases.h"
 #include "tests/support/TempFolder.h"
 #include "workbook/CellRef.h"
 #include "workbook/Workbook.h"
@@ -115,11 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HyundaiFiles,
                                          "hyundai_1904.xlsx",
                                          // Converts in the time its cells take, as the others.
                                          "hyundai_cell_at_XFD1048576.xlsx"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+                         test::fixtureCaseName);
 
 // Serial 0 is a day in the 1904 system (1904-01-01): only the converter's own
 // rule refuses it there.

@@ -67,11 +67,7 @@ TEST(HyundaiTool, ConvertsTheChosenFileAndSavesBesideIt) {
                      "box information Process Status: Process Completed",
                      "box warning Import Check: 3 rows would be refused by the import"}));
     ASSERT_EQ(dialogs.requests().size(), 1u);
-    const FileRequest& request = dialogs.requests()[0];
-    EXPECT_EQ(request.startFolder, "/");
-    ASSERT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].pattern, "*.xls");
-    EXPECT_EQ(request.filters[1].pattern, "*.*");
+    EXPECT_EQ(test::requestText(dialogs.requests()[0]), "/ | excel files *.xls | all files *.*");
 
     const auto filled = workbook::openWorkbook(folder.path() / "HMM_Filled.xls");
     EXPECT_EQ(filled.sheet(0).cell(1, 0), workbook::CellValue(std::string("CNSGH")));
@@ -109,14 +105,6 @@ TEST(HyundaiTool, CancelledDialogFailsAndWritesNothing) {
     EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select Hyundai Excel Sheet"}));
 }
 
-TEST(HyundaiTool, MissingIconFailsBeforeTheDialog) {
-    ScriptedDialogs dialogs({"/nowhere/HMM.xls"});
-    dialogs.iconMissing();
-    EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
-    EXPECT_TRUE(dialogs.requests().empty());
-    EXPECT_EQ(dialogs.unusedAnswers(), 1u);
-}
-
 TEST(HyundaiTool, BadSheetFailsWithItsCauseAndWritesNothing) {
     TempFolder folder;
     const fs::path source = copyFixture("hyundai_bad_routing.xlsx", folder.path(), "HMM.xlsx");
@@ -137,22 +125,6 @@ TEST(HyundaiTool, NotAWorkbookFails) {
     ScriptedDialogs dialogs({(folder.path() / "notes.xls").string()});
     EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
     EXPECT_EQ(folder.fileNames(), Lines{"notes.xls"});
-}
-
-// A CubicValues name that cannot be replaced fails the save before the
-// Filled workbook is put in place.
-TEST(HyundaiTool, CubicValuesThatCannotBeSavedLeavesNoFilled) {
-    TempFolder folder;
-    const fs::path source = copyFixture("hyundai_rates.xlsx", folder.path(), "HMM.xlsx");
-    fs::create_directory(folder.path() / "HMM_CubicValues.xls");  // cannot be replaced by a file
-    fs::create_directory(folder.path() / "HMM_CubicValues.xls" / "occupied");
-    ScriptedDialogs dialogs({source.string()});
-    EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
-    // Checked before the first rename: no new Filled beside an old CubicValues.
-    EXPECT_FALSE(fs::exists(folder.path() / "HMM_Filled.xls"));
-    for (const auto& entry : fs::directory_iterator(folder.path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
-    EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
 #include "template/Saving.h"
+#include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/support/TempFolder.h"
 #include "workbook/Workbook.h"
@@ -77,22 +78,12 @@ const std::vector<EmittedRow> kEmitted{
 };
 
 ExpectedSheet expectedFilled() {
-    ExpectedSheet cells;
-    for (std::size_t i = 0; i < kTemplateHeadings.size(); ++i)
-        put(cells, 1, i + 1, std::string(kTemplateHeadings[i]));
+    ExpectedSheet cells = test::expectedHeadings();
     for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
         const EmittedRow& e = kEmitted[n - 1];
-        const std::size_t row = n + 1;
-        put(cells, row, 1, T(e.pol.text), test::marker(e.pol.marked));
-        put(cells, row, 2, T(e.pod.text), test::marker(e.pod.marked));
-        put(cells, row, 4, T("SEA"));
-        put(cells, row, 5, T("USD"));
-        put(cells, row, 7, T(e.container));
-        put(cells, row, 8, T("N"));
-        put(cells, row, 9, T("STD"));
-        put(cells, row, 11, e.commodity);
-        put(cells, row, 19, e.start);
-        put(cells, row, 20, e.expiry);
+        test::putFilledLine(cells, n + 1,
+                            {T(e.pol.text), e.pol.marked, T(e.pod.text), e.pod.marked,
+                             T(e.container), e.commodity, e.start, e.expiry});
     }
     return cells;
 }
@@ -127,11 +118,7 @@ TEST_P(MscFiles, BothSheetsShareTheRowsAndMarkPortsWithoutCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MscFiles, testing::Values("msc_rates.xlsx", "msc_rates.xls"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+                         test::fixtureCaseName);
 
 }  // namespace
 }  // namespace ratedesk

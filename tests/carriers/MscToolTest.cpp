@@ -44,11 +44,7 @@ TEST_F(MscTool, ConvertsSavesAndCompletesWithoutARecord) {
                      "box information Process Status: Process Completed",
                      "box warning Import Check: 6 rows would be refused by the import"}));
     ASSERT_EQ(dialogs.requests().size(), 1u);
-    const FileRequest& request = dialogs.requests()[0];
-    EXPECT_EQ(request.startFolder, "/");
-    ASSERT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].pattern, "*.xls");
-    EXPECT_EQ(request.filters[1].pattern, "*.*");
+    EXPECT_EQ(test::requestText(dialogs.requests()[0]), "/ | excel files *.xls | all files *.*");
     EXPECT_EQ(workbook::openWorkbook(rates_ / "msc_Filled.xlsx").sheet(0).rows(), 18u);
 }
 
@@ -61,18 +57,10 @@ TEST_F(MscTool, LegacyFileLosesALetterOfItsNameToTheOutputs) {
     EXPECT_EQ(rateFiles(), (Lines{"ms_Cubicval.xlsx", "ms_Filled.xlsx", "msc.xls"}));
 }
 
-struct FailureCase {
-    const char* what;
-    const char* fixture;    // below tests/fixtures, copied in as msc.xlsx; "" cancels
-    const char* portTable;  // below tests/fixtures; "" none
-    const char* cause;      // part of the failure's cause
-    bool iconMissing = false;
-};
-
 // Every failure ends in the "Error File Type" box, escapes nowhere and
 // leaves no output.
 TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
-    const FailureCase cases[] = {
+    const test::FailingRun cases[] = {
         {"icon missing", "msc/msc_rates.xlsx", "msc/port_codes.xlsx", "Ondrel.ico", true},
         {"dialog cancelled", "", "msc/port_codes.xlsx", ""},
         {"not a workbook", "msc/make_fixtures.py", "msc/port_codes.xlsx", "not a workbook"},
@@ -102,19 +90,11 @@ TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
         {"sheet ends before the dates", "msc/msc_sheet_ends_before_dates.xlsx",
          "msc/port_codes.xlsx", "Y4"},
     };
-    for (const FailureCase& c : cases) {
+    for (const test::FailingRun& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        fs::remove(folder_.path() / "port_codes.xlsx");
-        if (*c.portTable) portTable(kFixtures / c.portTable);
         ScriptedDialogs dialogs;
-        if (*c.fixture) {
-            fs::copy_file(kFixtures / c.fixture, folder.path() / "msc.xlsx");
-            dialogs.answerFile((folder.path() / "msc.xlsx").string());
-        } else {
-            dialogs.answerFile("");
-        }
-        dialogs.iconMissing(c.iconMissing);
+        prepare(c, folder.path(), "msc.xlsx", dialogs);
 
         const MscResult result = MSC(dialogs);
 

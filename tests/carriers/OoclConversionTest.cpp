@@ -15,6 +15,7 @@
 #include "template/ConversionError.h"
 #include "template/PortCodes.h"
 #include "tests/carriers/CellSheets.h"
+#include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/OoclExpected.h"
 #include "workbook/CellRef.h"
 #include "workbook/Workbook.h"
@@ -54,11 +55,7 @@ TEST_P(OoclRealistic, WritesEveryPairCellByCellWithItsFills) {
 // openpyxl's merged cells, and the same sheet saved again by LibreOffice.
 INSTANTIATE_TEST_SUITE_P(Fixtures, OoclRealistic,
                          testing::Values("oocl_realistic.xlsx", "oocl_realistic_libreoffice.xlsx"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+                         test::fixtureCaseName);
 
 struct FileFailure {
     const char* name;

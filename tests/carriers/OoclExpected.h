@@ -27,24 +27,16 @@ struct OoclPair {
 inline constexpr std::array<const char*, 3> kOoclContainers{"20Gp", "40Gp", "40Hc"};
 
 inline ExpectedSheet expectedOoclFilled(const std::vector<OoclPair>& pairs) {
-    ExpectedSheet sheet;
-    for (std::size_t col = 1; col <= kTemplateHeadings.size(); ++col)
-        put(sheet, 1, col, std::string(kTemplateHeadings[col - 1]));
+    ExpectedSheet sheet = expectedHeadings();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const OoclPair& p = pairs[i];
         for (std::size_t k = 0; k < 3; ++k) {
             const std::size_t row = 3 * i + 2 + k;
-            put(sheet, row, 1, p.pol, marker(p.polMarked));
-            put(sheet, row, 2, p.dest, marker(p.destMarked));
-            put(sheet, row, 4, T("SEA"));
-            put(sheet, row, 5, T("USD"));
+            // No expiry: an empty text, which puts no cell.
+            putFilledLine(sheet, row,
+                          {p.pol, p.polMarked, p.dest, p.destMarked, T(kOoclContainers[k]),
+                           T("GEN"), T(p.start), T(p.expiry.value_or(""))});
             put(sheet, row, 6, T("OOCL_WW"));
-            put(sheet, row, 7, T(kOoclContainers[k]));
-            put(sheet, row, 8, T("N"));
-            put(sheet, row, 9, T("STD"));
-            put(sheet, row, 11, T("GEN"));
-            put(sheet, row, 19, T(p.start));
-            if (p.expiry) put(sheet, row, 20, T(*p.expiry));
         }
     }
     return sheet;

@@ -12,6 +12,7 @@
 #include "carriers/OoclConverter.h"
 #include "template/Boxes.h"
 #include "template/PortCodes.h"
+#include "tests/carriers/ConverterTools.h"
 #include "tests/carriers/OoclExpected.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/carriers/ToolFolder.h"
@@ -25,8 +26,11 @@ namespace ratedesk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ConverterToolFailure;
+using test::PortTable;
 using test::ScriptedDialogs;
 using test::TempFolder;
+using test::ToolFailure;
 using test::WorkingDirectory;
 using Lines = std::vector<std::string>;
 
@@ -65,13 +69,7 @@ TEST_F(OoclTool, ConvertsSavesWarnsAndReturnsTheResult) {
               "Origins not found in port_codes.xlsx and destinations not among the known "
               "labels:\n\"Xiamen\" (9 times)\n\"adl\" (3 times)\n");
     ASSERT_EQ(dialogs.requests().size(), 1u);
-    const FileRequest& request = dialogs.requests()[0];
-    EXPECT_EQ(request.startFolder, "/");
-    ASSERT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].label, "excel files");
-    EXPECT_EQ(request.filters[0].pattern, "*.xls");
-    EXPECT_EQ(request.filters[1].label, "all files");
-    EXPECT_EQ(request.filters[1].pattern, "*.*");
+    EXPECT_EQ(test::requestText(dialogs.requests()[0]), "/ | excel files *.xls | all files *.*");
 
     EXPECT_EQ(onDiskAtWarning,
               (Lines{"OOCL.SB.2021.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls"}))
@@ -114,100 +112,39 @@ TEST_F(OoclTool, NumberInColumnEOfThePortTableIsAccepted) {
     EXPECT_EQ(result.unresolved.front(), (UnresolvedText{"Shanghai/Ningbo", 12}));
 }
 
-enum class Table { Fixture, Missing, NotAWorkbook };
-
-struct FailureCase {
-    const char* name;
-    const char* fixture;  // nullptr: a text file that is no workbook; "": the dialog is cancelled
-    Table table;
-    const char* cause;  // part of what()
-};
-
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
-class OoclToolFailure : public OoclTool, public testing::WithParamInterface<FailureCase> {};
-
-TEST_P(OoclToolFailure, FailsBeforeWritingAnything) {
-    const FailureCase& c = GetParam();
-    switch (c.table) {
-        case Table::Fixture:
-            portTable(kFixtures / "port_codes.xlsx");
-            break;
-        case Table::Missing:
-            break;
-        case Table::NotAWorkbook:
-            std::ofstream(folder_.path() / kPortCodesFile) << "Code,Name\nCNSHA,SHANGHAI\n";
-            break;
-    }
-    fs::create_directories(rates_);
-    std::string answer;
-    if (c.fixture == nullptr) {
-        answer = (rates_ / "OOCL.xlsx").string();
-        std::ofstream(answer) << "not a workbook";
-    } else if (*c.fixture != '\0') {
-        answer = source(c.fixture, std::string("OOCL") + fs::path(c.fixture).extension().string())
-                     .string();
-    }
-    const Lines before = rateFiles();
-    ScriptedDialogs dialogs({answer});
-    try {
-        Excel_OOCL(dialogs);
-        FAIL() << "no failure";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(rateFiles(), before);
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select OOCL excel file"}));
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, OoclToolFailure,
-    testing::Values(
-        FailureCase{"NotAWorkbook", nullptr, Table::Fixture, "not a workbook"},
-        FailureCase{"Cancelled", "", Table::Fixture, ""},
-        FailureCase{"PortTableMissing", "oocl_realistic.xlsx", Table::Missing, "port_codes.xlsx"},
-        FailureCase{"PortTableNotAWorkbook", "oocl_realistic.xlsx", Table::NotAWorkbook,
-                    "port_codes.xlsx"},
-        // The table is read before the chosen file is opened.
-        FailureCase{"PortTableMissingAndNotAWorkbook", nullptr, Table::Missing, "port_codes.xlsx"},
-        FailureCase{"PortTableMissingAndCancelled", "", Table::Missing, "port_codes.xlsx"},
-        FailureCase{"LegacyXls", "oocl_realistic.xls", Table::Fixture,
-                    "expected an OOXML workbook (.xlsx)"},
-        FailureCase{"NoOrigin", "oocl_no_origin.xlsx", Table::Fixture, "no cell holds \"Origin\""},
-        FailureCase{"NoEndRow", "oocl_no_end_row.xlsx", Table::Fixture, "no end row"},
-        FailureCase{"NoSbRates", "oocl_no_sb_rates.xlsx", Table::Fixture,
-                    "expected a sheet named \"SB Rates\""},
-        FailureCase{"WideMergedRange", "oocl_wide_merged_range.xlsx", Table::Fixture,
-                    "found \"AA5\""},
-        FailureCase{"OriginSearchPastEnd", "oocl_origin_search_past_end.xlsx", Table::Fixture,
-                    "reaches below the sheet's last row"},
-        FailureCase{"RangeWithoutOrigin", "oocl_range_without_origin.xlsx", Table::Fixture,
-                    "cell B11: expected an origin"},
-        FailureCase{"NarrowSheet", "oocl_narrow_sheet.xlsx", Table::Fixture,
-                    "cell I5: expected the validity in column I"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(OoclTool, MissingIconFailsBeforeTheDialog) {
-    ScriptedDialogs dialogs({"/nowhere/OOCL.xlsx"});
-    dialogs.iconMissing();
-    EXPECT_ANY_THROW(Excel_OOCL(dialogs));
-    EXPECT_TRUE(dialogs.requests().empty());
-}
-
-// A CubicValues name that cannot be replaced fails the save before the
-// Filled workbook is put in place.
-TEST_F(OoclTool, CubicValuesThatCannotBeSavedLeavesNoFilled) {
-    portTable(kFixtures / "port_codes.xlsx");
-    const fs::path sheet = source("oocl_realistic.xlsx", "OOCL.xlsx");
-    fs::create_directories(rates_ / "OOCL_CubicValues.xls" / "occupied");
-    ScriptedDialogs dialogs({sheet.string()});
-    EXPECT_ANY_THROW(Excel_OOCL(dialogs));
-    // Checked before the first rename: no new Filled beside an old CubicValues.
-    EXPECT_FALSE(fs::exists(rates_ / "OOCL_Filled.xls"));
-    for (const auto& entry : fs::directory_iterator(rates_))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
-    EXPECT_TRUE(dialogs.boxes().empty());
-}
+    OOCL, ConverterToolFailure,
+    testing::Values(ToolFailure{test::ooclTool(), "NotAWorkbook", nullptr, PortTable::Fixture,
+                                "not a workbook"},
+                    ToolFailure{test::ooclTool(), "Cancelled", "", PortTable::Fixture, ""},
+                    ToolFailure{test::ooclTool(), "PortTableMissing", "oocl_realistic.xlsx",
+                                PortTable::Missing, "port_codes.xlsx"},
+                    ToolFailure{test::ooclTool(), "PortTableNotAWorkbook", "oocl_realistic.xlsx",
+                                PortTable::NotAWorkbook, "port_codes.xlsx"},
+                    // The table is read before the chosen file is opened.
+                    ToolFailure{test::ooclTool(), "PortTableMissingAndNotAWorkbook", nullptr,
+                                PortTable::Missing, "port_codes.xlsx"},
+                    ToolFailure{test::ooclTool(), "PortTableMissingAndCancelled", "",
+                                PortTable::Missing, "port_codes.xlsx"},
+                    ToolFailure{test::ooclTool(), "LegacyXls", "oocl_realistic.xls",
+                                PortTable::Fixture, "expected an OOXML workbook (.xlsx)"},
+                    ToolFailure{test::ooclTool(), "NoOrigin", "oocl_no_origin.xlsx",
+                                PortTable::Fixture, "no cell holds \"Origin\""},
+                    ToolFailure{test::ooclTool(), "NoEndRow", "oocl_no_end_row.xlsx",
+                                PortTable::Fixture, "no end row"},
+                    ToolFailure{test::ooclTool(), "NoSbRates", "oocl_no_sb_rates.xlsx",
+                                PortTable::Fixture, "expected a sheet named \"SB Rates\""},
+                    ToolFailure{test::ooclTool(), "WideMergedRange", "oocl_wide_merged_range.xlsx",
+                                PortTable::Fixture, "found \"AA5\""},
+                    ToolFailure{test::ooclTool(), "OriginSearchPastEnd",
+                                "oocl_origin_search_past_end.xlsx", PortTable::Fixture,
+                                "reaches below the sheet's last row"},
+                    ToolFailure{test::ooclTool(), "RangeWithoutOrigin",
+                                "oocl_range_without_origin.xlsx", PortTable::Fixture,
+                                "cell B11: expected an origin"},
+                    ToolFailure{test::ooclTool(), "NarrowSheet", "oocl_narrow_sheet.xlsx",
+                                PortTable::Fixture, "cell I5: expected the validity in column I"}),
+    test::failureName);
 
 }  // namespace
 }  // namespace ratedesk

@@ -233,14 +233,8 @@ TEST(RateDifferenceTool, BothDialogsAskForExcelFilesFromTheRoot) {
     ScriptedDialogs both({(other.path() / "a.xls").string(), ""});
     EXPECT_ANY_THROW(comp(both));
     ASSERT_EQ(both.requests().size(), 2u);
-    for (const FileRequest& request : both.requests()) {
-        EXPECT_EQ(request.startFolder, "/");
-        ASSERT_EQ(request.filters.size(), 2u);
-        EXPECT_EQ(request.filters[0].label, "excel files");
-        EXPECT_EQ(request.filters[0].pattern, "*.xls");
-        EXPECT_EQ(request.filters[1].label, "all files");
-        EXPECT_EQ(request.filters[1].pattern, "*.*");
-    }
+    for (const FileRequest& request : both.requests())
+        EXPECT_EQ(test::requestText(request), "/ | excel files *.xls | all files *.*");
     EXPECT_EQ(other.fileNames(), Lines{"a.xls"});
 }
 

@@ -16,6 +16,13 @@ std::string_view boxKindName(BoxKind kind) {
     return "unknown";
 }
 
+std::string requestText(const FileRequest& request) {
+    std::string text = request.startFolder;
+    for (const FileFilter& filter : request.filters)
+        text += " | " + filter.label + " " + filter.pattern;
+    return text;
+}
+
 // Lives no longer than the ScriptedDialogs that made it.
 class ScriptedDialogs::Owner : public OwnerWindow {
   public:

@@ -85,4 +85,8 @@ class ScriptedDialogs : public Dialogs {
 
 std::string_view boxKindName(BoxKind kind);
 
+// A file dialog's start folder and filters in one line, to compare whole:
+// "/ | excel files *.xls | all files *.*".
+std::string requestText(const FileRequest& request);
+
 }  // namespace ratedesk::test

@@ -64,17 +64,9 @@ TEST(MismatchWarning, DetailsTakeTheConvertersHeading) {
 TEST(SourceDialogs, TitlesFiltersAndStartFolders) {
     const auto hyundai = sourceFileRequest(SourceDialog::Hyundai);
     EXPECT_EQ(hyundai.title, "Select Hyundai Excel Sheet");
-    ASSERT_EQ(hyundai.filters.size(), 2u);
-    EXPECT_EQ(hyundai.filters[0].label, "excel files");
-    EXPECT_EQ(hyundai.filters[0].pattern, "*.xls");
-    EXPECT_EQ(hyundai.filters[1].label, "all files");
-    EXPECT_EQ(hyundai.filters[1].pattern, "*.*");
-    EXPECT_EQ(hyundai.startFolder, "/");
-
-    const auto hapag = sourceFileRequest(SourceDialog::HAPAG);
-    ASSERT_EQ(hapag.filters.size(), 3u);
-    EXPECT_EQ(hapag.filters[1].pattern, "*.xlsx");
-    EXPECT_EQ(hapag.filters[1].label, "excel files");
+    EXPECT_EQ(test::requestText(hyundai), "/ | excel files *.xls | all files *.*");
+    EXPECT_EQ(test::requestText(sourceFileRequest(SourceDialog::HAPAG)),
+              "/ | excel files *.xls | excel files *.xlsx | all files *.*");
     EXPECT_EQ(sourceFileRequest(SourceDialog::RateFeeding).startFolder, "C:/");
 
     const std::pair<SourceDialog, const char*> titles[] = {

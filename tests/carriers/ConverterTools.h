@@ -1,0 +1,110 @@
+#pragma once
+
+// The converter tools that fail by throwing, as their shared tests drive
+// them: the suites here run for each tool named in a table, and each
+// carrier's own file instantiates ConverterToolFailure with its failures.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "template/Dialogs.h"
+#include "tests/carriers/ToolFolder.h"
+#include "tools/HapagTool.h"
+#include "tools/HsudTool.h"
+#include "tools/HyundaiTool.h"
+#include "tools/OoclTool.h"
+
+namespace ratedesk::test {
+
+struct ConverterTool {
+    const char* name;  // names the cases
+    std::filesystem::path fixtures;
+    const char* portTable;  // in fixtures; nullptr: the tool reads none
+    const char* sheet;      // a fixture the tool converts
+    std::string stem;       // the chosen sheet's name without extension, and so the outputs'
+    std::string dialogTitle;
+    const char* textFile;  // the name a text file that is no workbook is chosen under
+    std::function<void(Dialogs&)> run;
+
+    std::string filled() const { return stem + "_Filled.xls"; }
+    std::string cubicValues() const { return stem + "_CubicValues.xls"; }
+};
+
+inline void PrintTo(const ConverterTool& tool, std::ostream* os) { *os << tool.name; }
+
+inline const std::filesystem::path kCarrierFixtures(RATEDESK_FIXTURES_DIR);
+
+inline ConverterTool hsudTool() {
+    return {"HSUD",
+            kCarrierFixtures / "hsud",
+            "port_codes.xlsx",
+            "hsud_base.xlsx",
+            "SUD",
+            "Select HSUD Excel Sheet",
+            "SUD.xls",
+            [](Dialogs& dialogs) { Excel_HSUD(dialogs); }};
+}
+inline ConverterTool ooclTool() {
+    return {"OOCL",
+            kCarrierFixtures / "oocl",
+            "port_codes.xlsx",
+            "oocl_realistic.xlsx",
+            "OOCL",
+            "Select OOCL excel file",
+            "OOCL.xlsx",
+            [](Dialogs& dialogs) { Excel_OOCL(dialogs); }};
+}
+inline ConverterTool hapagTool() {
+    return {"HAPAG",           kCarrierFixtures / "hapag",
+            "port_codes.xlsx", "hapag_rates.xlsx",
+            "hapag",           "Select HAPAG Excel Sheet",
+            "rates.xlsx",      [](Dialogs& dialogs) { Excel_HAPAG(dialogs); }};
+}
+inline ConverterTool hyundaiTool() {
+    return {"Hyundai",   kCarrierFixtures / "hyundai",
+            nullptr,     "hyundai_rates.xlsx",
+            "HMM",       "Select Hyundai Excel Sheet",
+            "notes.xls", [](Dialogs& dialogs) { Excel_Hyunday(dialogs); }};
+}
+
+// The tool's fixtures, its port table in the working folder where it reads one.
+class ConverterToolTest : public ToolFolder, public testing::WithParamInterface<ConverterTool> {
+  protected:
+    ConverterToolTest() : ToolFolder(GetParam().fixtures) {}
+    const ConverterTool& tool() const { return GetParam(); }
+    void fixturePortTable() const {
+        if (tool().portTable) portTable(fixtures_ / tool().portTable);
+    }
+    std::filesystem::path fixtureSheet() const {
+        return source(tool().sheet,
+                      tool().stem + std::filesystem::path(tool().sheet).extension().string());
+    }
+};
+
+enum class PortTable { Fixture, Missing, NotAWorkbook, NumberInColumnE };
+
+// A run that fails before anything is written.
+struct ToolFailure {
+    ConverterTool tool;
+    const char* name;
+    const char* fixture;  // nullptr: a text file that is no workbook; "": the dialog is cancelled
+    PortTable table;
+    const char* cause;  // part of what()
+};
+
+inline void PrintTo(const ToolFailure& c, std::ostream* os) { *os << c.name; }
+
+class ConverterToolFailure : public ToolFolder, public testing::WithParamInterface<ToolFailure> {
+  protected:
+    ConverterToolFailure() : ToolFolder(GetParam().tool.fixtures) {}
+};
+
+inline std::string failureName(const testing::TestParamInfo<ToolFailure>& info) {
+    return info.param.name;
+}
+
+}  // namespace ratedesk::test

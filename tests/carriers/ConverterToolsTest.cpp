@@ -1,0 +1,99 @@
+// What the converter tools that fail by throwing do alike, for each of them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "template/PortCodes.h"
+#include "tests/carriers/ConverterTools.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace ratedesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ConverterTool;
+using test::ScriptedDialogs;
+using Lines = std::vector<std::string>;
+
+std::string toolName(const testing::TestParamInfo<ConverterTool>& info) { return info.param.name; }
+
+class ConverterToolIcon : public test::ConverterToolTest {};
+
+TEST_P(ConverterToolIcon, MissingIconFailsBeforeTheDialog) {
+    ScriptedDialogs dialogs({"/nowhere/" + tool().stem + ".xls"});
+    dialogs.iconMissing();
+    EXPECT_ANY_THROW(tool().run(dialogs));
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.unusedAnswers(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ConverterToolIcon,
+                         testing::Values(test::hsudTool(), test::ooclTool(), test::hyundaiTool()),
+                         toolName);
+
+class ConverterToolSave : public test::ConverterToolTest {};
+
+// A CubicValues name that cannot be replaced fails the save before the
+// Filled workbook is put in place.
+TEST_P(ConverterToolSave, CubicValuesThatCannotBeSavedLeavesNoFilled) {
+    fixturePortTable();
+    const fs::path sheet = fixtureSheet();
+    fs::create_directories(rates_ / tool().cubicValues() / "occupied");
+    ScriptedDialogs dialogs({sheet.string()});
+    EXPECT_ANY_THROW(tool().run(dialogs));
+    // Checked before the first rename: no new Filled beside an old CubicValues.
+    EXPECT_FALSE(fs::exists(rates_ / tool().filled()));
+    for (const auto& entry : fs::directory_iterator(rates_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".ratedesk-")) << entry.path();
+    EXPECT_TRUE(dialogs.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ConverterToolSave,
+                         testing::Values(test::hsudTool(), test::ooclTool(), test::hapagTool(),
+                                         test::hyundaiTool()),
+                         toolName);
+
+}  // namespace
+
+using test::ConverterToolFailure;
+
+// Instantiated by each carrier's tool test with its own failures.
+TEST_P(ConverterToolFailure, FailsBeforeWritingAnything) {
+    const test::ToolFailure& c = GetParam();
+    switch (c.table) {
+        case test::PortTable::Fixture:
+            portTable(fixtures_ / c.tool.portTable);
+            break;
+        case test::PortTable::Missing:
+            break;
+        case test::PortTable::NotAWorkbook:
+            std::ofstream(folder_.path() / kPortCodesFile) << "Code,Name\nCNSHA,Shanghai\n";
+            break;
+        case test::PortTable::NumberInColumnE:
+            portTable(fixtures_ / ".." / "ports" / "port_codes_number_name.xlsx");
+            break;
+    }
+    fs::create_directories(rates_);
+    std::string answer;
+    if (c.fixture == nullptr) {
+        answer = (rates_ / c.tool.textFile).string();
+        std::ofstream(answer) << "not a workbook";
+    } else if (*c.fixture != '\0') {
+        answer = source(c.fixture, c.tool.stem + fs::path(c.fixture).extension().string()).string();
+    }
+    ScriptedDialogs dialogs({answer});
+    try {
+        c.tool.run(dialogs);
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(rateFiles(), answer.empty() ? Lines{} : Lines{fs::path(answer).filename().string()});
+    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask " + c.tool.dialogTitle}));
+}
+
+}  // namespace ratedesk
