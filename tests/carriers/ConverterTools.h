@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "template/Dialogs.h"
 #include "tests/carriers/ToolFolder.h"
@@ -89,7 +90,6 @@ enum class PortTable { Fixture, Missing, NotAWorkbook, NumberInColumnE };
 
 // A run that fails before anything is written.
 struct ToolFailure {
-    ConverterTool tool;
     const char* name;
     const char* fixture;  // nullptr: a text file that is no workbook; "": the dialog is cancelled
     PortTable table;
@@ -98,13 +98,17 @@ struct ToolFailure {
 
 inline void PrintTo(const ToolFailure& c, std::ostream* os) { *os << c.name; }
 
-class ConverterToolFailure : public ToolFolder, public testing::WithParamInterface<ToolFailure> {
+// Instantiated with testing::Combine of one tool and its failures.
+class ConverterToolFailure
+    : public ToolFolder,
+      public testing::WithParamInterface<std::tuple<ConverterTool, ToolFailure>> {
   protected:
-    ConverterToolFailure() : ToolFolder(GetParam().tool.fixtures) {}
+    ConverterToolFailure() : ToolFolder(std::get<0>(GetParam()).fixtures) {}
 };
 
-inline std::string failureName(const testing::TestParamInfo<ToolFailure>& info) {
-    return info.param.name;
+inline std::string failureName(
+    const testing::TestParamInfo<ConverterToolFailure::ParamType>& info) {
+    return std::get<1>(info.param).name;
 }
 
 }  // namespace ratedesk::test

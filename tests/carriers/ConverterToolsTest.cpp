@@ -63,10 +63,10 @@ using test::ConverterToolFailure;
 
 // Instantiated by each carrier's tool test with its own failures.
 TEST_P(ConverterToolFailure, FailsBeforeWritingAnything) {
-    const test::ToolFailure& c = GetParam();
+    const auto& [tool, c] = GetParam();
     switch (c.table) {
         case test::PortTable::Fixture:
-            portTable(fixtures_ / c.tool.portTable);
+            portTable(fixtures_ / tool.portTable);
             break;
         case test::PortTable::Missing:
             break;
@@ -80,20 +80,20 @@ TEST_P(ConverterToolFailure, FailsBeforeWritingAnything) {
     fs::create_directories(rates_);
     std::string answer;
     if (c.fixture == nullptr) {
-        answer = (rates_ / c.tool.textFile).string();
+        answer = (rates_ / tool.textFile).string();
         std::ofstream(answer) << "not a workbook";
     } else if (*c.fixture != '\0') {
-        answer = source(c.fixture, c.tool.stem + fs::path(c.fixture).extension().string()).string();
+        answer = source(c.fixture, tool.stem + fs::path(c.fixture).extension().string()).string();
     }
     ScriptedDialogs dialogs({answer});
     try {
-        c.tool.run(dialogs);
+        tool.run(dialogs);
         FAIL() << "no failure";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
     }
     EXPECT_EQ(rateFiles(), answer.empty() ? Lines{} : Lines{fs::path(answer).filename().string()});
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask " + c.tool.dialogTitle}));
+    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask " + tool.dialogTitle}));
 }
 
 }  // namespace ratedesk
