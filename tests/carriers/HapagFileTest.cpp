@@ -22,11 +22,10 @@ namespace {
 
 using test::ExpectedSheet;
 using test::put;
+using test::T;
 using workbook::CellValue;
 
 const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "hapag";
-
-CellValue T(const char* text) { return std::string(text); }
 
 constexpr double kStart = 44256;   // 2021-03-01
 constexpr double kExpiry = 44286;  // 2021-03-31
@@ -118,10 +117,7 @@ TEST_P(HapagFiles, EmitsInOrderWithoutGapsAndMarksUnresolvedPortsOfLoading) {
     test::TempFolder folder;
     const OutputNames names = converterOutputNames((folder.path() / GetParam()).string());
     saveOutputs(out.filled, out.cubicValues, names, {});
-    RATEDESK_NEEDS_LINUX_TOOLS();
-    test::expectSameCells(test::openpyxlCells(names.filled), expectedFilled(), "Filled");
-    test::expectSameCells(test::openpyxlCells(names.cubicValues), expectedCubicValues(),
-                          "CubicValues");
+    test::expectReadBack(names, expectedFilled(), expectedCubicValues());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HapagFiles,

@@ -21,11 +21,10 @@ namespace {
 
 using test::ExpectedSheet;
 using test::put;
+using test::T;
 using workbook::CellValue;
 
 const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "msc";
-
-CellValue T(const char* text) { return std::string(text); }
 
 struct Port {
     const char* text;
@@ -111,10 +110,7 @@ TEST_P(MscFiles, BothSheetsShareTheRowsAndMarkPortsWithoutCode) {
     test::TempFolder folder;
     const OutputNames names = mscOutputNames((folder.path() / GetParam()).string());
     saveOutputs(out.filled, out.cubicValues, names, {});
-    RATEDESK_NEEDS_LINUX_TOOLS();
-    test::expectSameCells(test::openpyxlCells(names.filled), expectedFilled(), "Filled");
-    test::expectSameCells(test::openpyxlCells(names.cubicValues), expectedCubicValues(),
-                          "Cubicval");
+    test::expectReadBack(names, expectedFilled(), expectedCubicValues(), "Cubicval");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MscFiles, testing::Values("msc_rates.xlsx", "msc_rates.xls"),

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "template/OutputNames.h"
 #include "tests/carriers/ExpectedBook.h"
 #include "tests/support/OpenpyxlView.h"
 #include "workbook/CellRef.h"
@@ -94,6 +95,15 @@ inline void expectSameCells(const SeenCells& seen, const ExpectedSheet& expected
             EXPECT_EQ(s->second.fill, e->second.fill) << label << " " << ref;
         }
     }
+}
+
+// Both saved outputs as openpyxl reads them back, cell by cell, fills included.
+inline void expectReadBack(const OutputNames& names, const ExpectedSheet& filled,
+                           const ExpectedSheet& cubicValues,
+                           std::string_view cubicLabel = "CubicValues") {
+    RATEDESK_NEEDS_LINUX_TOOLS();
+    expectSameCells(openpyxlCells(names.filled), filled, "Filled");
+    expectSameCells(openpyxlCells(names.cubicValues), cubicValues, cubicLabel);
 }
 
 }  // namespace ratedesk::test
