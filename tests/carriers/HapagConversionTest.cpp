@@ -10,6 +10,7 @@
 #include "carriers/HapagLocations.h"
 #include "template/ConversionError.h"
 #include "tests/carriers/CellSheets.h"
+#include "tests/carriers/ExpectedBook.h"
 #include "workbook/WorkbookError.h"
 
 namespace ratedesk {
@@ -18,7 +19,7 @@ namespace {
 using test::sheetOf;
 using workbook::CellValue;
 
-CellValue T(const char* text) { return std::string(text); }
+using test::T;
 
 // Names in their first-comma form, as the loader gives them.
 PortCodeTable portTable() {

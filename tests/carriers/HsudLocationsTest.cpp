@@ -5,6 +5,7 @@
 
 #include "carriers/HsudLocations.h"
 #include "template/PortCodes.h"
+#include "tests/carriers/ExpectedBook.h"
 
 namespace ratedesk {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using workbook::CellValue;
 using Entries = std::vector<CellValue>;
 
-CellValue T(const char* text) { return std::string(text); }
+using test::T;
 
 // Names as the first-comma form leaves them: untrimmed, case as stored.
 PortCodeTable table(bool withEmptyName = false) {

@@ -9,6 +9,7 @@
 #include "carriers/HyundaiConverter.h"
 #include "template/ConversionError.h"
 #include "template/RateTemplate.h"
+#include "tests/carriers/ExpectedBook.h"
 #include "tests/carriers/HyundaiSheets.h"
 #include "workbook/WorkbookError.h"
 
@@ -21,7 +22,7 @@ using workbook::DateSystem;
 using workbook::NewWorkbook;
 using Cells = std::map<std::size_t, CellValue>;
 
-CellValue T(const char* text) { return std::string(text); }
+using test::T;
 
 // Every column from 1 to lastCol holds exactly what `expected` says, and no
 // cell has a fill.

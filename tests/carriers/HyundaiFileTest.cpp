@@ -12,6 +12,7 @@
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
 #include "template/Saving.h"
+#include "tests/carriers/ExpectedBook.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/support/TempFolder.h"
 #include "workbook/CellRef.h"
@@ -24,7 +25,7 @@ using workbook::CellValue;
 
 const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "hyundai";
 
-CellValue T(const char* text) { return std::string(text); }
+using test::T;
 
 struct Line {
     CellValue port;

@@ -9,6 +9,7 @@
 #include "carriers/MscConverter.h"
 #include "template/ConversionError.h"
 #include "tests/carriers/CellSheets.h"
+#include "tests/carriers/ExpectedBook.h"
 #include "workbook/WorkbookError.h"
 
 namespace ratedesk {
@@ -17,7 +18,7 @@ namespace {
 using test::sheetOf;
 using workbook::CellValue;
 
-CellValue T(const char* text) { return std::string(text); }
+using test::T;
 
 TEST(MscFinders, HeadingRowIsTheFirstOccurrence) {
     const workbook::Sheet sheet = sheetOf(

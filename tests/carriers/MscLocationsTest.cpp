@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "carriers/MscLocations.h"
+#include "tests/carriers/ExpectedBook.h"
 
 namespace ratedesk {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using workbook::CellValue;
 using Values = std::vector<std::string>;
 
-CellValue T(const char* text) { return std::string(text); }
+using test::T;
 
 TEST(MscLocations, ValueSeparatorCases) {
     const std::pair<const char*, Values> cases[] = {

@@ -10,6 +10,7 @@
 #include "template/ConversionError.h"
 #include "template/PortCodes.h"
 #include "tests/carriers/CellSheets.h"
+#include "tests/carriers/ExpectedBook.h"
 #include "workbook/CellRef.h"
 
 namespace ratedesk {
@@ -18,7 +19,7 @@ namespace {
 using workbook::CellValue;
 using Codes = std::vector<CellValue>;
 
-CellValue T(const char* text) { return std::string(text); }
+using test::T;
 
 // Names in the whole-text form, as the users keep them for OOCL origins.
 PortCodeTable table(bool withEmptyName = false) {
