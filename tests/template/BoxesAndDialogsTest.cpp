@@ -82,6 +82,8 @@ TEST(SourceDialogs, TitlesFiltersAndStartFolders) {
 }
 
 TEST(RateTemplate, FilledWorkbookHoldsTheHeadingsInRowOne) {
+    // Written out again on purpose: the rate import reads these names, so a
+    // slip in the template's own list must show here.
     const std::vector<std::string> headings{"Origin",     "Dest.",       "Via",
                                             "Mode",       "Curr.",       "Carrier Organisation",
                                             "Cont/ULD",   "Cont.Class",  "Srv.Lvl.",
