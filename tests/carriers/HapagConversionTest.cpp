@@ -17,9 +17,8 @@ namespace ratedesk {
 namespace {
 
 using test::sheetOf;
-using workbook::CellValue;
-
 using test::T;
+using workbook::CellValue;
 
 // Names in their first-comma form, as the loader gives them.
 PortCodeTable portTable() {

@@ -10,10 +10,9 @@
 namespace ratedesk {
 namespace {
 
+using test::T;
 using workbook::CellValue;
 using Entries = std::vector<CellValue>;
-
-using test::T;
 
 // Names as the first-comma form leaves them: untrimmed, case as stored.
 PortCodeTable table(bool withEmptyName = false) {

@@ -17,12 +17,11 @@ namespace ratedesk {
 namespace {
 
 using test::HyundaiSheet;
+using test::T;
 using workbook::CellValue;
 using workbook::DateSystem;
 using workbook::NewWorkbook;
 using Cells = std::map<std::size_t, CellValue>;
-
-using test::T;
 
 // Every column from 1 to lastCol holds exactly what `expected` says, and no
 // cell has a fill.

@@ -21,11 +21,10 @@
 namespace ratedesk {
 namespace {
 
+using test::T;
 using workbook::CellValue;
 
 const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "hyundai";
-
-using test::T;
 
 struct Line {
     CellValue port;

@@ -16,9 +16,8 @@ namespace ratedesk {
 namespace {
 
 using test::sheetOf;
-using workbook::CellValue;
-
 using test::T;
+using workbook::CellValue;
 
 TEST(MscFinders, HeadingRowIsTheFirstOccurrence) {
     const workbook::Sheet sheet = sheetOf(
@@ -109,19 +108,25 @@ TEST(MscConversion, DeletedLinesReadOnlyTheirRate) {
     EXPECT_EQ(out.filled.lastRow(), 1u);
 }
 
+// One rate line on the fourth sheet: the ports of load, of discharge and the
+// sizes as given, a rate of 1.
+workbook::Workbook oneLine(const char* load, const char* discharge, const char* sizes) {
+    return workbookOf({{"A1", T("Effective from:")},
+                       {"C1", 1.0},
+                       {"C2", 2.0},
+                       {"G3", T("Port(s) of load")},
+                       {"G4", T(load)},
+                       {"K4", T(discharge)},
+                       {"N4", T(sizes)},
+                       {"P4", 1.0},
+                       {"Z4", T("")},
+                       {"A5", T("end")}},
+                      kEmptySixth);
+}
+
 TEST(MscConversion, SizesAreMappedExactly) {
     const workbook::Workbook book =
-        workbookOf({{"A1", T("Effective from:")},
-                    {"C1", 1.0},
-                    {"C2", 2.0},
-                    {"G3", T("Port(s) of load")},
-                    {"G4", T("Busan")},
-                    {"K4", T("Genoa")},
-                    {"N4", T("20DV,40DV,20TK,40TK,40HC,45HC,20dv, 20DV ,40DV2")},
-                    {"P4", 1.0},
-                    {"Z4", T("")},
-                    {"A5", T("end")}},
-                   kEmptySixth);
+        oneLine("Busan", "Genoa", "20DV,40DV,20TK,40TK,40HC,45HC,20dv, 20DV ,40DV2");
     const MscConversion out = convertMsc(book, getPortSheetValue(kPortCodes));
     const std::vector<const char*> expected{"20GP", "40GP", "20TK", "40TK", "40HC",
                                             "45HC", "20dv", "20GP", "40DV2"};
@@ -134,17 +139,7 @@ TEST(MscConversion, SizesAreMappedExactly) {
 // Every cell given " (NO CODE)" is marked; the names go to the unresolved
 // list once per marked cell, without the blank that led the marker.
 TEST(MscConversion, UnresolvedNamesAreMarkedAndListed) {
-    const workbook::Workbook book = workbookOf({{"A1", T("Effective from:")},
-                                                {"C1", 1.0},
-                                                {"C2", 2.0},
-                                                {"G3", T("Port(s) of load")},
-                                                {"G4", T("Busan,Jebel Ali")},
-                                                {"K4", T("Genoa,Piraeus")},
-                                                {"N4", T("20DV")},
-                                                {"P4", 1.0},
-                                                {"Z4", T("")},
-                                                {"A5", T("end")}},
-                                               kEmptySixth);
+    const workbook::Workbook book = oneLine("Busan,Jebel Ali", "Genoa,Piraeus", "20DV");
     const MscConversion out = convertMsc(book, getPortSheetValue(kPortCodes));
     ASSERT_EQ(out.rowsEmitted, 4u);
     EXPECT_EQ(out.filled.value(3, 2), std::optional<CellValue>(T("Piraeus ")));

@@ -11,10 +11,9 @@
 namespace ratedesk {
 namespace {
 
+using test::T;
 using workbook::CellValue;
 using Values = std::vector<std::string>;
-
-using test::T;
 
 TEST(MscLocations, ValueSeparatorCases) {
     const std::pair<const char*, Values> cases[] = {

@@ -16,10 +16,9 @@
 namespace ratedesk {
 namespace {
 
+using test::T;
 using workbook::CellValue;
 using Codes = std::vector<CellValue>;
-
-using test::T;
 
 // Names in the whole-text form, as the users keep them for OOCL origins.
 PortCodeTable table(bool withEmptyName = false) {
