@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "app/forms/WindowChrome.h"
-#include "template/ProgramFiles.h"
+#include "app/system/ProgramFiles.h"
 
 namespace ratedesk {
 

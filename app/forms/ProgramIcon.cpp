@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "template/ProgramFiles.h"
+#include "app/system/ProgramFiles.h"
 
 namespace ratedesk {
 

@@ -30,6 +30,11 @@ std::optional<std::string> environmentVariable(const char* name);
 std::filesystem::path userConfigFolder();
 std::filesystem::path userDataFolder();
 
+// The folder installed with the program (Linux: <prefix>/share/ratedesk
+// beside <prefix>/bin; Windows: the program's own folder); empty when the
+// program's own path cannot be read.
+std::filesystem::path installedDataFolder();
+
 // The program's arguments as UTF-8, whatever the system's code page (on
 // Windows argv holds only what the ANSI code page can say).
 std::vector<std::string> programArguments(int argc, char** argv);

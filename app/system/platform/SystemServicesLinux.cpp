@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <system_error>
 
 #include "app/system/SystemServices.h"
 
@@ -66,5 +67,12 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 void useBinaryStandardStreams() {}
 
 void closeOwnConsoleWindow() {}
+
+std::filesystem::path installedDataFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || program.empty()) return {};
+    return program.parent_path().parent_path() / "share" / "ratedesk";
+}
 
 }  // namespace ratedesk

@@ -103,4 +103,15 @@ void closeOwnConsoleWindow() {
     if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
 }
 
+std::filesystem::path installedDataFolder() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) return std::filesystem::path(buffer.data()).parent_path();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 }  // namespace ratedesk

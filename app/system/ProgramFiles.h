@@ -8,14 +8,9 @@ namespace ratedesk {
 // The program's own files, the forms and the icon, are read from the
 // working directory, as users keep them beside their port-code table; a
 // program started from a desktop menu runs in the home folder, so they are
-// looked for next in the folder installed with the program (Linux:
-// <prefix>/share/ratedesk beside <prefix>/bin; Windows: the program's own
-// folder). The port-code table is the users' and stays in the working
-// directory only.
-
-// The folder installed with the program; empty when the program's own
-// path cannot be read.
-std::filesystem::path installedDataFolder();
+// looked for next in the folder installed with the program
+// (`installedDataFolder`). The port-code table is the users' and stays in
+// the working directory only.
 
 // name in the working directory when it is there, else in the installed
 // folder when it is there, else name itself (the working directory's, for
