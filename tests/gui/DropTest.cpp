@@ -18,7 +18,7 @@
 
 #include "app/gui/Window.h"
 #include "app/joblog/JobLog.h"
-#include "tests/login/GuiTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace ratedesk {

@@ -7,7 +7,7 @@
 
 #include "app/forms/FormBuilder.h"
 #include "app/forms/FormLoader.h"
-#include "tests/login/GuiTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 
 namespace ratedesk {
 namespace {

@@ -23,7 +23,7 @@
 #include "app/jobs/ToolTable.h"
 #include "app/login/UI.h"
 #include "robot/input/RecordingInput.h"
-#include "tests/login/GuiTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "tests/gui/XWindows.h"
-#include "tests/login/GuiTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 

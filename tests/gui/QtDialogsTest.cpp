@@ -15,7 +15,7 @@
 
 #include "app/gui/QtDialogs.h"
 #include "template/SourceDialogs.h"
-#include "tests/login/GuiTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 
 namespace ratedesk {
 namespace {

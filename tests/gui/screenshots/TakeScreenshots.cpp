@@ -13,7 +13,7 @@
 #include "app/forms/WindowChrome.h"
 #include "app/gui/Window.h"
 #include "app/login/UI.h"
-#include "tests/login/GuiTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace ratedesk {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/ConverterJob.h"
+#include "tests/app/jobs/ConverterJob.h"
 
 namespace ratedesk {
 namespace {

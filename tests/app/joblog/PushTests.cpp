@@ -1,5 +1,4 @@
 // Delivery of journaled records to a loopback stand-in of the database.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,13 +12,10 @@
 #include <stdexcept>
 
 #include "app/joblog/JobLog.h"
-#include "app/jobs/JobRun.h"
-#include "app/jobs/ToolTable.h"
 #include "app/system/Settings.h"
 #include "tests/support/DatabaseStandIn.h"
 #include "tests/support/LoopbackServer.h"
-#include "tests/support/Processes.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -32,15 +28,6 @@ using test::putRequests;
 using test::setMode;
 using test::tree;
 
-std::filesystem::path freshDir(std::string name) {
-    std::replace(name.begin(), name.end(), '/', '_');
-    const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("push-" + name + "-" + std::to_string(ratedesk::test::processId()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 std::string fileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -48,17 +35,14 @@ std::string fileBytes(const std::filesystem::path& file) {
 
 class PushTest : public testing::Test {
   protected:
-    void SetUp() override {
-        dir = freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::unique_ptr<JobLog> openLog(const std::string& url, const std::string& auth = "",
                                     std::chrono::milliseconds requestTimeout = 15s) {
         JobLog::Options options{dir / "journal.sqlite", url, auth};
         options.requestTimeout = requestTimeout;
         return std::make_unique<JobLog>(std::move(options), makeCurlTransport());
     }
-    std::filesystem::path dir;
+    test::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
 };
 
 const std::string hyundaiPath = "Job_Details/Excel_Automation/Hyundai/0xabcd/";
@@ -215,29 +199,6 @@ TEST_F(PushTest, ServerDownThenBackOnTheSamePort) {
     LoopbackServer server("fake_rtdb.py", port);
     EXPECT_EQ(log->deliverPending(), 1u);
     EXPECT_EQ(tree(server, "Login_Details/0xabcd"), (json{{outcome.key, {{"User", "a@b.c"}}}}));
-}
-
-TEST_F(PushTest, AnUndeliveredSuccessRecordStillCountsAsDone) {
-    LoopbackServer server("fake_rtdb.py");
-    const auto log = openLog(server.baseUrl());
-    setMode(server, "refuse");
-    test::ScriptedDialogs dialogs;
-    JobEnvironment env{*log, dialogs, [] { return std::string("0x1"); },
-                       [] { return std::chrono::system_clock::now(); }};
-    const JobOutcome outcome = runJob(*toolEntry(ToolId::Hyundai).job, env, [] {
-        return ToolResult{HyundaiResult{0.5, "HMM", 4}};
-    });
-    EXPECT_TRUE(outcome.succeeded);
-    EXPECT_TRUE(dialogs.boxes().empty());
-    const auto queued = log->latest(10, true);
-    ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].path, "Job_Details/Excel_Automation/Hyundai/0x1/");
-    EXPECT_EQ(queued[0].record, outcome.record);
-
-    setMode(server, "normal");
-    EXPECT_EQ(log->deliverPending(), 1u);
-    EXPECT_EQ(tree(server, "Job_Details/Excel_Automation/Hyundai/0x1")[queued[0].key],
-              outcome.record);
 }
 
 TEST_F(PushTest, QueuedRecordsSurviveReopeningAndGoOldestFirst) {

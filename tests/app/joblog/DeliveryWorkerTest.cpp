@@ -1,6 +1,5 @@
 // The job log's background delivery and its journal, against the loopback
 // stand-in of the database.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -13,8 +12,9 @@
 #include "app/joblog/JobLog.h"
 #include "app/joblog/Journal.h"
 #include "app/joblog/Timestamp.h"
+#include "tests/support/DatabaseStandIn.h"
 #include "tests/support/LoopbackServer.h"
-#include "tests/support/Processes.h"
+#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -23,43 +23,16 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 using test::LoopbackServer;
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-json call(const std::string& method, const std::string& url, const std::string& body = "") {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   curl_easy_cleanup);
-    std::string reply;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (!body.empty()) curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("request to " + url);
-    return json::parse(reply);
-}
-
-void setMode(const LoopbackServer& server, const std::string& mode, double delay = 0) {
-    call("PUT", server.baseUrl() + "/.control.json",
-         json{{"mode", mode}, {"status", 500}, {"delay", delay}}.dump());
-}
+using test::putRequests;
+using test::setMode;
 
 std::vector<std::string> putPaths(const LoopbackServer& server) {
     std::vector<std::string> paths;
-    for (const json& r : call("GET", server.baseUrl() + "/.requests.json"))
-        if (r["method"] == "PUT") paths.push_back(r["path"]);
+    for (const json& r : putRequests(server)) paths.push_back(r["path"]);
     return paths;
 }
 
-std::size_t putCount(const LoopbackServer& server) {
-    std::size_t puts = 0;
-    for (const json& r : call("GET", server.baseUrl() + "/.requests.json"))
-        if (r["method"] == "PUT") ++puts;
-    return puts;
-}
+std::size_t putCount(const LoopbackServer& server) { return putRequests(server).size(); }
 
 // Polls until the stand-in has seen at least n writes (it tells, no clock does).
 void waitForPuts(const LoopbackServer& server, std::size_t n) {
@@ -71,16 +44,6 @@ const std::string path = "Job_Details/Excel_Automation/Hyundai/0xabcd/";
 
 class DeliveryWorker : public testing::Test {
   protected:
-    void SetUp() override {
-        dir = std::filesystem::path(testing::TempDir()) /
-              ("worker-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(ratedesk::test::processId()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::unique_ptr<JobLog> openLog(const std::string& url, bool background = true,
                                     std::chrono::milliseconds requestTimeout = 15s) {
         JobLog::Options options{.journalFile = dir / "journal.sqlite",
@@ -103,10 +66,11 @@ class DeliveryWorker : public testing::Test {
         return pushed;
     }
     json stored(const LoopbackServer& server) {
-        return call("GET", server.baseUrl() + "/Job_Details/Excel_Automation/Hyundai/0xabcd.json");
+        return test::tree(server, "Job_Details/Excel_Automation/Hyundai/0xabcd");
     }
 
-    std::filesystem::path dir;
+    test::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
 };
 
 TEST_F(DeliveryWorker, DeliversInTheBackgroundOnceTheDatabaseIsBack) {
@@ -167,7 +131,7 @@ TEST_F(DeliveryWorker, RecordsInFlightAtExitAreNeitherLostNorDoubled) {
 // waits the database out: each lands, once.
 TEST_F(DeliveryWorker, ASlowDatabaseIsWaitedOutWithoutHoldingBackTheOthers) {
     LoopbackServer server("fake_rtdb.py");
-    setMode(server, "slow", 0.5);
+    test::setSlow(server, 0.5);
     const std::vector<PushOutcome> queued = leftQueued(server.baseUrl(), 3);
     const auto log = openLog(server.baseUrl(), true, 200ms);
     for (const PushOutcome& record : queued)
@@ -268,9 +232,8 @@ TEST_F(DeliveryWorker, ALockOnTheJournalIsWaitedFor) {
 }
 
 TEST(JournalHistory, PruningDropsOnlyOldDeliveredRecords) {
-    const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("history-" + std::to_string(ratedesk::test::processId()));
-    std::filesystem::remove_all(dir);
+    const test::TempFolder folder;
+    const auto dir = folder.path() / "history";
     const auto file = dir / "journal.sqlite";
     const std::string old = timestampText(std::chrono::system_clock::now() - 24h * 40);
     {
@@ -294,23 +257,18 @@ TEST(JournalHistory, PruningDropsOnlyOldDeliveredRecords) {
     EXPECT_EQ(keys.size(), 4u);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "k-old-delivered"), 0);
     EXPECT_EQ(keys[0], "k-old-pending");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(JournalFile, IsWrittenWithFullSynchronousCommits) {
-    const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("sync-" + std::to_string(ratedesk::test::processId()));
-    std::filesystem::remove_all(dir);
+    const test::TempFolder folder;
+    const auto dir = folder.path() / "sync";
     const Journal journal(dir / "journal.sqlite");
     EXPECT_EQ(journal.synchronousMode(), 2);  // FULL
-    std::filesystem::remove_all(dir);
 }
 
 TEST(JournalFile, ADamagedFileIsMovedAsideAndANewOneStarted) {
-    const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("damaged-" + std::to_string(ratedesk::test::processId()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
     const std::string garbage(8192, 'x');
     std::ofstream(dir / "journal.sqlite", std::ios::binary) << garbage;
 
@@ -330,16 +288,13 @@ TEST(JournalFile, ADamagedFileIsMovedAsideAndANewOneStarted) {
     ASSERT_EQ(aside.size(), 1u);
     std::ifstream kept(aside[0], std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
-    std::filesystem::remove_all(dir);
 }
 
 // A data folder that cannot be made (here: a file stands where it should
 // be) leaves the log working from memory, and says why.
 TEST(JournalFile, AJournalThatCannotBeKeptStillTakesRecords) {
-    const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("unkept-" + std::to_string(ratedesk::test::processId()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
     std::ofstream(dir / "blocked") << "a file, not a folder";
 
     JobLog log(JobLog::Options{.journalFile = dir / "blocked" / "journal.sqlite",
@@ -351,7 +306,6 @@ TEST(JournalFile, AJournalThatCannotBeKeptStillTakesRecords) {
     EXPECT_NE(log.journalProblem().find("blocked"), std::string::npos) << log.journalProblem();
     const PushOutcome pushed = log.push(path, json{{"n", 1}});
     EXPECT_EQ(log.entry(pushed.id)->record, (json{{"n", 1}}));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/login/AuthClient.h"
-#include "tests/login/GuiTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/Processes.h"
 
 namespace ratedesk {

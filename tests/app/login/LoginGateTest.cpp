@@ -13,7 +13,7 @@
 #include "app/forms/FormLoader.h"
 #include "app/joblog/JobLog.h"
 #include "app/login/UI.h"
-#include "tests/login/GuiTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 
 namespace ratedesk {
 namespace {
