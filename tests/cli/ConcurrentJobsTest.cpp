@@ -1,6 +1,5 @@
 // Many `ratedesk convert` processes at once, sharing one data folder and
 // one database that loses answers: the ground of a batch of conversions.
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/DatabaseStandIn.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
@@ -26,23 +26,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ratedesk::test::LoopbackServer;
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
+// The stand-in answers slowly while many jobs write to it.
 json call(const std::string& method, const std::string& url, const std::string& body = "") {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   curl_easy_cleanup);
-    std::string reply;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (!body.empty()) curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("request to " + url);
-    return json::parse(reply);
+    return ratedesk::test::standInRequest(method, url, body, std::chrono::seconds(30));
 }
 
 struct Job {

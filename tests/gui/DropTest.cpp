@@ -18,7 +18,7 @@
 
 #include "app/gui/Window.h"
 #include "app/joblog/JobLog.h"
-#include "tests/support/GuiTestSupport.h"
+#include "tests/gui/WindowTest.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace ratedesk {
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowDrop : public testing::Test {
+class WindowDrop : public test::WindowTest {
   protected:
     WindowDrop() {
         fs::copy_file(fixtures / "msc/port_codes.xlsx", folder.file("port_codes.xlsx"));
@@ -54,13 +54,6 @@ class WindowDrop : public testing::Test {
     }
 
     const fs::path fixtures = fs::path(RATEDESK_FIXTURES_DIR);
-    test::WorkingFolder folder;
-    std::unique_ptr<JobLog> log = folder.journalOnlyLog();
-    test::ScriptedDialogs dialogs;
-    JobEnvironment env{.log = *log,
-                       .dialogs = dialogs,
-                       .machineId = [] { return std::string("0x1"); },
-                       .now = [] { return std::chrono::system_clock::now(); }};
 };
 
 TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneSummaryBox) {

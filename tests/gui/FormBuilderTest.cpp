@@ -18,6 +18,17 @@ QByteArray form(const char* body) {
            "\n</ui>\n";
 }
 
+// The cause with which building document is refused.
+std::string refusalOf(const QByteArray& document, QWidget& parent) {
+    try {
+        buildForm(document, parent);
+    } catch (const FormError& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "built";
+    return {};
+}
+
 struct Refusal {
     const char* construct;
     const char* body;
@@ -144,12 +155,8 @@ TEST(FormBuilder, RefusesWhatItDoesNotTakeNamingTheElementAndLine) {
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.construct);
         QWidget parent;
-        try {
-            buildForm(form(refusal.body), parent);
-            ADD_FAILURE() << "built";
-        } catch (const FormError& e) {
-            EXPECT_NE(std::string(e.what()).find(refusal.cause), std::string::npos) << e.what();
-        }
+        const std::string refused = refusalOf(form(refusal.body), parent);
+        EXPECT_NE(refused.find(refusal.cause), std::string::npos) << refused;
         // Refused before anything was made.
         EXPECT_TRUE(parent.children().isEmpty());
     }
@@ -177,12 +184,8 @@ TEST(FormBuilder, RefusesDocumentTypesBrokenXmlAndEndlessNesting) {
     for (const auto& [document, cause] : documents) {
         SCOPED_TRACE(document.substr(0, 80));
         QWidget parent;
-        try {
-            buildForm(QByteArray::fromStdString(document), parent);
-            ADD_FAILURE() << "built";
-        } catch (const FormError& e) {
-            EXPECT_NE(std::string(e.what()).find(cause), std::string::npos) << e.what();
-        }
+        const std::string refused = refusalOf(QByteArray::fromStdString(document), parent);
+        EXPECT_NE(refused.find(cause), std::string::npos) << refused;
     }
 }
 

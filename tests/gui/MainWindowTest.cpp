@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "app/forms/FormLoader.h"
@@ -23,6 +24,8 @@
 #include "app/jobs/ToolTable.h"
 #include "app/login/UI.h"
 #include "robot/input/RecordingInput.h"
+#include "tests/gui/WindowTest.h"
+#include "tests/support/DatabaseStandIn.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -34,7 +37,7 @@ namespace fs = std::filesystem;
 using test::ModalWatcher;
 using test::WorkingFolder;
 
-class MainWindow : public testing::Test {
+class MainWindow : public test::WindowTest {
   protected:
     static QFrame& frame(Window& window, const char* name) {
         QFrame* frame = window.findChild<QFrame*>(name);
@@ -46,14 +49,32 @@ class MainWindow : public testing::Test {
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-
-    WorkingFolder folder;
-    std::unique_ptr<JobLog> log = folder.journalOnlyLog();
-    test::ScriptedDialogs dialogs;
-    JobEnvironment env{.log = *log,
-                       .dialogs = dialogs,
-                       .machineId = [] { return std::string("0x1"); },
-                       .now = [] { return std::chrono::system_clock::now(); }};
+    // Runs the window as the program does; look is called on it once it is
+    // shown, and must close it.
+    void executeAndLook(const std::function<void(Window&)>& look) {
+        QTimer::singleShot(0, [&look] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
+                    look(*window);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no main window shown";
+            QApplication::quit();
+        });
+        int argc = 0;
+        Window::execute(env, argc, nullptr);
+    }
+    // Shows the Hyundai button's tooltip under the window's style sheet: the
+    // widget it is drawn in, or nullptr when none is shown.
+    static QWidget* showTooltip(Window& window) {
+        auto* button = window.findChild<QAbstractButton*>("btnHyundai");
+        QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(), button);
+        QWidget* tip = nullptr;
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other->inherits("QTipLabel") && other->isVisible()) tip = other;
+        return tip;
+    }
 };
 
 TEST_F(MainWindow, StartsFramelessAtItsPlaceWithBothFramesHiddenAndEveryTooltip) {
@@ -120,21 +141,12 @@ TEST_F(MainWindow, ExcelFrameOnceShownStaysShown) {
 }
 
 TEST_F(MainWindow, MinimiseKeepsTheWindowAndCloseEndsTheEventLoop) {
-    QTimer::singleShot(0, [] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
-                press(*window, "Bmin");
-                EXPECT_TRUE(window->isMinimized());
-                window->showNormal();
-                press(*window, "Bclose");
-                return;
-            }
-        }
-        ADD_FAILURE() << "no main window shown";
-        QApplication::quit();
-    });
-    int argc = 0;
-    Window::execute(env, argc, nullptr);  // returns once the window has closed
+    executeAndLook([](Window& window) {
+        press(window, "Bmin");
+        EXPECT_TRUE(window.isMinimized());
+        window.showNormal();
+        press(window, "Bclose");
+    });  // returns once the window has closed
     for (QWidget* top : QApplication::topLevelWidgets()) {
         EXPECT_EQ(qobject_cast<Window*>(top), nullptr);
     }
@@ -267,15 +279,14 @@ TEST_F(MainWindow, EachRecordedToolButtonRunsItsOwnJob) {
 // never answers cannot freeze the window.
 TEST_F(MainWindow, AJobDoesNotWaitForAHangingDatabase) {
     test::LoopbackServer database("fake_rtdb.py");
-    test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "hang"}}.dump());
+    test::setMode(database, "hang");
     JobLog::Options options{.journalFile = folder.file("hanging.sqlite"),
                             .databaseUrl = database.baseUrl(),
                             .databaseAuth = {},
                             .deliverInBackground = true};
     options.shutdownGrace = std::chrono::milliseconds(100);
     JobLog hanging(std::move(options), makeCurlTransport());
-    JobEnvironment hangingEnv{hanging, dialogs, [] { return std::string("0x1"); },
-                              [] { return std::chrono::system_clock::now(); }};
+    JobEnvironment hangingEnv = environmentFor(hanging);
     dialogs.answerFile("");
     Window window(hangingEnv);
     window.show();
@@ -294,28 +305,14 @@ TEST_F(MainWindow, AJobDoesNotWaitForAHangingDatabase) {
 TEST_F(MainWindow, TheTooltipIsDrawnAsItsStyleSheetSays) {
     QImage shown;
     int pointSize = 0;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
-                auto* button = window->findChild<QAbstractButton*>("btnHyundai");
-                QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(),
-                                   button);
-                for (QWidget* other : QApplication::topLevelWidgets()) {
-                    if (other->inherits("QTipLabel") && other->isVisible()) {
-                        shown = other->grab().toImage();
-                        pointSize = other->font().pointSize();
-                    }
-                }
-                QToolTip::hideText();
-                window->close();
-                return;
-            }
+    executeAndLook([&](Window& window) {
+        if (QWidget* tip = showTooltip(window)) {
+            shown = tip->grab().toImage();
+            pointSize = tip->font().pointSize();
         }
-        ADD_FAILURE() << "no main window shown";
-        QApplication::quit();
+        QToolTip::hideText();
+        window.close();
     });
-    int argc = 0;
-    Window::execute(env, argc, nullptr);
     ASSERT_FALSE(shown.isNull()) << "no tooltip shown";
     const QColor green(0, 128, 0);
     const int w = shown.width(), h = shown.height();
@@ -343,7 +340,7 @@ TEST_F(MainWindow, TheTooltipIsDrawnAsItsStyleSheetSays) {
 // them, and nothing once all are in.
 TEST_F(MainWindow, ALineSaysWhichJobRecordsWaitForTheDatabase) {
     test::LoopbackServer database("fake_rtdb.py");
-    test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "hang"}}.dump());
+    test::setMode(database, "hang");
     JobLog::Options options{.journalFile = folder.file("waiting.sqlite"),
                             .databaseUrl = database.baseUrl(),
                             .databaseAuth = {},
@@ -353,8 +350,7 @@ TEST_F(MainWindow, ALineSaysWhichJobRecordsWaitForTheDatabase) {
     options.shutdownGrace = std::chrono::milliseconds(100);
     options.requestTimeout = std::chrono::minutes(10);  // answered by no one until released
     JobLog waiting(std::move(options), makeCurlTransport());
-    JobEnvironment waitingEnv{waiting, dialogs, [] { return std::string("0x1"); },
-                              [] { return std::chrono::system_clock::now(); }};
+    JobEnvironment waitingEnv = environmentFor(waiting);
     Window window(waitingEnv);
     window.show();
     auto* line = window.findChild<QLabel*>(DeliveryLine::objectNameText);
@@ -376,67 +372,49 @@ TEST_F(MainWindow, ALineSaysWhichJobRecordsWaitForTheDatabase) {
     EXPECT_GE(inWindow.top(), frame(window, "excelFrame").mapTo(&window, QPoint(0, 0)).y() +
                                   frame(window, "excelFrame").height());
 
-    test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "normal"}}.dump());
+    test::setMode(database, "normal");
     EXPECT_TRUE(shows("1 job record refused: ratedesk log --retry")) << line->text().toStdString();
     // Legible (WCAG AA) on the panel it is drawn on.
     const QImage shown = window.grab().toImage();
     const QColor ground = shown.pixelColor(inWindow.right(), inWindow.center().y());
     EXPECT_GE(test::strongestContrast(shown, inWindow, ground), 4.5);
 
-    test::httpPut(database.baseUrl() + "/.control.json",
-                  nlohmann::json{{"mode", "refuse"}, {"status", 503}}.dump());
+    test::setMode(database, "refuse", 503);
     waiting.retryRefused();
     EXPECT_TRUE(shows("1 job record waiting for the database: HTTP 503"))
         << line->text().toStdString();
-    test::httpPut(database.baseUrl() + "/.control.json", nlohmann::json{{"mode", "normal"}}.dump());
+    test::setMode(database, "normal");
     EXPECT_TRUE(shows("1 job record refused: ratedesk log --retry")) << line->text().toStdString();
 }
 
 TEST_F(MainWindow, TooltipsAreLightOnDarkAndTheHeaderMovesTheWindow) {
-    QTimer::singleShot(0, [] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
-                // The tooltip as shown, under the window's style sheet.
-                auto* button = window->findChild<QAbstractButton*>("btnHyundai");
-                QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(),
-                                   button);
-                QWidget* tip = nullptr;
-                for (QWidget* other : QApplication::topLevelWidgets())
-                    if (other->inherits("QTipLabel") && other->isVisible()) tip = other;
-                if (tip == nullptr) {
-                    ADD_FAILURE() << "no tooltip shown";
-                } else {
-                    const QImage shown = tip->grab().toImage();
-                    int lightest = 0;
-                    for (int y = 0; y < shown.height(); ++y)
-                        for (int x = 0; x < shown.width(); ++x)
-                            lightest = std::max(lightest, QColor(shown.pixel(x, y)).lightness());
-                    EXPECT_LT(QColor(shown.pixel(1, 1)).lightness(), 80) << "background";
-                    EXPECT_GT(lightest, 200) << "text";
-                }
-                QToolTip::hideText();
-                const QPoint before = window->pos();
-                const QPoint grab = before + QPoint(120, 10);
-                QMouseEvent press(QEvent::MouseButtonPress, QPointF(120, 10), grab, Qt::LeftButton,
-                                  Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(window, &press);
-                QMouseEvent move(QEvent::MouseMove, QPointF(150, 30), grab + QPoint(30, 20),
-                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(window, &move);
-                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(150, 30),
-                                    grab + QPoint(30, 20), Qt::LeftButton, Qt::NoButton,
-                                    Qt::NoModifier);
-                QApplication::sendEvent(window, &release);
-                EXPECT_EQ(window->pos(), before + QPoint(30, 20));
-                window->close();
-                return;
-            }
+    executeAndLook([](Window& window) {
+        if (QWidget* tip = showTooltip(window); tip == nullptr) {
+            ADD_FAILURE() << "no tooltip shown";
+        } else {
+            const QImage shown = tip->grab().toImage();
+            int lightest = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    lightest = std::max(lightest, QColor(shown.pixel(x, y)).lightness());
+            EXPECT_LT(QColor(shown.pixel(1, 1)).lightness(), 80) << "background";
+            EXPECT_GT(lightest, 200) << "text";
         }
-        ADD_FAILURE() << "no main window shown";
-        QApplication::quit();
+        QToolTip::hideText();
+        const QPoint before = window.pos();
+        const QPoint grab = before + QPoint(120, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(120, 10), grab, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(150, 30), grab + QPoint(30, 20), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(150, 30), grab + QPoint(30, 20),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &release);
+        EXPECT_EQ(window.pos(), before + QPoint(30, 20));
+        window.close();
     });
-    int argc = 0;
-    Window::execute(env, argc, nullptr);
     const QPalette tips = QToolTip::palette();
     EXPECT_LT(tips.color(QPalette::ToolTipBase).lightness(), 80);
     EXPECT_EQ(tips.color(QPalette::ToolTipText), QColor(Qt::white));

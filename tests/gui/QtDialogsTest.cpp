@@ -39,6 +39,33 @@ const FileRequest hapagRequest{
     .filters = {{"excel files", "*.xls"}, {"excel files", "*.xlsx"}, {"all files", "*.*"}},
     .startFolder = "/"};
 
+// What the file dialog showed for a request before it was cancelled, and
+// what asking gave.
+struct CancelledFileDialog {
+    QString title, selectedFilter, directory;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::Directory;
+    std::string answer;
+};
+
+CancelledFileDialog cancelFileDialog(const FileRequest& request) {
+    QtDialogs dialogs;
+    const std::unique_ptr<OwnerWindow> owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    CancelledFileDialog seen;
+    ModalWatcher watcher([&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        seen.title = dialog->windowTitle();
+        seen.filters = dialog->nameFilters();
+        seen.selectedFilter = dialog->selectedNameFilter();
+        seen.directory = dialog->directory().absolutePath();
+        seen.mode = dialog->fileMode();
+        dialog->reject();
+    });
+    seen.answer = owner->askOpenFile(request);
+    return seen;
+}
+
 TEST(QtDialogs, OwnerWindowCarriesTheIconAndStaysHidden) {
     WorkingFolder folder;
     QtDialogs dialogs;
@@ -75,29 +102,15 @@ TEST(QtDialogs, MissingOrBrokenIconFailsBeforeAnyDialog) {
 
 TEST(QtDialogs, FileDialogShowsTitleFiltersAndStartFolderAndCancelGivesEmptyText) {
     WorkingFolder folder;
-    QtDialogs dialogs;
-    const std::unique_ptr<OwnerWindow> owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    QString title, selectedFilter, directory;
-    QStringList filters;
-    QFileDialog::FileMode mode = QFileDialog::Directory;
-    ModalWatcher watcher([&](QWidget& modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(&modal);
-        ASSERT_NE(dialog, nullptr);
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        selectedFilter = dialog->selectedNameFilter();
-        directory = dialog->directory().absolutePath();
-        mode = dialog->fileMode();
-        dialog->reject();
-    });
-    EXPECT_EQ(owner->askOpenFile(hapagRequest), "");
-    EXPECT_EQ(title, "Select HAPAG Excel Sheet");
-    EXPECT_EQ(filters,
+    const CancelledFileDialog seen = cancelFileDialog(hapagRequest);
+    EXPECT_EQ(seen.answer, "");
+    EXPECT_EQ(seen.title, "Select HAPAG Excel Sheet");
+    EXPECT_EQ(seen.filters,
               (QStringList{"excel files (*.xls)", "excel files (*.xlsx)", "all files (*.*)"}));
-    EXPECT_EQ(selectedFilter, "excel files (*.xls)");
+    EXPECT_EQ(seen.selectedFilter, "excel files (*.xls)");
     // "/": on Windows the root of the working folder's drive.
-    EXPECT_EQ(directory, QFileInfo("/").absoluteFilePath());
-    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(seen.directory, QFileInfo("/").absoluteFilePath());
+    EXPECT_EQ(seen.mode, QFileDialog::ExistingFile);
 }
 
 TEST(QtDialogs, AStartFolderThatDoesNotExistFallsBackToTheHomeFolder) {
@@ -105,18 +118,10 @@ TEST(QtDialogs, AStartFolderThatDoesNotExistFallsBackToTheHomeFolder) {
     GTEST_SKIP() << "C:/ is there on Windows; the dialog opens it as asked";
 #endif
     WorkingFolder folder;
-    QtDialogs dialogs;
-    const std::unique_ptr<OwnerWindow> owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    QString directory;
-    ModalWatcher watcher([&](QWidget& modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(&modal);
-        ASSERT_NE(dialog, nullptr);
-        directory = dialog->directory().absolutePath();
-        dialog->reject();
-    });
     // The rate feeding robot's "C:/", in a working folder without a "C:".
-    EXPECT_EQ(owner->askOpenFile(sourceFileRequest(SourceDialog::RateFeeding)), "");
-    EXPECT_EQ(directory, QDir::homePath());
+    const CancelledFileDialog seen = cancelFileDialog(sourceFileRequest(SourceDialog::RateFeeding));
+    EXPECT_EQ(seen.answer, "");
+    EXPECT_EQ(seen.directory, QDir::homePath());
 }
 
 TEST(QtDialogs, BoxesHaveTheirKindTitleTextAndOk) {

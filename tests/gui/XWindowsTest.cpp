@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/gui/XWindows.h"
+#include "tests/support/ChildProcess.h"
 
 // Last: Xlib's macros (None, Bool, ...) break gtest's headers.
 #include <X11/Xlib.h>
@@ -33,29 +34,18 @@ class WindowChurn {
             _exit(127);
         }
         close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-        close(out[0]);
-        if (line != "ready") {
-            stop();
+        if (test::firstLineFrom(out[0]) != "ready") {
+            test::endChild(pid_, SIGKILL);
             throw std::runtime_error("the window churn did not start");
         }
     }
-    ~WindowChurn() { stop(); }
+    ~WindowChurn() { test::endChild(pid_, SIGKILL); }
     WindowChurn(const WindowChurn&) = delete;
     WindowChurn& operator=(const WindowChurn&) = delete;
 
     pid_t pid() const { return pid_; }
 
   private:
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
     pid_t pid_ = -1;
 };
 

@@ -4,7 +4,6 @@
 // service, a working folder holding the real forms, and a watcher that
 // answers modal boxes.
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -26,41 +25,10 @@
 #include <vector>
 
 #include "app/joblog/JobLog.h"
+#include "tests/support/LoopbackRequest.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace ratedesk::test {
-
-inline std::size_t collectInto(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-// GET url, or POST body to it; throws when the server does not answer.
-inline std::string httpCall(const std::string& url, const std::string* postBody = nullptr) {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    std::string reply;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collectInto);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-    if (postBody != nullptr) curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, postBody->c_str());
-    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("no answer: " + url);
-    return reply;
-}
-
-// PUT body to url; throws when the server does not answer.
-inline std::string httpPut(const std::string& url, const std::string& body) {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    std::string reply;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, "PUT");
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collectInto);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("no answer: " + url);
-    return reply;
-}
 
 // tests/support/fake_auth.py on loopback.
 class FakeAuth {
@@ -72,13 +40,13 @@ class FakeAuth {
 
     // The bodies of the sign-in requests received so far.
     std::vector<std::string> requests() const {
-        return nlohmann::json::parse(httpCall(baseUrl() + "/__requests"))
+        return nlohmann::json::parse(loopbackRequest("GET", baseUrl() + "/__requests"))
             .get<std::vector<std::string>>();
     }
 
     void reply(int status, const std::string& body) {
         const std::string setting = nlohmann::json{{"status", status}, {"body", body}}.dump();
-        httpCall(baseUrl() + "/__reply", &setting);
+        loopbackRequest("POST", baseUrl() + "/__reply", setting);
     }
 
   private:

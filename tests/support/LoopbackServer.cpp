@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/ChildProcess.h"
+
 namespace ratedesk::test {
 
 ReservedPort::ReservedPort() {
@@ -69,10 +71,7 @@ void LoopbackServer::start(const std::string& script, std::vector<std::string> a
         _exit(127);
     }
     close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-    close(out[0]);
+    const std::string line = firstLineFrom(out[0]);
     try {
         port_ = std::stoi(line);
     } catch (...) {
@@ -81,13 +80,7 @@ void LoopbackServer::start(const std::string& script, std::vector<std::string> a
     }
 }
 
-void LoopbackServer::stop() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-}
+void LoopbackServer::stop() { endChild(pid_); }
 
 LoopbackServer::~LoopbackServer() { stop(); }
 

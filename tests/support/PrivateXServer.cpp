@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 namespace ratedesk::test {
 
 PrivateXServer::PrivateXServer(int width, int height) {
@@ -34,21 +36,14 @@ PrivateXServer::PrivateXServer(int width, int height) {
         _exit(127);
     }
     close(ready[1]);
-    std::string number;
-    char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(ready[0]);
+    const std::string number = firstLineFrom(ready[0]);
     if (number.empty()) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        endChild(pid_);
         throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
     }
     display_ = ":" + number;
 }
 
-PrivateXServer::~PrivateXServer() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-}
+PrivateXServer::~PrivateXServer() { endChild(pid_); }
 
 }  // namespace ratedesk::test

@@ -21,7 +21,9 @@ import argparse
 import json
 import sys
 import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
+
+from stand_in import StandInHandler, serve
 
 
 def main():
@@ -35,28 +37,13 @@ def main():
     state = {"status": options.status, "body": options.body, "requests": [],
              "hang": options.hang}
 
-    class Handler(BaseHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-        def reply(self, code, body, content_type="application/json"):
-            data = body.encode("utf-8")
-            self.send_response(code)
-            self.send_header("Content-Type", content_type)
-            self.send_header("Content-Length", str(len(data)))
-            self.end_headers()
-            self.wfile.write(data)
-
-        def read_body(self):
-            length = int(self.headers.get("Content-Length", "0"))
-            return self.rfile.read(length)
-
+    class Handler(StandInHandler):
         def do_GET(self):
             if self.path == "/__requests":
                 with lock:
-                    self.reply(200, json.dumps(state["requests"]))
+                    self.send_text(200, json.dumps(state["requests"]))
             else:
-                self.reply(404, "{}")
+                self.send_text(404, "{}")
 
         def do_POST(self):
             body = self.read_body()
@@ -65,7 +52,7 @@ def main():
                 with lock:
                     state["status"] = setting["status"]
                     state["body"] = setting["body"]
-                self.reply(200, "{}")
+                self.send_text(200, "{}")
                 return
             if self.path == "/__reset":
                 setting = json.loads(body)
@@ -73,12 +60,12 @@ def main():
                     state.update(status=setting.get("status", 200), requests=[],
                                  body=setting.get("body", '{"data": {"status": true}}'),
                                  hang=bool(setting.get("hang", False)))
-                self.reply(200, "{}")
+                self.send_text(200, "{}")
                 return
             # endswith: a request sent through this server as a proxy
             # carries the whole address as its path.
             if not self.path.endswith("/api/v1/users/test"):
-                self.reply(404, "{}")
+                self.send_text(404, "{}")
                 return
             with lock:
                 state["requests"].append(body.decode("utf-8", errors="replace"))
@@ -86,7 +73,7 @@ def main():
             if hang:
                 self.hold_until_client_leaves()
                 return
-            self.reply(status, text)
+            self.send_text(status, text)
 
         def hold_until_client_leaves(self):
             self.close_connection = True
@@ -96,13 +83,7 @@ def main():
             except OSError:
                 pass
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    print(server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    serve(ThreadingHTTPServer(("127.0.0.1", 0), Handler))
 
 
 if __name__ == "__main__":

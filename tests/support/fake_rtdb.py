@@ -27,8 +27,10 @@ import socket
 import sys
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote, urlsplit
+
+from stand_in import StandInHandler, serve
 
 
 class Database:
@@ -85,23 +87,11 @@ def bad_key(value):
     return None
 
 
-class Handler(BaseHTTPRequestHandler):
+class Handler(StandInHandler):
     protocol_version = "HTTP/1.1"
 
-    def log_message(self, *args):
-        pass
-
     def reply(self, status, value):
-        body = json.dumps(value).encode()
-        self.send_response(status)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def body(self):
-        length = int(self.headers.get("Content-Length", "0"))
-        return self.rfile.read(length) if length else b""
+        self.send_text(status, json.dumps(value))
 
     def target(self):
         url = urlsplit(self.path)
@@ -115,7 +105,7 @@ class Handler(BaseHTTPRequestHandler):
     def handle_data(self, method):
         db = self.server.db
         parts, auth = self.target()
-        raw = self.body() if method in ("PUT", "POST") else b""
+        raw = self.read_body() if method in ("PUT", "POST") else b""
         with db.lock:
             db.requests.append({"method": method, "path": self.path.split("?")[0], "auth": auth})
             mode, refuse_status, delay = db.mode, db.refuse_status, db.delay
@@ -198,7 +188,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_PUT(self):
         if self.path.startswith("/.control.json"):
-            control = json.loads(self.body() or b"{}")
+            control = json.loads(self.read_body() or b"{}")
             with self.server.db.lock:
                 self.server.db.mode = control.get("mode", "normal")
                 self.server.db.refuse_status = int(control.get("status", 500))
@@ -235,13 +225,8 @@ def main():
         server.socket = socket.socket(fileno=args.socket_fd)
         server.server_address = server.socket.getsockname()
         server.server_activate()
-    server.daemon_threads = True
     server.db = Database(args.require_auth)
-    print(server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    serve(server)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,6 @@
 // database that CTest starts on the Linux side (RATEDESK_TEST_DATABASE_URL).
 // The stand-in is shared by the cases of this one process, so each case
 // keeps to a machine path of its own and looks only at that.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,17 +12,13 @@
 
 #include "app/joblog/JobLog.h"
 #include "app/system/Settings.h"
+#include "tests/support/DatabaseStandIn.h"
 #include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
 
 using nlohmann::json;
-
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
 
 std::string databaseUrl() {
     const char* url = std::getenv("RATEDESK_TEST_DATABASE_URL");
@@ -34,19 +29,7 @@ std::string databaseUrl() {
 }
 
 json request(const std::string& method, const std::string& path, const std::string& body = "") {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   curl_easy_cleanup);
-    const std::string url = databaseUrl() + path;
-    std::string reply;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (!body.empty()) curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
-    if (curl_easy_perform(curl.get()) != CURLE_OK) throw std::runtime_error("no answer: " + url);
-    return json::parse(reply);
+    return test::standInRequest(method, databaseUrl() + path, body);
 }
 
 void setMode(const std::string& mode) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/jobs/ConverterJob.h"
@@ -96,51 +97,66 @@ TEST_P(RealisticSheetJob, SuccessRecordUnderTheCarriersPath) {
 INSTANTIATE_TEST_SUITE_P(Carriers, RealisticSheetJob, testing::ValuesIn(kRealisticSheets),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class HsudJob : public test::ConverterJob {
-  protected:
-    HsudJob() : ConverterJob(ToolId::HSUD) {}
+// A sheet whose job fails before anything is converted, and the boxes and
+// files it leaves.
+struct FailedSheet {
+    const char* name;
+    ToolId tool;
+    std::vector<std::pair<fs::path, const char*>> copies;  // fixture, name in the folder
+    const char* file;                                      // the one chosen
+    const char* cause;                                     // the failure's cause holds this
+    const char* recordPath;
+    Lines transcript;
+    Lines fileNames;
 };
 
-TEST_F(HsudJob, MissingPortTableIsAFailureRecordAndTheErrorBox) {
-    fs::copy_file(kFixtures / "hsud" / "hsud_base.xlsx", folder_.path() / "SUD.xlsx");
-    dialogs_.answerFile((folder_.path() / "SUD.xlsx").string());
+const FailedSheet kFailedSheets[] = {
+    {.name = "HsudWithoutPortTable",
+     .tool = ToolId::HSUD,
+     .copies = {{kFixtures / "hsud" / "hsud_base.xlsx", "SUD.xlsx"}},
+     .file = "SUD.xlsx",
+     .cause = "port_codes.xlsx",
+     .recordPath = "Job_Details/Excel_Automation/HSUD/0xabcd/",
+     .transcript = {"owner centred", "ask Select HSUD Excel Sheet",
+                    "job box error Error: Invalid Excel File"},
+     .fileNames = {"SUD.xlsx", "journal.sqlite"}},
+    // The legacy format cannot give the merged cells.
+    {.name = "OoclLegacyXls",
+     .tool = ToolId::OOCL,
+     .copies = {{kFixtures / "oocl" / "port_codes.xlsx", "port_codes.xlsx"},
+                {kFixtures / "oocl" / "oocl_realistic.xls", "OOCL.xls"}},
+     .file = "OOCL.xls",
+     .cause = "expected an OOXML workbook",
+     .recordPath = "Job_Details/Excel_Automation/OOCL/0xabcd/",
+     .transcript = {"owner centred", "ask Select OOCL excel file",
+                    "job box error Error: Invalid Excel File"},
+     .fileNames = {"OOCL.xls", "journal.sqlite", "port_codes.xlsx"}},
+};
+
+class FailedSheetJob : public test::ConverterJob, public testing::WithParamInterface<FailedSheet> {
+  protected:
+    FailedSheetJob() : ConverterJob(GetParam().tool) {}
+};
+
+TEST_P(FailedSheetJob, IsAFailureRecordAndTheErrorBox) {
+    const FailedSheet& c = GetParam();
+    for (const auto& [fixture, name] : c.copies) fs::copy_file(fixture, folder_.path() / name);
+    dialogs_.answerFile((folder_.path() / c.file).string());
 
     const JobOutcome outcome = run();
 
     EXPECT_FALSE(outcome.succeeded);
-    EXPECT_NE(outcome.cause.find("port_codes.xlsx"), std::string::npos) << outcome.cause;
-    EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/HSUD/0xabcd/");
+    EXPECT_NE(outcome.cause.find(c.cause), std::string::npos) << outcome.cause;
+    EXPECT_EQ(outcome.path, c.recordPath);
     EXPECT_EQ(outcome.record, json::parse(R"({"Status": "Fail",
         "Process Ended at": "2021-03-04 09:15:07",
         "Error": "Couldnt find the correct excel file "})"));
-    EXPECT_EQ(dialogs_.transcript(), (Lines{"owner centred", "ask Select HSUD Excel Sheet",
-                                            "job box error Error: Invalid Excel File"}));
-    EXPECT_EQ(folder_.fileNames(), (Lines{"SUD.xlsx", "journal.sqlite"}));
+    EXPECT_EQ(dialogs_.transcript(), c.transcript);
+    EXPECT_EQ(folder_.fileNames(), c.fileNames);
 }
 
-class OoclJob : public test::ConverterJob {
-  protected:
-    OoclJob() : ConverterJob(ToolId::OOCL) {}
-};
-
-// The legacy format cannot give the merged cells: a failure record and the error box.
-TEST_F(OoclJob, LegacyXlsIsAFailureRecordAndTheErrorBox) {
-    fs::copy_file(kFixtures / "oocl" / "port_codes.xlsx", folder_.path() / "port_codes.xlsx");
-    fs::copy_file(kFixtures / "oocl" / "oocl_realistic.xls", folder_.path() / "OOCL.xls");
-    dialogs_.answerFile((folder_.path() / "OOCL.xls").string());
-
-    const JobOutcome outcome = run();
-
-    EXPECT_FALSE(outcome.succeeded);
-    EXPECT_NE(outcome.cause.find("expected an OOXML workbook"), std::string::npos) << outcome.cause;
-    EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/OOCL/0xabcd/");
-    EXPECT_EQ(outcome.record, json::parse(R"({"Status": "Fail",
-        "Process Ended at": "2021-03-04 09:15:07",
-        "Error": "Couldnt find the correct excel file "})"));
-    EXPECT_EQ(dialogs_.transcript(), (Lines{"owner centred", "ask Select OOCL excel file",
-                                            "job box error Error: Invalid Excel File"}));
-    EXPECT_EQ(folder_.fileNames(), (Lines{"OOCL.xls", "journal.sqlite", "port_codes.xlsx"}));
-}
+INSTANTIATE_TEST_SUITE_P(Carriers, FailedSheetJob, testing::ValuesIn(kFailedSheets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ratedesk

@@ -1,5 +1,6 @@
 // The sign-in request against the fake service on loopback.
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -154,7 +155,7 @@ TEST(SignInAddress, InsecureAddressSendsNothing) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     curl_easy_setopt(curl.get(), CURLOPT_URL, "http://auth.example.com/api/v1/users/test");
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, "email=ann&password=x");
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, test::collectInto);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, test::appendReply);
     std::string ignored;
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &ignored);
     ASSERT_EQ(curl_easy_perform(curl.get()), CURLE_OK);
