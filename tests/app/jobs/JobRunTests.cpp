@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "app/joblog/JobLog.h"
@@ -34,10 +35,12 @@ class JobRunTest : public testing::Test {
     }
     void TearDown() override { log.reset(); }
 
-    JobEnvironment environment() {
+    // One run of tool's job, work standing in for the tool.
+    JobOutcome run(ToolId tool, const std::function<ToolResult()>& work) {
         // Start, end and failure times: one clock reading each.
-        return JobEnvironment{*log, dialogs, [] { return std::string("0xabcd"); },
-                              [this] { return times.at(reads++); }};
+        JobEnvironment env{*log, dialogs, [] { return std::string("0xabcd"); },
+                           [this] { return times.at(reads++); }};
+        return runJob(jobOf(tool), env, work);
     }
 
     test::TempFolder folder;
@@ -50,8 +53,7 @@ class JobRunTest : public testing::Test {
 };
 
 TEST_F(JobRunTest, HyundaiSuccessPushesTheRecordUnderTheMachinePath) {
-    JobEnvironment env = environment();
-    const JobOutcome outcome = runJob(jobOf(ToolId::Hyundai), env, [] {
+    const JobOutcome outcome = run(ToolId::Hyundai, [] {
         return ToolResult{HyundaiResult{1.23457, "/data/in.v2/HMM", 42}};
     });
 
@@ -106,9 +108,8 @@ TEST_F(JobRunTest, FailingToolPushesTheFailureRecordThenShowsTheErrorBox) {
     for (const Case& c : cases) {
         times = {localTime(9, 0, 0), localTime(9, 15, 2) + 120us};
         reads = 0;
-        JobEnvironment env = environment();
         const std::size_t boxesBefore = dialogs.boxes().size();
-        const JobOutcome outcome = runJob(jobOf(c.tool), env, []() -> ToolResult {
+        const JobOutcome outcome = run(c.tool, []() -> ToolResult {
             throw std::runtime_error("sheet 1, cell C5: expected a port code");
         });
         EXPECT_FALSE(outcome.succeeded);
@@ -129,9 +130,8 @@ TEST_F(JobRunTest, FailingToolPushesTheFailureRecordThenShowsTheErrorBox) {
 
 TEST_F(JobRunTest, CancelledDialogOfTheRealToolIsAFailure) {
     dialogs.answerFile("");
-    JobEnvironment env = environment();
     const JobOutcome outcome =
-        runJob(jobOf(ToolId::Hyundai), env, [this] { return ToolResult{Excel_Hyunday(dialogs)}; });
+        run(ToolId::Hyundai, [this] { return ToolResult{Excel_Hyunday(dialogs)}; });
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/Hyundai/0xabcd/");
     EXPECT_EQ(outcome.record["Status"], "Fail");
@@ -143,8 +143,7 @@ TEST_F(JobRunTest, CancelledDialogOfTheRealToolIsAFailure) {
 }
 
 TEST_F(JobRunTest, AResultOfAnotherToolIsAFailure) {
-    JobEnvironment env = environment();
-    const JobOutcome outcome = runJob(jobOf(ToolId::OOCL), env, [] {
+    const JobOutcome outcome = run(ToolId::OOCL, [] {
         return ToolResult{HyundaiResult{1, "x", 1}};
     });
     EXPECT_FALSE(outcome.succeeded);
@@ -162,9 +161,8 @@ TEST_F(JobRunTest, AJournalThatCannotBeWrittenDoesNotChangeTheJobsOutcome) {
     ASSERT_EQ(sqlite3_exec(other, "DROP TABLE journal", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
-    JobEnvironment env = environment();
     JobOutcome done;
-    EXPECT_NO_THROW(done = runJob(jobOf(ToolId::Hyundai), env, [] {
+    EXPECT_NO_THROW(done = run(ToolId::Hyundai, [] {
                         return ToolResult{HyundaiResult{1, "HMM", 1}};
                     }));
     EXPECT_TRUE(done.succeeded) << done.cause;
@@ -175,7 +173,7 @@ TEST_F(JobRunTest, AJournalThatCannotBeWrittenDoesNotChangeTheJobsOutcome) {
 
     reads = 0;
     JobOutcome failed;
-    EXPECT_NO_THROW(failed = runJob(jobOf(ToolId::Hyundai), env, []() -> ToolResult {
+    EXPECT_NO_THROW(failed = run(ToolId::Hyundai, []() -> ToolResult {
                         throw std::runtime_error("not a workbook");
                     }));
     EXPECT_FALSE(failed.succeeded);
