@@ -21,20 +21,14 @@ namespace {
 class WindowChurn {
   public:
     explicit WindowChurn(const std::string& title) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
+        int output = -1;
+        pid_ = test::forkWithOutputPipe(output);
         if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
             execl(RATEDESK_WINDOW_CHURN, RATEDESK_WINDOW_CHURN, title.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(out[1]);
-        if (test::firstLineFrom(out[0]) != "ready") {
+        if (test::firstLineFrom(output) != "ready") {
             test::endChild(pid_, SIGKILL);
             throw std::runtime_error("the window churn did not start");
         }

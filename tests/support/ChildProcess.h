@@ -8,9 +8,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace ratedesk::test {
+
+// Forks a child whose standard output is the write end of a new pipe, and
+// returns as fork does: 0 in the child, which goes on to exec, the child's
+// id in the parent, where readEnd is then the pipe's read end.
+inline pid_t forkWithOutputPipe(int& readEnd) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        return 0;
+    }
+    ::close(out[1]);
+    readEnd = out[0];
+    return pid;
+}
 
 // What the child writes to the pipe before its first newline; the read end
 // is closed after. Empty when the child ends before it says anything.

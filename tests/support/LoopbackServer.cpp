@@ -51,14 +51,9 @@ LoopbackServer::LoopbackServer(const std::string& script, const ReservedPort& re
 void LoopbackServer::start(const std::string& script, std::vector<std::string> args,
                            int inheritedSocket) {
     const std::string path = std::string(RATEDESK_SOURCE_DIR) + "/tests/support/" + script;
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
+    int output = -1;
+    pid_ = forkWithOutputPipe(output);
     if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
         if (inheritedSocket >= 0) fcntl(inheritedSocket, F_SETFD, 0);
         std::vector<char*> argv;
         std::string python = "/usr/bin/python3";
@@ -70,8 +65,7 @@ void LoopbackServer::start(const std::string& script, std::vector<std::string> a
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(out[1]);
-    const std::string line = firstLineFrom(out[0]);
+    const std::string line = firstLineFrom(output);
     try {
         port_ = std::stoi(line);
     } catch (...) {
