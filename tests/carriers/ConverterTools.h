@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "template/Dialogs.h"
 #include "tests/carriers/ToolFolder.h"
@@ -18,6 +19,7 @@
 #include "tools/HsudTool.h"
 #include "tools/HyundaiTool.h"
 #include "tools/OoclTool.h"
+#include "tools/ToolResult.h"
 
 namespace ratedesk::test {
 
@@ -109,6 +111,35 @@ class ConverterToolFailure
 inline std::string failureName(
     const testing::TestParamInfo<ConverterToolFailure::ParamType>& info) {
     return std::get<1>(info.param).name;
+}
+
+// A converter that marks unresolved ports, run on one of its fixtures, with
+// everything the run must show, save and return.
+struct MarkingRun {
+    const char* name;
+    std::filesystem::path fixtures;  // holding the port table the run reads
+    std::function<MismatchResult(Dialogs&)> tool;
+    const char* sheet;   // the fixture chosen
+    const char* source;  // its name in the rates folder
+    MismatchResult result;
+    std::vector<std::string> transcript;
+    std::size_t boxes;
+    std::string details;  // of the first box
+    std::vector<std::string>
+        atWarning;  // the rates folder while the warning is open; none: no warning
+    std::function<void(const std::filesystem::path& rates)> expectSaved;  // the carrier's own check
+};
+
+inline void PrintTo(const MarkingRun& run, std::ostream* os) { *os << run.name; }
+
+// Instantiated by each marking carrier's tool test with its runs.
+class MarkingToolRun : public ToolFolder, public testing::WithParamInterface<MarkingRun> {
+  protected:
+    MarkingToolRun() : ToolFolder(GetParam().fixtures) {}
+};
+
+inline std::string runName(const testing::TestParamInfo<MarkingRun>& info) {
+    return info.param.name;
 }
 
 }  // namespace ratedesk::test

@@ -60,6 +60,33 @@ INSTANTIATE_TEST_SUITE_P(Tools, ConverterToolSave,
 }  // namespace
 
 using test::ConverterToolFailure;
+using test::MarkingToolRun;
+
+TEST_P(MarkingToolRun, ConvertsSavesShowsItsBoxesAndReturnsTheResult) {
+    const test::MarkingRun& run = GetParam();
+    portTable(fixtures_ / kPortCodesFile);
+    ScriptedDialogs dialogs({source(run.sheet, run.source).string()});
+    Lines onDiskAtWarning;
+    dialogs.onBox([&](const test::RecordedBox& box) {
+        if (box.title == "Warning") onDiskAtWarning = rateFiles();
+    });
+
+    const MismatchResult result = run.tool(dialogs);
+
+    EXPECT_EQ(result.fileName, run.result.fileName);
+    EXPECT_EQ(result.lineCount, run.result.lineCount);
+    EXPECT_EQ(result.polMismatches, run.result.polMismatches);
+    EXPECT_EQ(result.podMismatches, run.result.podMismatches);
+    EXPECT_EQ(result.unresolved, run.result.unresolved);
+
+    EXPECT_EQ(dialogs.transcript(), run.transcript);
+    ASSERT_EQ(dialogs.boxes().size(), run.boxes);
+    EXPECT_EQ(dialogs.boxes()[0].details, run.details);
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(test::requestText(dialogs.requests()[0]), "/ | excel files *.xls | all files *.*");
+    EXPECT_EQ(onDiskAtWarning, run.atWarning) << "both outputs were saved before the warning";
+    run.expectSaved(rates_);
+}
 
 // Instantiated by each carrier's tool test with its own failures.
 TEST_P(ConverterToolFailure, FailsBeforeWritingAnything) {

@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using test::ConverterToolFailure;
 using test::ExpectedSheet;
+using test::MarkingToolRun;
 using test::PortTable;
 using test::ScriptedDialogs;
 using test::TempFolder;
@@ -65,59 +66,54 @@ class HsudTool : public test::ToolFolder {
     HsudTool() : ToolFolder(kFixtures) {}
 };
 
-TEST_F(HsudTool, ConvertsSavesWarnsAndReturnsTheResult) {
-    portTable(kFixtures / "port_codes.xlsx");
-    const fs::path sheet = source("hsud_realistic.xls", "SUD.FEOC.xls");
-    ScriptedDialogs dialogs({sheet.string()});
-    Lines onDiskAtWarning;
-    dialogs.onBox([&](const test::RecordedBox& box) {
-        if (box.title == "Warning") onDiskAtWarning = rateFiles();
-    });
-
-    const HsudResult result = Excel_HSUD(dialogs);
-
-    EXPECT_EQ(result.fileName, "SUD");
-    EXPECT_EQ(result.lineCount, 10);
-    EXPECT_EQ(result.polMismatches, 3);
-    EXPECT_EQ(result.podMismatches, 2);
-    EXPECT_EQ(result.unresolved, test::realisticUnresolved());
-
-    EXPECT_EQ(dialogs.transcript(),
-              (Lines{"owner centred", "ask Select HSUD Excel Sheet",
-                     "box warning Warning: 2 POD mismatches and 3 POL mismatches found",
-                     "box information Process Status: Process Completed"}));
-    ASSERT_EQ(dialogs.boxes().size(), 2u);
-    EXPECT_EQ(dialogs.boxes()[0].details,
-              "Not found in port_codes.xlsx:\n"
-              "\"Hong Kong, Xiamen\" (2 times)\n"
-              "\"Adelaide, Fremantle (AU)\" (once)\n"
-              "\"Lianyungang\" (once)\n"
-              "\"Perth (AU)\" (once)\n");
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(test::requestText(dialogs.requests()[0]), "/ | excel files *.xls | all files *.*");
-
-    const Lines files{"SUD.FEOC.xls", "SUD_CubicValues.xls", "SUD_Filled.xls"};
-    EXPECT_EQ(onDiskAtWarning, files) << "the warning came before both saves";
-    const auto pairs = test::realisticPairs();
-    expectSaved(rates_ / "SUD_Filled.xls",
-                test::expectedFilled(pairs, test::kRealisticStart, test::kRealisticExpiry));
-    expectSaved(rates_ / "SUD_CubicValues.xls",
-                test::expectedCubicValues(pairs, test::kRealisticStart, test::kRealisticExpiry));
-}
-
-TEST_F(HsudTool, HeadingInTheLastRowSavesBothWithoutWarning) {
-    portTable(kFixtures / "port_codes.xlsx");
-    ScriptedDialogs dialogs({source("hsud_heading_last.xlsx", "empty.xlsx").string()});
-    const HsudResult result = Excel_HSUD(dialogs);
-    EXPECT_EQ(result.fileName, "empty");
-    EXPECT_EQ(result.lineCount, 0);
-    EXPECT_EQ(result.polMismatches + result.podMismatches, 0);
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select HSUD Excel Sheet",
-                                           "box information Process Status: Process Completed"}));
-    expectSaved(rates_ / "empty_Filled.xls", test::expectedFilled({}, test::T(""), test::T("")));
-    const workbook::Workbook cubic = workbook::openWorkbook(rates_ / "empty_CubicValues.xls");
-    EXPECT_EQ(cubic.sheet(0).rows(), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    HSUD, MarkingToolRun,
+    testing::Values(
+        test::MarkingRun{"Realistic",
+                         kFixtures,
+                         [](Dialogs& dialogs) -> MismatchResult { return Excel_HSUD(dialogs); },
+                         "hsud_realistic.xls",
+                         "SUD.FEOC.xls",
+                         {"SUD", 10, 3, 2, test::realisticUnresolved()},
+                         {"owner centred", "ask Select HSUD Excel Sheet",
+                          "box warning Warning: 2 POD mismatches and 3 POL mismatches found",
+                          "box information Process Status: Process Completed"},
+                         2,
+                         "Not found in port_codes.xlsx:\n"
+                         "\"Hong Kong, Xiamen\" (2 times)\n"
+                         "\"Adelaide, Fremantle (AU)\" (once)\n"
+                         "\"Lianyungang\" (once)\n"
+                         "\"Perth (AU)\" (once)\n",
+                         {"SUD.FEOC.xls", "SUD_CubicValues.xls", "SUD_Filled.xls"},
+                         [](const fs::path& rates) {
+                             const auto pairs = test::realisticPairs();
+                             expectSaved(rates / "SUD_Filled.xls",
+                                         test::expectedFilled(pairs, test::kRealisticStart,
+                                                              test::kRealisticExpiry));
+                             expectSaved(rates / "SUD_CubicValues.xls",
+                                         test::expectedCubicValues(pairs, test::kRealisticStart,
+                                                                   test::kRealisticExpiry));
+                         }},
+        // The heading in the last row: both saved, no warning.
+        test::MarkingRun{"HeadingInTheLastRow",
+                         kFixtures,
+                         [](Dialogs& dialogs) -> MismatchResult { return Excel_HSUD(dialogs); },
+                         "hsud_heading_last.xlsx",
+                         "empty.xlsx",
+                         {"empty", 0, 0, 0, {}},
+                         {"owner centred", "ask Select HSUD Excel Sheet",
+                          "box information Process Status: Process Completed"},
+                         1,
+                         "",
+                         {},
+                         [](const fs::path& rates) {
+                             expectSaved(rates / "empty_Filled.xls",
+                                         test::expectedFilled({}, test::T(""), test::T("")));
+                             const workbook::Workbook cubic =
+                                 workbook::openWorkbook(rates / "empty_CubicValues.xls");
+                             EXPECT_EQ(cubic.sheet(0).rows(), 0u);
+                         }}),
+    test::runName);
 
 // The table is read afresh by every run: a name added to it resolves next time.
 TEST_F(HsudTool, EditedPortTableTakesEffectAtTheNextRun) {

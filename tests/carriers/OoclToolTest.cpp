@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ConverterToolFailure;
+using test::MarkingToolRun;
 using test::PortTable;
 using test::ScriptedDialogs;
 using test::TempFolder;
@@ -41,63 +42,56 @@ class OoclTool : public test::ToolFolder {
     OoclTool() : ToolFolder(kFixtures) {}
 };
 
-TEST_F(OoclTool, ConvertsSavesWarnsAndReturnsTheResult) {
-    portTable(kFixtures / "port_codes.xlsx");
-    const fs::path sheet = source("oocl_realistic.xlsx", "OOCL.SB.2021.xlsx");
-    ScriptedDialogs dialogs({sheet.string()});
-    Lines onDiskAtWarning;
-    dialogs.onBox([&](const test::RecordedBox& box) {
-        if (box.title == "Warning") onDiskAtWarning = rateFiles();
-    });
-
-    const OoclResult result = Excel_OOCL(dialogs);
-
-    EXPECT_EQ(result.fileName, "OOCL");
-    EXPECT_EQ(result.lineCount, 19);
-    EXPECT_EQ(result.polMismatches, 9);
-    EXPECT_EQ(result.podMismatches, 3);
-    EXPECT_EQ(result.unresolved, test::realisticOoclUnresolved());
-
-    EXPECT_EQ(dialogs.transcript(),
-              (Lines{"owner centred", "ask Select OOCL excel file",
-                     "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
-                     "box information Process Status: Process Completed",
-                     // validity texts with four-digit years stay whole in Start Date
-                     "box warning Import Check: 15 rows would be refused by the import"}));
-    ASSERT_EQ(dialogs.boxes().size(), 3u);
-    EXPECT_EQ(dialogs.boxes()[0].details,
-              "Origins not found in port_codes.xlsx and destinations not among the known "
-              "labels:\n\"Xiamen\" (9 times)\n\"adl\" (3 times)\n");
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(test::requestText(dialogs.requests()[0]), "/ | excel files *.xls | all files *.*");
-
-    EXPECT_EQ(onDiskAtWarning,
-              (Lines{"OOCL.SB.2021.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls"}))
-        << "the warning comes after both saves";
-    const auto pairs = test::realisticOoclPairs();
-    RATEDESK_NEEDS_LINUX_TOOLS();
-    test::expectSameCells(test::openpyxlCells(rates_ / "OOCL_Filled.xls"),
-                          test::expectedOoclFilled(pairs), "Filled");
-    test::expectSameCells(test::openpyxlCells(rates_ / "OOCL_CubicValues.xls"),
-                          test::expectedOoclCubicValues(pairs), "CubicValues");
-    EXPECT_EQ(workbook::openWorkbook(rates_ / "OOCL_Filled.xls").format(),
-              workbook::WorkbookFormat::Xlsx);
-}
-
-TEST_F(OoclTool, NoPairSavesHeadingsOnlyWithoutWarning) {
-    portTable(kFixtures / "port_codes.xlsx");
-    ScriptedDialogs dialogs({source("oocl_no_pairs.xlsx", "none.xlsx").string()});
-    const OoclResult result = Excel_OOCL(dialogs);
-    EXPECT_EQ(result.fileName, "none");
-    EXPECT_EQ(result.lineCount, -3);
-    EXPECT_EQ(result.polMismatches + result.podMismatches, 0);
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select OOCL excel file",
-                                           "box information Process Status: Process Completed"}));
-    RATEDESK_NEEDS_LINUX_TOOLS();
-    test::expectSameCells(test::openpyxlCells(rates_ / "none_Filled.xls"),
-                          test::expectedOoclFilled({}), "Filled");
-    EXPECT_EQ(workbook::openWorkbook(rates_ / "none_CubicValues.xls").sheet(0).rows(), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    OOCL, MarkingToolRun,
+    testing::Values(
+        test::MarkingRun{
+            "Realistic",
+            kFixtures,
+            [](Dialogs& dialogs) -> MismatchResult { return Excel_OOCL(dialogs); },
+            "oocl_realistic.xlsx",
+            "OOCL.SB.2021.xlsx",
+            {"OOCL", 19, 9, 3, test::realisticOoclUnresolved()},
+            {"owner centred", "ask Select OOCL excel file",
+             "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
+             "box information Process Status: Process Completed",
+             // validity texts with four-digit years stay whole in Start Date
+             "box warning Import Check: 15 rows would be refused by the import"},
+            3,
+            "Origins not found in port_codes.xlsx and destinations not among the known "
+            "labels:\n\"Xiamen\" (9 times)\n\"adl\" (3 times)\n",
+            {"OOCL.SB.2021.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls"},
+            [](const fs::path& rates) {
+                const auto pairs = test::realisticOoclPairs();
+                RATEDESK_NEEDS_LINUX_TOOLS();
+                test::expectSameCells(test::openpyxlCells(rates / "OOCL_Filled.xls"),
+                                      test::expectedOoclFilled(pairs), "Filled");
+                test::expectSameCells(test::openpyxlCells(rates / "OOCL_CubicValues.xls"),
+                                      test::expectedOoclCubicValues(pairs), "CubicValues");
+                EXPECT_EQ(workbook::openWorkbook(rates / "OOCL_Filled.xls").format(),
+                          workbook::WorkbookFormat::Xlsx);
+            }},
+        // No pair: the headings only, no warning.
+        test::MarkingRun{
+            "NoPair",
+            kFixtures,
+            [](Dialogs& dialogs) -> MismatchResult { return Excel_OOCL(dialogs); },
+            "oocl_no_pairs.xlsx",
+            "none.xlsx",
+            {"none", -3, 0, 0, {}},
+            {"owner centred", "ask Select OOCL excel file",
+             "box information Process Status: Process Completed"},
+            1,
+            "",
+            {},
+            [](const fs::path& rates) {
+                RATEDESK_NEEDS_LINUX_TOOLS();
+                test::expectSameCells(test::openpyxlCells(rates / "none_Filled.xls"),
+                                      test::expectedOoclFilled({}), "Filled");
+                EXPECT_EQ(workbook::openWorkbook(rates / "none_CubicValues.xls").sheet(0).rows(),
+                          0u);
+            }}),
+    test::runName);
 
 // The whole-text form takes a number in column E; that row just never
 // matches. Only SHANGHAI is known here, so every origin stays raw: one pair
