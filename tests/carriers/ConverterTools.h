@@ -113,12 +113,28 @@ inline std::string failureName(
     return std::get<1>(info.param).name;
 }
 
-// A converter that marks unresolved ports, run on one of its fixtures, with
-// everything the run must show, save and return.
+// A converter that marks unresolved ports (HSUD, OOCL), with its result.
+struct MarkingTool {
+    const char* name;
+    std::filesystem::path fixtures;  // holding the port table the runs read
+    std::function<MismatchResult(Dialogs&)> run;
+};
+
+inline void PrintTo(const MarkingTool& tool, std::ostream* os) { *os << tool.name; }
+
+inline MarkingTool hsudMarking() {
+    return {"HSUD", kCarrierFixtures / "hsud",
+            [](Dialogs& d) -> MismatchResult { return Excel_HSUD(d); }};
+}
+inline MarkingTool ooclMarking() {
+    return {"OOCL", kCarrierFixtures / "oocl",
+            [](Dialogs& d) -> MismatchResult { return Excel_OOCL(d); }};
+}
+
+// A run of a marking converter on one of its fixtures, with everything it
+// must show, save and return.
 struct MarkingRun {
     const char* name;
-    std::filesystem::path fixtures;  // holding the port table the run reads
-    std::function<MismatchResult(Dialogs&)> tool;
     const char* sheet;   // the fixture chosen
     const char* source;  // its name in the rates folder
     MismatchResult result;
@@ -132,14 +148,15 @@ struct MarkingRun {
 
 inline void PrintTo(const MarkingRun& run, std::ostream* os) { *os << run.name; }
 
-// Instantiated by each marking carrier's tool test with its runs.
-class MarkingToolRun : public ToolFolder, public testing::WithParamInterface<MarkingRun> {
+// Instantiated with testing::Combine of one marking tool and its runs.
+class MarkingToolRun : public ToolFolder,
+                       public testing::WithParamInterface<std::tuple<MarkingTool, MarkingRun>> {
   protected:
-    MarkingToolRun() : ToolFolder(GetParam().fixtures) {}
+    MarkingToolRun() : ToolFolder(std::get<0>(GetParam()).fixtures) {}
 };
 
-inline std::string runName(const testing::TestParamInfo<MarkingRun>& info) {
-    return info.param.name;
+inline std::string runName(const testing::TestParamInfo<MarkingToolRun::ParamType>& info) {
+    return std::get<1>(info.param).name;
 }
 
 }  // namespace ratedesk::test

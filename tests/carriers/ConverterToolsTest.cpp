@@ -63,7 +63,7 @@ using test::ConverterToolFailure;
 using test::MarkingToolRun;
 
 TEST_P(MarkingToolRun, ConvertsSavesShowsItsBoxesAndReturnsTheResult) {
-    const test::MarkingRun& run = GetParam();
+    const auto& [tool, run] = GetParam();
     portTable(fixtures_ / kPortCodesFile);
     ScriptedDialogs dialogs({source(run.sheet, run.source).string()});
     Lines onDiskAtWarning;
@@ -71,7 +71,7 @@ TEST_P(MarkingToolRun, ConvertsSavesShowsItsBoxesAndReturnsTheResult) {
         if (box.title == "Warning") onDiskAtWarning = rateFiles();
     });
 
-    const MismatchResult result = run.tool(dialogs);
+    const MismatchResult result = tool.run(dialogs);
 
     EXPECT_EQ(result.fileName, run.result.fileName);
     EXPECT_EQ(result.lineCount, run.result.lineCount);

@@ -68,51 +68,49 @@ class HsudTool : public test::ToolFolder {
 
 INSTANTIATE_TEST_SUITE_P(
     HSUD, MarkingToolRun,
-    testing::Values(
-        test::MarkingRun{"Realistic",
-                         kFixtures,
-                         [](Dialogs& dialogs) -> MismatchResult { return Excel_HSUD(dialogs); },
-                         "hsud_realistic.xls",
-                         "SUD.FEOC.xls",
-                         {"SUD", 10, 3, 2, test::realisticUnresolved()},
-                         {"owner centred", "ask Select HSUD Excel Sheet",
-                          "box warning Warning: 2 POD mismatches and 3 POL mismatches found",
-                          "box information Process Status: Process Completed"},
-                         2,
-                         "Not found in port_codes.xlsx:\n"
-                         "\"Hong Kong, Xiamen\" (2 times)\n"
-                         "\"Adelaide, Fremantle (AU)\" (once)\n"
-                         "\"Lianyungang\" (once)\n"
-                         "\"Perth (AU)\" (once)\n",
-                         {"SUD.FEOC.xls", "SUD_CubicValues.xls", "SUD_Filled.xls"},
-                         [](const fs::path& rates) {
-                             const auto pairs = test::realisticPairs();
-                             expectSaved(rates / "SUD_Filled.xls",
-                                         test::expectedFilled(pairs, test::kRealisticStart,
-                                                              test::kRealisticExpiry));
-                             expectSaved(rates / "SUD_CubicValues.xls",
-                                         test::expectedCubicValues(pairs, test::kRealisticStart,
-                                                                   test::kRealisticExpiry));
-                         }},
-        // The heading in the last row: both saved, no warning.
-        test::MarkingRun{"HeadingInTheLastRow",
-                         kFixtures,
-                         [](Dialogs& dialogs) -> MismatchResult { return Excel_HSUD(dialogs); },
-                         "hsud_heading_last.xlsx",
-                         "empty.xlsx",
-                         {"empty", 0, 0, 0, {}},
-                         {"owner centred", "ask Select HSUD Excel Sheet",
-                          "box information Process Status: Process Completed"},
-                         1,
-                         "",
-                         {},
-                         [](const fs::path& rates) {
-                             expectSaved(rates / "empty_Filled.xls",
-                                         test::expectedFilled({}, test::T(""), test::T("")));
-                             const workbook::Workbook cubic =
-                                 workbook::openWorkbook(rates / "empty_CubicValues.xls");
-                             EXPECT_EQ(cubic.sheet(0).rows(), 0u);
-                         }}),
+    testing::Combine(
+        testing::Values(test::hsudMarking()),
+        testing::Values(
+            test::MarkingRun{"Realistic",
+                             "hsud_realistic.xls",
+                             "SUD.FEOC.xls",
+                             {"SUD", 10, 3, 2, test::realisticUnresolved()},
+                             {"owner centred", "ask Select HSUD Excel Sheet",
+                              "box warning Warning: 2 POD mismatches and 3 POL mismatches found",
+                              "box information Process Status: Process Completed"},
+                             2,
+                             "Not found in port_codes.xlsx:\n"
+                             "\"Hong Kong, Xiamen\" (2 times)\n"
+                             "\"Adelaide, Fremantle (AU)\" (once)\n"
+                             "\"Lianyungang\" (once)\n"
+                             "\"Perth (AU)\" (once)\n",
+                             {"SUD.FEOC.xls", "SUD_CubicValues.xls", "SUD_Filled.xls"},
+                             [](const fs::path& rates) {
+                                 const auto pairs = test::realisticPairs();
+                                 expectSaved(rates / "SUD_Filled.xls",
+                                             test::expectedFilled(pairs, test::kRealisticStart,
+                                                                  test::kRealisticExpiry));
+                                 expectSaved(rates / "SUD_CubicValues.xls",
+                                             test::expectedCubicValues(pairs, test::kRealisticStart,
+                                                                       test::kRealisticExpiry));
+                             }},
+            // The heading in the last row: both saved, no warning.
+            test::MarkingRun{"HeadingInTheLastRow",
+                             "hsud_heading_last.xlsx",
+                             "empty.xlsx",
+                             {"empty", 0, 0, 0, {}},
+                             {"owner centred", "ask Select HSUD Excel Sheet",
+                              "box information Process Status: Process Completed"},
+                             1,
+                             "",
+                             {},
+                             [](const fs::path& rates) {
+                                 expectSaved(rates / "empty_Filled.xls",
+                                             test::expectedFilled({}, test::T(""), test::T("")));
+                                 const workbook::Workbook cubic =
+                                     workbook::openWorkbook(rates / "empty_CubicValues.xls");
+                                 EXPECT_EQ(cubic.sheet(0).rows(), 0u);
+                             }})),
     test::runName);
 
 // The table is read afresh by every run: a name added to it resolves next time.

@@ -44,53 +44,51 @@ class OoclTool : public test::ToolFolder {
 
 INSTANTIATE_TEST_SUITE_P(
     OOCL, MarkingToolRun,
-    testing::Values(
-        test::MarkingRun{
-            "Realistic",
-            kFixtures,
-            [](Dialogs& dialogs) -> MismatchResult { return Excel_OOCL(dialogs); },
-            "oocl_realistic.xlsx",
-            "OOCL.SB.2021.xlsx",
-            {"OOCL", 19, 9, 3, test::realisticOoclUnresolved()},
-            {"owner centred", "ask Select OOCL excel file",
-             "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
-             "box information Process Status: Process Completed",
-             // validity texts with four-digit years stay whole in Start Date
-             "box warning Import Check: 15 rows would be refused by the import"},
-            3,
-            "Origins not found in port_codes.xlsx and destinations not among the known "
-            "labels:\n\"Xiamen\" (9 times)\n\"adl\" (3 times)\n",
-            {"OOCL.SB.2021.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls"},
-            [](const fs::path& rates) {
-                const auto pairs = test::realisticOoclPairs();
-                RATEDESK_NEEDS_LINUX_TOOLS();
-                test::expectSameCells(test::openpyxlCells(rates / "OOCL_Filled.xls"),
-                                      test::expectedOoclFilled(pairs), "Filled");
-                test::expectSameCells(test::openpyxlCells(rates / "OOCL_CubicValues.xls"),
-                                      test::expectedOoclCubicValues(pairs), "CubicValues");
-                EXPECT_EQ(workbook::openWorkbook(rates / "OOCL_Filled.xls").format(),
-                          workbook::WorkbookFormat::Xlsx);
-            }},
-        // No pair: the headings only, no warning.
-        test::MarkingRun{
-            "NoPair",
-            kFixtures,
-            [](Dialogs& dialogs) -> MismatchResult { return Excel_OOCL(dialogs); },
-            "oocl_no_pairs.xlsx",
-            "none.xlsx",
-            {"none", -3, 0, 0, {}},
-            {"owner centred", "ask Select OOCL excel file",
-             "box information Process Status: Process Completed"},
-            1,
-            "",
-            {},
-            [](const fs::path& rates) {
-                RATEDESK_NEEDS_LINUX_TOOLS();
-                test::expectSameCells(test::openpyxlCells(rates / "none_Filled.xls"),
-                                      test::expectedOoclFilled({}), "Filled");
-                EXPECT_EQ(workbook::openWorkbook(rates / "none_CubicValues.xls").sheet(0).rows(),
-                          0u);
-            }}),
+    testing::Combine(
+        testing::Values(test::ooclMarking()),
+        testing::Values(
+            test::MarkingRun{
+                "Realistic",
+                "oocl_realistic.xlsx",
+                "OOCL.SB.2021.xlsx",
+                {"OOCL", 19, 9, 3, test::realisticOoclUnresolved()},
+                {"owner centred", "ask Select OOCL excel file",
+                 "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
+                 "box information Process Status: Process Completed",
+                 // validity texts with four-digit years stay whole in Start Date
+                 "box warning Import Check: 15 rows would be refused by the import"},
+                3,
+                "Origins not found in port_codes.xlsx and destinations not among the known "
+                "labels:\n\"Xiamen\" (9 times)\n\"adl\" (3 times)\n",
+                {"OOCL.SB.2021.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls"},
+                [](const fs::path& rates) {
+                    const auto pairs = test::realisticOoclPairs();
+                    RATEDESK_NEEDS_LINUX_TOOLS();
+                    test::expectSameCells(test::openpyxlCells(rates / "OOCL_Filled.xls"),
+                                          test::expectedOoclFilled(pairs), "Filled");
+                    test::expectSameCells(test::openpyxlCells(rates / "OOCL_CubicValues.xls"),
+                                          test::expectedOoclCubicValues(pairs), "CubicValues");
+                    EXPECT_EQ(workbook::openWorkbook(rates / "OOCL_Filled.xls").format(),
+                              workbook::WorkbookFormat::Xlsx);
+                }},
+            // No pair: the headings only, no warning.
+            test::MarkingRun{
+                "NoPair",
+                "oocl_no_pairs.xlsx",
+                "none.xlsx",
+                {"none", -3, 0, 0, {}},
+                {"owner centred", "ask Select OOCL excel file",
+                 "box information Process Status: Process Completed"},
+                1,
+                "",
+                {},
+                [](const fs::path& rates) {
+                    RATEDESK_NEEDS_LINUX_TOOLS();
+                    test::expectSameCells(test::openpyxlCells(rates / "none_Filled.xls"),
+                                          test::expectedOoclFilled({}), "Filled");
+                    EXPECT_EQ(
+                        workbook::openWorkbook(rates / "none_CubicValues.xls").sheet(0).rows(), 0u);
+                }})),
     test::runName);
 
 // The whole-text form takes a number in column E; that row just never
