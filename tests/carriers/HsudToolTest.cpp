@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,8 +15,6 @@
 #include "tests/support/LinuxTools.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/WorkingDirectory.h"
 #include "tools/HsudTool.h"
 #include "workbook/NumberText.h"
 #include "workbook/Workbook.h"
@@ -28,15 +23,12 @@ namespace ratedesk {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using test::ConverterToolFailure;
 using test::ExpectedSheet;
 using test::MarkingToolRun;
 using test::PortTable;
 using test::ScriptedDialogs;
-using test::TempFolder;
 using test::ToolFailure;
-using test::WorkingDirectory;
 using workbook::CellValue;
 using Lines = std::vector<std::string>;
 

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,8 +14,6 @@
 #include "tests/carriers/SavedCells.h"
 #include "tests/carriers/ToolFolder.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/WorkingDirectory.h"
 #include "tools/OoclTool.h"
 #include "workbook/Workbook.h"
 
@@ -30,10 +25,7 @@ using test::ConverterToolFailure;
 using test::MarkingToolRun;
 using test::PortTable;
 using test::ScriptedDialogs;
-using test::TempFolder;
 using test::ToolFailure;
-using test::WorkingDirectory;
-using Lines = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "oocl";
 
