@@ -1,8 +1,10 @@
 #pragma once
 
 // The converter tools that fail by throwing, as their shared tests drive
-// them: the suites here run for each tool named in a table, and each
-// carrier's own file instantiates ConverterToolFailure with its failures.
+// them: ConverterToolsTest.cpp runs some suites for each tool named in a
+// table; each carrier's own file instantiates ConverterToolFailure with its
+// failures and, for the tools that mark unresolved ports, MarkingToolRun
+// with its runs.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@ struct ConverterTool {
     const char* sheet;      // a fixture the tool converts
     std::string stem;       // the chosen sheet's name without extension, and so the outputs'
     std::string dialogTitle;
-    const char* textFile;  // the name a text file that is no workbook is chosen under
+    const char* textFile;  // the name a failure case's text file, no workbook, is chosen under
     std::function<void(Dialogs&)> run;
 
     std::string filled() const { return stem + "_Filled.xls"; }
@@ -42,36 +44,44 @@ inline void PrintTo(const ConverterTool& tool, std::ostream* os) { *os << tool.n
 inline const std::filesystem::path kCarrierFixtures(RATEDESK_FIXTURES_DIR);
 
 inline ConverterTool hsudTool() {
-    return {"HSUD",
-            kCarrierFixtures / "hsud",
-            "port_codes.xlsx",
-            "hsud_base.xlsx",
-            "SUD",
-            "Select HSUD Excel Sheet",
-            "SUD.xls",
-            [](Dialogs& dialogs) { Excel_HSUD(dialogs); }};
+    return {.name = "HSUD",
+            .fixtures = kCarrierFixtures / "hsud",
+            .portTable = "port_codes.xlsx",
+            .sheet = "hsud_base.xlsx",
+            .stem = "SUD",
+            .dialogTitle = "Select HSUD Excel Sheet",
+            .textFile = "SUD.xls",
+            .run = [](Dialogs& dialogs) { Excel_HSUD(dialogs); }};
 }
 inline ConverterTool ooclTool() {
-    return {"OOCL",
-            kCarrierFixtures / "oocl",
-            "port_codes.xlsx",
-            "oocl_realistic.xlsx",
-            "OOCL",
-            "Select OOCL excel file",
-            "OOCL.xlsx",
-            [](Dialogs& dialogs) { Excel_OOCL(dialogs); }};
+    return {.name = "OOCL",
+            .fixtures = kCarrierFixtures / "oocl",
+            .portTable = "port_codes.xlsx",
+            .sheet = "oocl_realistic.xlsx",
+            .stem = "OOCL",
+            .dialogTitle = "Select OOCL excel file",
+            .textFile = "OOCL.xlsx",
+            .run = [](Dialogs& dialogs) { Excel_OOCL(dialogs); }};
 }
 inline ConverterTool hapagTool() {
-    return {"HAPAG",           kCarrierFixtures / "hapag",
-            "port_codes.xlsx", "hapag_rates.xlsx",
-            "hapag",           "Select HAPAG Excel Sheet",
-            "rates.xlsx",      [](Dialogs& dialogs) { Excel_HAPAG(dialogs); }};
+    return {.name = "HAPAG",
+            .fixtures = kCarrierFixtures / "hapag",
+            .portTable = "port_codes.xlsx",
+            .sheet = "hapag_rates.xlsx",
+            .stem = "hapag",
+            .dialogTitle = "Select HAPAG Excel Sheet",
+            .textFile = "rates.xlsx",
+            .run = [](Dialogs& dialogs) { Excel_HAPAG(dialogs); }};
 }
 inline ConverterTool hyundaiTool() {
-    return {"Hyundai",   kCarrierFixtures / "hyundai",
-            nullptr,     "hyundai_rates.xlsx",
-            "HMM",       "Select Hyundai Excel Sheet",
-            "notes.xls", [](Dialogs& dialogs) { Excel_Hyunday(dialogs); }};
+    return {.name = "Hyundai",
+            .fixtures = kCarrierFixtures / "hyundai",
+            .portTable = nullptr,
+            .sheet = "hyundai_rates.xlsx",
+            .stem = "HMM",
+            .dialogTitle = "Select Hyundai Excel Sheet",
+            .textFile = "notes.xls",
+            .run = [](Dialogs& dialogs) { Excel_Hyunday(dialogs); }};
 }
 
 // The tool's fixtures, its port table in the working folder where it reads one.
@@ -141,9 +151,10 @@ struct MarkingRun {
     std::vector<std::string> transcript;
     std::size_t boxes;
     std::string details;  // of the first box
-    std::vector<std::string>
-        atWarning;  // the rates folder while the warning is open; none: no warning
-    std::function<void(const std::filesystem::path& rates)> expectSaved;  // the carrier's own check
+    // The rates folder while the warning was open; empty: no warning.
+    std::vector<std::string> atWarning;
+    // The carrier's own check of the outputs saved in the rates folder.
+    std::function<void(const std::filesystem::path& rates)> expectSaved;
 };
 
 inline void PrintTo(const MarkingRun& run, std::ostream* os) { *os << run.name; }
