@@ -3,13 +3,16 @@
 fictional rates, for trying `ratedesk convert hyundai examples/hyundai-sample.xlsx`.
 
 Run: /usr/bin/python3 examples/make_hyundai_sample.py   (needs python3-openpyxl)
+in a checkout: the rate lines are written by the fixtures' helper, so the
+sample has the layout the converter's tests pin.
 """
 import datetime
 import os
-
-import openpyxl
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "fixtures"))
+from fixturelib import hyundai_rate_lines, new_book, put_row  # noqa: E402
 
 # port of loading, 20', 40', 40'HC, routing, transit times (min, usual, max)
 ROWS = [
@@ -28,31 +31,16 @@ VALID_TO = datetime.datetime(2024, 4, 30)
 
 
 def main():
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "AUEC"
+    wb, ws = new_book("AUEC")
     ws["A1"] = "SAMPLE CARRIER - FAR EAST TO AUSTRALIA EAST COAST (fictional rates)"
     ws["B3"] = "S/C NO."
     ws["C3"] = "SMPL-AU-2404"
     ws["B4"] = "Rates in USD per container, subject to local charges"
-    for col, text in {"B": "NO", "C": "POL", "D": "20'DC", "E": "40'DC", "F": "40'HC",
-                      "K": "ROUTING", "L": "T/T MIN", "M": "T/T", "N": "T/T MAX",
-                      "P": "VALID FROM", "Q": "VALID TO"}.items():
-        ws[f"{col}6"] = text
+    put_row(ws, 6, {"B": "NO", "C": "POL", "D": "20'DC", "E": "40'DC", "F": "40'HC",
+                    "K": "ROUTING", "L": "T/T MIN", "M": "T/T", "N": "T/T MAX",
+                    "P": "VALID FROM", "Q": "VALID TO"})
     ws["C7"] = "(UN/LOCODE)"
-    for i, (port, r20, r40, r40hc, routing, t1, t2, t3) in enumerate(ROWS):
-        row = 8 + i
-        ws[f"B{row}"] = i + 1
-        ws[f"C{row}"] = port
-        for col, rate in zip("DEF", (r20, r40, r40hc)):
-            if rate is not None:
-                ws[f"{col}{row}"] = rate
-        ws[f"K{row}"] = routing
-        for col, days in zip("LMN", (t1, t2, t3)):
-            ws[f"{col}{row}"] = days
-        for col, date in (("P", VALID_FROM), ("Q", VALID_TO)):
-            ws[f"{col}{row}"] = date
-            ws[f"{col}{row}"].number_format = "dd-mmm-yy"
+    hyundai_rate_lines(ws, 8, ROWS, VALID_FROM, VALID_TO, "dd-mmm-yy")
     # The end of the table: a remark in column B with column C empty; the row
     # above it is left blank, as the converter never reads it.
     ws["B19"] = "Remarks: rates exclude THC and BAF"

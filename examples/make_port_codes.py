@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """Writes port_codes.xlsx, the sample port-code table that ships beside the
 program: location codes in column A, port names in column E (upper case, as
-the converters look them up). Run with /usr/bin/python3 (python3-openpyxl)."""
+the converters look them up). Run with /usr/bin/python3 (python3-openpyxl),
+in a checkout: the table's shape comes from the fixtures' helper."""
 import os
+import sys
 
-from openpyxl import Workbook
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "fixtures"))
+from fixturelib import port_table  # noqa: E402
 
 PORTS = [
     ("CNSHA", "SHANGHAI, CHINA"),
@@ -29,10 +33,4 @@ PORTS = [
     ("AUSYD", "SYDNEY, AUSTRALIA"),
 ]
 
-book = Workbook()
-sheet = book.active
-sheet.title = "Ports"
-sheet.append(["Code", None, None, None, "Name"])
-for code, name in PORTS:
-    sheet.append([code, None, None, None, name])
-book.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "port_codes.xlsx"))
+port_table([("Code", "Name")] + PORTS).save(os.path.join(HERE, "port_codes.xlsx"))
