@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ratedesk::test::ProgramRun;
 
-std::vector<json> jsonLines(const std::string& text) {
-    std::vector<json> parsed;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) parsed.push_back(json::parse(line));
-    return parsed;
-}
+using ratedesk::test::jsonLines;
 
 // The times of a record differ from run to run; the rest must not.
 json withoutTimes(json record) {
@@ -161,9 +155,7 @@ TEST_F(BatchConvert, FoldersOneLevelDeepUnlessRecursive) {
 TEST_F(BatchConvert, TheSummaryTableAndTheExitCodes) {
     const ProgramRun mixed = ratedesk({"convert", "auto", "in"});
     EXPECT_EQ(mixed.exitCode, 1);
-    std::vector<std::string> rows;
-    std::istringstream in(mixed.out);
-    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    const std::vector<std::string> rows = ratedesk::test::textLines(mixed.out);
     ASSERT_EQ(rows.size(), std::size(kMixed) + 2) << mixed.out;
     EXPECT_TRUE(rows.front().starts_with("file ")) << rows.front();
     for (const char* heading : {"carrier", "lines", "unresolved", "outcome", "outputs"})

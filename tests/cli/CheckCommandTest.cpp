@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,9 +70,7 @@ TEST_F(CheckCommand, JsonIsOneObjectAProblem) {
     const test::ProgramRun run =
         ratedesk({"check", "--json", "HMM_Filled.xlsx", "--today", "2021-02-10"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    std::vector<json> problems;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) problems.push_back(json::parse(line));
+    const std::vector<json> problems = test::jsonLines(run.out);
     // No rates without CubicValues; four rows expired.
     ASSERT_EQ(problems.size(), 12u) << run.out;
     EXPECT_EQ(problems[2], json::parse(R"j({"sheet": "Filled", "cell": "T2",

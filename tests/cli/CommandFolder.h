@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +18,38 @@
 
 namespace ratedesk::test {
 
+// Paths and texts as UTF-8 both ways (path::string() would go through the
+// ANSI code page on Windows and fail on names outside it).
+inline std::filesystem::path utf8Path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+inline std::string utf8Text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// A command's output, a line at a time.
+inline std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Output that is one JSON value a line.
+inline std::vector<nlohmann::json> jsonLines(const std::string& text) {
+    std::vector<nlohmann::json> parsed;
+    for (const std::string& line : textLines(text)) parsed.push_back(nlohmann::json::parse(line));
+    return parsed;
+}
+
 // What a command runs with beyond the test's own folders.
 struct CommandSurroundings {
     std::string databaseUrl = {};
     std::filesystem::path dataDir = {};  // empty: data/ beside work/, made by the program
     std::vector<std::string> env = {};   // more variables ("DISPLAY=:5")
+    std::filesystem::path in = {};       // where it runs; empty: work/
 };
 
 class CommandFolder : public testing::Test {
@@ -35,18 +64,26 @@ class CommandFolder : public testing::Test {
     ProgramRun ratedesk(std::vector<std::string> args, CommandSurroundings with = {}) const {
         std::vector<std::string> env = std::move(with.env);
         env.push_back("RATEDESK_DATA_DIR=" +
-                      (with.dataDir.empty() ? root_ / "data" : with.dataDir).string());
-        env.push_back("HOME=" + root_.string());
-        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+                      utf8Text(with.dataDir.empty() ? root_ / "data" : with.dataDir));
+        env.push_back("HOME=" + utf8Text(root_));
+        env.push_back("XDG_CONFIG_HOME=" + utf8Text(root_ / "config"));
         env.push_back("QT_QPA_PLATFORM=offscreen");
         if (!with.databaseUrl.empty()) env.push_back("RATEDESK_DATABASE_URL=" + with.databaseUrl);
-        return runProgram(RATEDESK_PROGRAM, std::move(args), work_, std::move(env), root_);
+        return runProgram(RATEDESK_PROGRAM, std::move(args), with.in.empty() ? work_ : with.in,
+                          std::move(env), root_);
     }
 
     std::filesystem::path copyIn(const std::filesystem::path& fixture,
                                  const std::string& name) const {
         std::filesystem::copy_file(fixtures_ / fixture, work_ / name);
         return work_ / name;
+    }
+
+    // "ratedesk convert CARRIER NAME" on the fixture copied in as NAME.
+    ProgramRun convert(const std::string& carrier, const std::filesystem::path& fixture,
+                       const std::string& name) const {
+        copyIn(fixture, name);
+        return ratedesk({"convert", carrier, name});
     }
 
     // The names in work/, sorted.

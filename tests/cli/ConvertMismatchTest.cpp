@@ -5,28 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/cli/CommandFolder.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using ratedesk::test::ProgramRun;
 using Lines = std::vector<std::string>;
 
-const auto kHsudPath =
-    ratedesk::test::IsRecordPathUnder(std::string("Job_Details/Excel_Automation/HSUD/"));
-const auto kOoclPath =
-    ratedesk::test::IsRecordPathUnder(std::string("Job_Details/Excel_Automation/OOCL/"));
 const auto kTimestamp = ratedesk::test::IsTimestampText();
+
+// A test in the fixture folder of its case's carrier.
+template <typename Case>
+class InCarrierFolder : public ratedesk::test::CommandFolder,
+                        public testing::WithParamInterface<Case> {
+  protected:
+    InCarrierFolder() : CommandFolder(this->GetParam().carrier) {}
+};
 
 // A realistic sheet of each carrier: its record, its unresolved texts, its
 // boxes as stderr lines.
@@ -76,17 +77,12 @@ const RealisticSheet kRealisticSheets[] = {
      .files = {"OOCL.SB.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls", "port_codes.xlsx"}},
 };
 
-class ConvertRealisticSheet : public ratedesk::test::CommandFolder,
-                              public testing::WithParamInterface<RealisticSheet> {
-  protected:
-    ConvertRealisticSheet() : CommandFolder(GetParam().carrier) {}
-};
+class ConvertRealisticSheet : public InCarrierFolder<RealisticSheet> {};
 
 TEST_P(ConvertRealisticSheet, PrintsPathRecordAndUnresolvedAndTheWarningLine) {
     const RealisticSheet& c = GetParam();
     copyIn("port_codes.xlsx", "port_codes.xlsx");
-    copyIn(c.fixture, c.file);
-    const ProgramRun run = ratedesk({"convert", c.carrier, c.file});
+    const ProgramRun run = convert(c.carrier, c.fixture, c.file);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     EXPECT_EQ(run.err, c.err);
@@ -117,8 +113,7 @@ class ConvertHsud : public ratedesk::test::CommandFolder {
 
 TEST_F(ConvertHsud, EverythingResolvedShowsNoWarningAndAnEmptyList) {
     copyIn("port_codes.xlsx", "port_codes.xlsx");
-    copyIn("hsud_base.xlsx", "base.xlsx");
-    const ProgramRun run = ratedesk({"convert", "hsud", "base.xlsx"});
+    const ProgramRun run = convert("hsud", "hsud_base.xlsx", "base.xlsx");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "Process Status: Process Completed\n");
     const json out = json::parse(run.out);
@@ -127,37 +122,57 @@ TEST_F(ConvertHsud, EverythingResolvedShowsNoWarningAndAnEmptyList) {
     EXPECT_EQ(out.at("unresolved"), json::array());
 }
 
-TEST_F(ConvertHsud, MissingPortTableFailsAsAJobAndWritesNothing) {
-    copyIn("hsud_base.xlsx", "base.xlsx");
-    const ProgramRun run = ratedesk({"convert", "hsud", "base.xlsx"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.starts_with("Error: Invalid Excel File\n")) << run.err;
-    EXPECT_NE(run.err.find("port_codes.xlsx"), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
-    const json out = json::parse(run.out);
-    EXPECT_THAT(out.at("path").get<std::string>(), kHsudPath);
-    EXPECT_EQ(out.at("record").at("Status"), "Fail");
-    EXPECT_FALSE(out.contains("unresolved"));
-    EXPECT_EQ(workFiles(), Lines{"base.xlsx"});
-}
-
-class ConvertOocl : public ratedesk::test::CommandFolder {
-  protected:
-    ConvertOocl() : CommandFolder("oocl") {}
+// A job that fails before converting: the job run's box and the cause, a
+// failure record without an unresolved list, and nothing written.
+struct FailedJob {
+    const char* name;
+    const char* carrier;
+    bool withPortTable;
+    const char* fixture;
+    const char* file;
+    const char* cause;  // a part of the line after the box
+    const char* recordPath;
+    Lines files;
 };
 
-TEST_F(ConvertOocl, LegacyXlsFailsAsAJobAndWritesNothing) {
-    copyIn("port_codes.xlsx", "port_codes.xlsx");
-    copyIn("oocl_realistic.xls", "OOCL.xls");
-    const ProgramRun run = ratedesk({"convert", "oocl", "OOCL.xls"});
+const FailedJob kFailedJobs[] = {
+    {"HsudMissingPortTable",
+     "hsud",
+     false,
+     "hsud_base.xlsx",
+     "base.xlsx",
+     "port_codes.xlsx",
+     "Job_Details/Excel_Automation/HSUD/",
+     {"base.xlsx"}},
+    {"OoclLegacyXls",
+     "oocl",
+     true,
+     "oocl_realistic.xls",
+     "OOCL.xls",
+     "expected an OOXML workbook (.xlsx)",
+     "Job_Details/Excel_Automation/OOCL/",
+     {"OOCL.xls", "port_codes.xlsx"}},
+};
+
+class ConvertFailure : public InCarrierFolder<FailedJob> {};
+
+TEST_P(ConvertFailure, FailsAsAJobAndWritesNothing) {
+    const FailedJob& c = GetParam();
+    if (c.withPortTable) copyIn("port_codes.xlsx", "port_codes.xlsx");
+    const ProgramRun run = convert(c.carrier, c.fixture, c.file);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.starts_with("Error: Invalid Excel File\n")) << run.err;
-    EXPECT_NE(run.err.find("expected an OOXML workbook (.xlsx)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
     const json out = json::parse(run.out);
-    EXPECT_THAT(out.at("path").get<std::string>(), kOoclPath);
+    EXPECT_THAT(out.at("path").get<std::string>(),
+                ratedesk::test::IsRecordPathUnder(std::string(c.recordPath)));
     EXPECT_EQ(out.at("record").at("Status"), "Fail");
     EXPECT_FALSE(out.contains("unresolved"));
-    EXPECT_EQ(workFiles(), (Lines{"OOCL.xls", "port_codes.xlsx"}));
+    EXPECT_EQ(workFiles(), c.files);
 }
+
+INSTANTIATE_TEST_SUITE_P(Carriers, ConvertFailure, testing::ValuesIn(kFailedJobs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,8 +33,7 @@ const auto kHyundaiPath =
 const auto kTimestamp = ratedesk::test::IsTimestampText();
 
 TEST_F(ConvertCommand, HyundaiSuccessPrintsThePathAndTheRecord) {
-    copyIn("hyundai_rates.xls", "HMM.2021.xls");
-    const ProgramRun run = ratedesk({"convert", "hyundai", "HMM.2021.xls"});
+    const ProgramRun run = convert("hyundai", "hyundai_rates.xls", "HMM.2021.xls");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const json out = json::parse(run.out);
@@ -66,8 +65,7 @@ TEST_F(ConvertCommand, HyundaiSuccessPrintsThePathAndTheRecord) {
 }
 
 TEST_F(ConvertCommand, HyundaiFailurePrintsTheErrorBoxTheCauseAndTheFailureRecord) {
-    copyIn("hyundai_bad_routing.xlsx", "bad.xlsx");
-    const ProgramRun run = ratedesk({"convert", "hyundai", "bad.xlsx"});
+    const ProgramRun run = convert("hyundai", "hyundai_bad_routing.xlsx", "bad.xlsx");
     EXPECT_EQ(run.exitCode, 1);
 
     std::istringstream err(run.err);
@@ -92,8 +90,7 @@ TEST_F(ConvertCommand, HyundaiFailurePrintsTheErrorBoxTheCauseAndTheFailureRecor
 
 // A cell text with a line break in it must not split the cause over lines.
 TEST_F(ConvertCommand, CauseStaysOneLineWhenTheCellHoldsALineBreak) {
-    copyIn("hyundai_routing_line_break.xlsx", "HMM.xlsx");
-    const ProgramRun run = ratedesk({"convert", "hyundai", "HMM.xlsx"});
+    const ProgramRun run = convert("hyundai", "hyundai_routing_line_break.xlsx", "HMM.xlsx");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "Error: Invalid Excel File\n"

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,30 +15,22 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextPatterns.h"
 
+namespace ratedesk::test {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
-using ratedesk::test::ProgramRun;
 using Lines = std::vector<std::string>;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "robot";
-
-Lines lines(const std::string& text) {
-    Lines result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-}
-
 // No database address: the journal in the data folder is the job log.
-class FeedCommand : public ratedesk::test::CommandFolder {
+class FeedCommand : public CommandFolder {
   protected:
-    Lines journal() const { return lines(ratedesk({"log"}).out); }
+    FeedCommand() : CommandFolder("robot") {}
+
+    Lines journal() const { return textLines(ratedesk({"log"}).out); }
 };
 
 TEST_F(FeedCommand, ADryRunPrintsThePlanAndTheCountAndRecordsNothing) {
-    const std::string sheet = (kFixtures / "ten_rows.xlsx").string();
+    const std::string sheet = (fixtures_ / "ten_rows.xlsx").string();
     struct Case {
         const char* screen;
         const char* point3;
@@ -55,7 +46,7 @@ TEST_F(FeedCommand, ADryRunPrintsThePlanAndTheCountAndRecordsNothing) {
         SCOPED_TRACE(c.screen);
         const ProgramRun run = ratedesk({"feed", sheet, "--dry-run", "--screen", c.screen});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const Lines plan = lines(run.out);
+        const Lines plan = textLines(run.out);
         ASSERT_EQ(plan.size(), 28u + 7 * 11 + 1);
         EXPECT_EQ(plan.front(), c.point3);
         EXPECT_EQ(plan[6], c.point4);
@@ -71,9 +62,9 @@ TEST_F(FeedCommand, ADryRunPrintsThePlanAndTheCountAndRecordsNothing) {
 
 TEST_F(FeedCommand, AFailingDryRunPrintsWhatItDidThenTheCause) {
     const ProgramRun run = ratedesk(
-        {"feed", (kFixtures / "two_rows.xlsx").string(), "--dry-run", "--screen", "1366x768"});
+        {"feed", (fixtures_ / "two_rows.xlsx").string(), "--dry-run", "--screen", "1366x768"});
     EXPECT_EQ(run.exitCode, 1);
-    const Lines plan = lines(run.out);
+    const Lines plan = textLines(run.out);
     ASSERT_EQ(plan.size(), 26u);
     EXPECT_EQ(plan.back(), R"({"action":"pause_setting","seconds":0.5})");
     EXPECT_THAT(run.err, testing::HasSubstr("cell A3"));
@@ -83,16 +74,16 @@ TEST_F(FeedCommand, AFailingDryRunPrintsWhatItDidThenTheCause) {
 // A sheet the robot cannot feed: the dry run shows the real run's box and
 // names the same cause.
 TEST_F(FeedCommand, AFailingDryRunShowsTheBoxOfTheRealRunThenItsCause) {
-    ratedesk::test::PrivateXServer server(1366, 768);
+    PrivateXServer server(1366, 768);
     for (const char* sheet : {"empty_sheet.xlsx", "one_row.xlsx", "two_rows.xlsx"}) {
         SCOPED_TRACE(sheet);
-        const std::string file = (kFixtures / sheet).string();
+        const std::string file = (fixtures_ / sheet).string();
         const ProgramRun dry = ratedesk({"feed", file, "--dry-run", "--screen", "1366x768"});
         const ProgramRun real = ratedesk({"feed", file}, {.env = {"DISPLAY=" + server.display()}});
         EXPECT_EQ(dry.exitCode, 1);
         EXPECT_EQ(real.exitCode, 1);
-        const Lines dryErr = lines(dry.err);
-        const Lines realErr = lines(real.err);
+        const Lines dryErr = textLines(dry.err);
+        const Lines realErr = textLines(real.err);
         ASSERT_EQ(dryErr.size(), 2u) << dry.err;
         ASSERT_GE(realErr.size(), 2u) << real.err;
         EXPECT_EQ(dryErr[0], "Error: Invalid Excel File");
@@ -103,7 +94,7 @@ TEST_F(FeedCommand, AFailingDryRunShowsTheBoxOfTheRealRunThenItsCause) {
 }
 
 TEST_F(FeedCommand, ScreenOptionsThatMakeNoSenseAreUsageErrors) {
-    const std::string sheet = (kFixtures / "three_rows.xlsx").string();
+    const std::string sheet = (fixtures_ / "three_rows.xlsx").string();
     const std::vector<Lines> cases = {
         {"feed", sheet, "--screen", "1366x768"},
         {"feed", sheet, "--dry-run", "--screen", "0x768"},
@@ -123,15 +114,14 @@ TEST_F(FeedCommand, ScreenOptionsThatMakeNoSenseAreUsageErrors) {
 // Wayland without X: a clear cause instead of typing nothing, and the job
 // fails as every job does.
 TEST_F(FeedCommand, WithoutAnXServerTheRunFailsSayingWhy) {
-    const ProgramRun run = ratedesk({"feed", (kFixtures / "three_rows.xlsx").string()},
+    const ProgramRun run = ratedesk({"feed", (fixtures_ / "three_rows.xlsx").string()},
                                     {.env = {"DISPLAY=", "WAYLAND_DISPLAY=wayland-0"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, testing::HasSubstr("Error: Invalid Excel File"));
     EXPECT_THAT(run.err, testing::HasSubstr("Wayland session without an X server"));
     const json out = json::parse(run.out);
-    EXPECT_THAT(
-        out.at("path").get<std::string>(),
-        ratedesk::test::IsRecordPathUnder(std::string("Job_Details/CargoWise_Automation/")));
+    EXPECT_THAT(out.at("path").get<std::string>(),
+                IsRecordPathUnder(std::string("Job_Details/CargoWise_Automation/")));
     EXPECT_EQ(out.at("record").at("Status"), "Fail");
     EXPECT_EQ(journal().size(), 1u);
 }
@@ -139,11 +129,11 @@ TEST_F(FeedCommand, WithoutAnXServerTheRunFailsSayingWhy) {
 // A real run, with its real pauses (a few seconds), on a screen nobody else
 // uses.
 TEST_F(FeedCommand, ARealRunShowsItsProgressAndRecordsTheJob) {
-    ratedesk::test::PrivateXServer server(1366, 768);
-    const ProgramRun run = ratedesk({"feed", (kFixtures / "three_rows.xlsx").string()},
+    PrivateXServer server(1366, 768);
+    const ProgramRun run = ratedesk({"feed", (fixtures_ / "three_rows.xlsx").string()},
                                     {.env = {"DISPLAY=" + server.display()}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(lines(run.err),
+    EXPECT_EQ(textLines(run.err),
               (Lines{"ratedesk feed: 1 of 3 values typed", "ratedesk feed: 2 of 3 values typed",
                      "ratedesk feed: 3 of 3 values typed", "Process Status: Process Completed"}));
     const json out = json::parse(run.out);
@@ -152,3 +142,4 @@ TEST_F(FeedCommand, ARealRunShowsItsProgressAndRecordsTheJob) {
 }
 
 }  // namespace
+}  // namespace ratedesk::test

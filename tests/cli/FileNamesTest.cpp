@@ -12,29 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/CommandFolder.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/TempFolder.h"
 
+namespace ratedesk::test {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using ratedesk::test::ProgramRun;
 using Names = std::vector<std::string>;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hyundai";
+// Each run in a folder of its own below the test's root, named as a user names it.
+class ConvertFileNames : public CommandFolder {
+  protected:
+    ConvertFileNames() : CommandFolder("hyundai") {}
+};
 
-fs::path utf8Path(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8Text(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// The names in folder, as UTF-8 (path::string() would go through the ANSI
-// code page on Windows and fail on these names).
+// The names in folder, as UTF-8.
 Names namesIn(const fs::path& folder) {
     Names names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -60,17 +54,15 @@ const std::vector<NameCase> kNames = {
      "tarifs-\xc3\xa9t\xc3\xa9-\xe6\x96\x87.2021.xls", "tarifs-\xc3\xa9t\xc3\xa9-\xe6\x96\x87"},
 };
 
-TEST(ConvertFileNames, OutputsAppearBesideTheSourceUnderItsName) {
-    const ratedesk::test::TempFolder root;
-    fs::create_directories(root.path() / "data");
+TEST_F(ConvertFileNames, OutputsAppearBesideTheSourceUnderItsName) {
     int run = 0;
     json first;
     for (const NameCase& c : kNames)
         for (const Given given : {Given::ByName, Given::AbsoluteGeneric, Given::AbsoluteNative}) {
-            const fs::path folder = root.path() / std::to_string(run++) / utf8Path(c.folder);
+            const fs::path folder = root_ / std::to_string(run++) / utf8Path(c.folder);
             fs::create_directories(folder);
             const fs::path source = folder / utf8Path(c.file);
-            fs::copy_file(kFixtures / "hyundai_rates.xls", source);
+            fs::copy_file(fixtures_ / "hyundai_rates.xls", source);
             std::string argument;
             switch (given) {
                 case Given::ByName:
@@ -87,13 +79,7 @@ TEST(ConvertFileNames, OutputsAppearBesideTheSourceUnderItsName) {
             }
             SCOPED_TRACE(argument);
 
-            const ProgramRun converted = ratedesk::test::runProgram(
-                RATEDESK_PROGRAM, {"convert", "hyundai", argument}, folder,
-                {"RATEDESK_DATA_DIR=" + utf8Text(root.path() / "data"),
-                 "HOME=" + utf8Text(root.path()),
-                 "XDG_CONFIG_HOME=" + utf8Text(root.path() / "config"),
-                 "QT_QPA_PLATFORM=offscreen"},
-                root.path());
+            const ProgramRun converted = ratedesk({"convert", "hyundai", argument}, {.in = folder});
             ASSERT_EQ(converted.exitCode, 0) << converted.err;
             EXPECT_EQ(namesIn(folder),
                       (Names{c.file, c.stem + "_CubicValues.xls", c.stem + "_Filled.xls"}));
@@ -101,9 +87,8 @@ TEST(ConvertFileNames, OutputsAppearBesideTheSourceUnderItsName) {
             EXPECT_TRUE(out.at("record").contains(c.stem)) << out;
 
             // What was written under that name reads back, the same as under the first.
-            const ProgramRun dumped = ratedesk::test::runProgram(
-                RATEDESK_PROGRAM, {"dump", utf8Text(folder / utf8Path(c.stem + "_Filled.xls"))},
-                folder, {}, root.path());
+            const ProgramRun dumped = ratedesk(
+                {"dump", utf8Text(folder / utf8Path(c.stem + "_Filled.xls"))}, {.in = folder});
             ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
             const json sheet = json::parse(dumped.out).at("sheet");
             if (first.is_null()) {
@@ -115,3 +100,4 @@ TEST(ConvertFileNames, OutputsAppearBesideTheSourceUnderItsName) {
 }
 
 }  // namespace
+}  // namespace ratedesk::test

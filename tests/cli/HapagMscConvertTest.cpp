@@ -4,34 +4,27 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/cli/CommandFolder.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/TextPatterns.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using ratedesk::test::ProgramRun;
 
-class CarrierCommand : public ratedesk::test::CommandFolder {
-  protected:
-    CarrierCommand() : CommandFolder("") {}
-};
+// Fixtures named by their carrier's folder.
+using CarrierCommand = ratedesk::test::CommandFolder;
 
 const auto kTimestamp = ratedesk::test::IsTimestampText();
 
 TEST_F(CarrierCommand, HapagPrintsItsRecordAndTheUnresolvedPorts) {
     copyIn("hapag/port_codes.xlsx", "port_codes.xlsx");
-    copyIn("hapag/hapag_rates.xlsx", "asia rates.old.xlsx");
-    const ProgramRun run = ratedesk({"convert", "hapag", "asia rates.old.xlsx"});
+    const ProgramRun run = convert("hapag", "hapag/hapag_rates.xlsx", "asia rates.old.xlsx");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const json out = json::parse(run.out);
@@ -56,8 +49,8 @@ TEST_F(CarrierCommand, HapagPrintsItsRecordAndTheUnresolvedPorts) {
 }
 
 TEST_F(CarrierCommand, HapagFailureIsTheJobRunsErrorBoxAndFailureRecord) {
-    copyIn("hapag/hapag_rates.xlsx", "hapag.xlsx");  // no port_codes.xlsx beside it
-    const ProgramRun run = ratedesk({"convert", "hapag", "hapag.xlsx"});
+    // no port_codes.xlsx beside it
+    const ProgramRun run = convert("hapag", "hapag/hapag_rates.xlsx", "hapag.xlsx");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.starts_with("Error: Invalid Excel File\n")) << run.err;
     EXPECT_NE(run.err.find("port_codes.xlsx"), std::string::npos) << run.err;
@@ -69,8 +62,7 @@ TEST_F(CarrierCommand, HapagFailureIsTheJobRunsErrorBoxAndFailureRecord) {
 
 TEST_F(CarrierCommand, MscPrintsNoRecordAndJournalsNothing) {
     copyIn("msc/port_codes.xlsx", "port_codes.xlsx");
-    copyIn("msc/msc_rates.xls", "msc.xls");
-    const ProgramRun run = ratedesk({"convert", "msc", "msc.xls"});
+    const ProgramRun run = convert("msc", "msc/msc_rates.xls", "msc.xls");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json out = json::parse(run.out);
     EXPECT_TRUE(out.at("record").is_null());
@@ -89,8 +81,7 @@ TEST_F(CarrierCommand, MscPrintsNoRecordAndJournalsNothing) {
 // Its own box, not the job run's, then the cause; exit code 1.
 TEST_F(CarrierCommand, MscFailureShowsItsOwnBoxAndExitsWithOne) {
     copyIn("msc/port_codes.xlsx", "port_codes.xlsx");
-    copyIn("msc/msc_no_heading_on_sixth.xlsx", "msc.xlsx");
-    const ProgramRun run = ratedesk({"convert", "msc", "msc.xlsx"});
+    const ProgramRun run = convert("msc", "msc/msc_no_heading_on_sixth.xlsx", "msc.xlsx");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(json::parse(run.out), json::parse(R"({"record": null})"));
     EXPECT_EQ(run.err,

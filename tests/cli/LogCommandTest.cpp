@@ -1,33 +1,28 @@
 // ratedesk log and the delivery state printed by a command-line job, run as
-// separate processes.
+// separate processes: a job's record, and a batch's records, against the
+// database stand-in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/cli/CommandFolder.h"
+#include "tests/support/DatabaseStandIn.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
+namespace ratedesk::test {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using ratedesk::test::LoopbackServer;
-using ratedesk::test::ProgramRun;
 
-class LogCommand : public ratedesk::test::CommandFolder {
-  protected:
-    static std::vector<json> lines(const std::string& text) {
-        std::vector<json> parsed;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) parsed.push_back(json::parse(line));
-        return parsed;
-    }
-};
+using LogCommand = CommandFolder;
 
 TEST_F(LogCommand, ListingCreatesNoJournalAndNoFolder) {
     for (const char* option : {"", "--pending"}) {
@@ -51,25 +46,24 @@ TEST_F(LogCommand, AJobPrintsWhetherItsRecordReachedTheDatabase) {
         ratedesk({"convert", "hyundai", "missing.xls"}, {.databaseUrl = database.baseUrl()});
     EXPECT_EQ(json::parse(delivered.out).at("delivery"), "delivered") << delivered.out;
 
-    const std::vector<json> all = lines(ratedesk({"log"}).out);
+    const std::vector<json> all = jsonLines(ratedesk({"log"}).out);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].at("state"), "local");
     EXPECT_EQ(all[1].at("state"), "delivered");
-    EXPECT_TRUE(lines(ratedesk({"log", "--pending"}).out).empty());
+    EXPECT_TRUE(jsonLines(ratedesk({"log", "--pending"}).out).empty());
 }
 
 TEST_F(LogCommand, RefusedRecordsAreListedAsQueuedAndRetriedOnRequest) {
     LoopbackServer database("fake_rtdb.py");
     // A converter record keyed by a file name the database cannot store.
-    fs::copy_file(fs::path(RATEDESK_FIXTURES_DIR) / "hyundai" / "hyundai_rates.xls",
-                  work_ / "HMM #3.xls");
+    copyIn("hyundai/hyundai_rates.xls", "HMM #3.xls");
     const ProgramRun run =
         ratedesk({"convert", "hyundai", "HMM #3.xls"}, {.databaseUrl = database.baseUrl()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string delivery = json::parse(run.out).at("delivery");
     EXPECT_TRUE(delivery.starts_with("refused: ")) << delivery;
 
-    const std::vector<json> queued = lines(ratedesk({"log", "--pending"}).out);
+    const std::vector<json> queued = jsonLines(ratedesk({"log", "--pending"}).out);
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].at("state"), "refused");
     EXPECT_NE(queued[0].at("error").get<std::string>().find("HTTP 400"), std::string::npos);
@@ -77,7 +71,7 @@ TEST_F(LogCommand, RefusedRecordsAreListedAsQueuedAndRetriedOnRequest) {
     const ProgramRun retry = ratedesk({"log", "--retry"});
     EXPECT_EQ(retry.exitCode, 0);
     EXPECT_EQ(retry.err, "1 refused record queued again\n");
-    EXPECT_EQ(lines(ratedesk({"log", "--pending"}).out).at(0).at("state"), "pending");
+    EXPECT_EQ(jsonLines(ratedesk({"log", "--pending"}).out).at(0).at("state"), "pending");
 }
 
 // A data folder that cannot be made (a file stands where it should be): the
@@ -104,7 +98,7 @@ TEST_F(LogCommand, ARecordKeptNowhereIsNotReportedAsKept) {
 // Nothing listens at the database's address: the job says the connection
 // was refused, not that no answer came yet.
 TEST_F(LogCommand, ARefusedConnectionIsNamed) {
-    const ratedesk::test::ReservedPort nobody;
+    const ReservedPort nobody;
     const ProgramRun run =
         ratedesk({"convert", "hyundai", "missing.xls"}, {.databaseUrl = nobody.baseUrl()});
     const std::string delivery = json::parse(run.out).at("delivery");
@@ -112,4 +106,51 @@ TEST_F(LogCommand, ARefusedConnectionIsNamed) {
     EXPECT_NE(delivery.find("connection refused"), std::string::npos) << delivery;
 }
 
+// A batch's records against the database stand-in that stores them but
+// loses its answers: each sheet's record is journaled once and lands once.
+using BatchDelivery = CommandFolder;
+
+TEST_F(BatchDelivery, EverySheetsRecordLandsExactlyOnceThoughAnswersWereLost) {
+    copyIn("hsud/port_codes.xlsx", "port_codes.xlsx");
+    fs::create_directories(work_ / "in");
+    constexpr int kCopies = 8;
+    for (int i = 0; i < kCopies; ++i) {
+        copyIn("hyundai/hyundai_rates.xlsx", "in/hmm " + std::to_string(i) + ".xlsx");
+        copyIn("hsud/hsud_realistic.xlsx", "in/hsud " + std::to_string(i) + ".xlsx");
+    }
+    // An HSUD sheet whose conversion fails: a failure record among them.
+    copyIn("hsud/hsud_rate_number.xlsx", "in/hsud broken.xlsx");
+
+    LoopbackServer database("fake_rtdb.py");
+    setMode(database, "drop-after-store");
+    const ProgramRun batch =
+        ratedesk({"convert", "auto", "in", "--json"}, {.databaseUrl = database.baseUrl()});
+    std::vector<json> lines = jsonLines(batch.out);
+    ASSERT_EQ(lines.size(), 2 * kCopies + 2) << batch.out << batch.err;
+    lines.pop_back();
+    std::map<std::string, int> journaled;  // record path -> sheets
+    for (const json& line : lines) {
+        ASSERT_TRUE(line.contains("delivery")) << line;
+        EXPECT_TRUE(line.at("delivery").get<std::string>().starts_with("queued: ")) << line;
+        ++journaled[line.at("path").get<std::string>()];
+    }
+
+    // The next job delivers the queue, oldest first, before its own record.
+    setMode(database, "normal");
+    const ProgramRun next =
+        ratedesk({"convert", "hyundai", "missing.xls"}, {.databaseUrl = database.baseUrl()});
+    EXPECT_EQ(json::parse(next.out).at("delivery"), "delivered") << next.out;
+
+    for (const auto& [path, sheets] : journaled) {
+        const json records = tree(database, path.substr(0, path.size() - 1));
+        const int expected = sheets + (path.find("/Hyundai/") != std::string::npos ? 1 : 0);
+        EXPECT_EQ(records.size(), static_cast<std::size_t>(expected)) << path << records;
+    }
+    // The records whose answer was lost went again, and still landed once.
+    EXPECT_GT(putRequests(database).size(), lines.size() + 1);
+    const ProgramRun log = ratedesk({"log", "--pending"});
+    EXPECT_EQ(log.out, "") << log.out;
+}
+
 }  // namespace
+}  // namespace ratedesk::test
