@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/CheckFiles.h"
@@ -30,29 +31,16 @@ using check::Severity;
 // Before every expiry in the fixtures.
 constexpr workbook::CalendarDate kToday{2020, 6, 1};
 
+// The tally's word for each rule.
+const std::pair<Rule, const char*> kRuleNames[] = {
+    {Rule::Layout, "layout"},     {Rule::Place, "place"},          {Rule::Marked, "marked"},
+    {Rule::Constant, "constant"}, {Rule::Container, "container"},  {Rule::Date, "date"},
+    {Rule::Validity, "validity"}, {Rule::DayNumber, "day number"}, {Rule::Duplicate, "duplicate"},
+    {Rule::Rate, "rate"}};
+
 std::string ruleName(Rule rule) {
-    switch (rule) {
-        case Rule::Layout:
-            return "layout";
-        case Rule::Place:
-            return "place";
-        case Rule::Marked:
-            return "marked";
-        case Rule::Constant:
-            return "constant";
-        case Rule::Container:
-            return "container";
-        case Rule::Date:
-            return "date";
-        case Rule::Validity:
-            return "validity";
-        case Rule::DayNumber:
-            return "day number";
-        case Rule::Duplicate:
-            return "duplicate";
-        case Rule::Rate:
-            return "rate";
-    }
+    for (const auto& [known, name] : kRuleNames)
+        if (known == rule) return name;
     return "?";
 }
 

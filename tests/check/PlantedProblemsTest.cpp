@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "carriers/HyundaiConverter.h"
@@ -54,9 +55,33 @@ void copyRow(NewWorkbook& book, std::size_t from, std::size_t to) {
         book.set(to, c, book.value(from, c).value_or(std::string()));
 }
 
+using Plant = std::function<void(NewWorkbook& filled, NewWorkbook& cubic)>;
+
+// One cell of Filled or of CubicValues (row and column from 1) set to a
+// number or a text; an empty text empties it.
+Plant inFilled(std::size_t row, std::size_t col, double number) {
+    return [=](NewWorkbook& f, NewWorkbook&) { f.setNumber(row, col, number); };
+}
+Plant inFilled(std::size_t row, std::size_t col, std::string_view text) {
+    return [=, value = std::string(text)](NewWorkbook& f, NewWorkbook&) {
+        f.setText(row, col, value);
+    };
+}
+Plant inCubicValues(std::size_t row, std::size_t col, double number) {
+    return [=](NewWorkbook&, NewWorkbook& c) { c.setNumber(row, col, number); };
+}
+Plant inCubicValues(std::size_t row, std::size_t col, std::string_view text) {
+    return [=, value = std::string(text)](NewWorkbook&, NewWorkbook& c) {
+        c.setText(row, col, value);
+    };
+}
+Plant filledCellFill(std::size_t row, std::size_t col, workbook::SolidFill fill) {
+    return [=](NewWorkbook& f, NewWorkbook&) { f.setFill(row, col, fill); };
+}
+
 struct Planted {
     const char* name;
-    std::function<void(NewWorkbook& filled, NewWorkbook& cubic)> plant;
+    Plant plant;
     std::vector<std::string> expected;
 };
 
@@ -70,69 +95,57 @@ const std::string kRowsApart = "; rate row n must belong to Filled row n + 1";
 
 const Planted kPlanted[] = {
     {"PortName",
-     [](auto& f, auto&) { f.setText(2, 1, "Wenzhou"); },
+     inFilled(2, 1, "Wenzhou"),
      {"Filled!A2: error: Origin 'Wenzhou' is not a location code"}},
     {"PortNumber",
-     [](auto& f, auto&) { f.setNumber(3, 2, 5); },
+     inFilled(3, 2, 5),
      {"Filled!B3: error: Dest. is the number 5, not a location code"}},
     {"LowerCaseCode",
-     [](auto& f, auto&) { f.setText(4, 1, "cnsha"); },
+     inFilled(4, 1, "cnsha"),
      {"Filled!A4: error: Origin 'cnsha' is not a location code"}},
-    {"EmptyDest",
-     [](auto& f, auto&) { f.set(3, 2, std::string()); },
-     {"Filled!B3: error: Dest. is empty"}},
+    {"EmptyDest", inFilled(3, 2, ""), {"Filled!B3: error: Dest. is empty"}},
     {"MarkedOrigin",
-     [](auto& f, auto&) { f.setFill(5, 1, kMarkerFill); },
+     filledCellFill(5, 1, kMarkerFill),
      {"Filled!A5: error: Origin 'KRPUS' is still marked red: the port was not found in the "
       "port-code table"}},
-    {"OtherFillIsNoMark",
-     [](auto& f, auto&) {
-         f.setFill(5, 1, workbook::SolidFill{0xFFFFFF00, 0xFFFFFF00});
-     },
-     {}},
-    {"Mode",
-     [](auto& f, auto&) { f.setText(2, 4, "Sea"); },
-     {"Filled!D2: error: Mode is 'Sea', the import takes 'SEA'"}},
+    {"OtherFillIsNoMark", filledCellFill(5, 1, workbook::SolidFill{0xFFFFFF00, 0xFFFFFF00}), {}},
+    {"Mode", inFilled(2, 4, "Sea"), {"Filled!D2: error: Mode is 'Sea', the import takes 'SEA'"}},
     {"Currency",
-     [](auto& f, auto&) { f.setText(6, 5, "EUR"); },
+     inFilled(6, 5, "EUR"),
      {"Filled!E6: error: Curr. is 'EUR', the import takes 'USD'"}},
     {"ContainerClass",
-     [](auto& f, auto&) { f.set(7, 8, std::string()); },
+     inFilled(7, 8, ""),
      {"Filled!H7: error: Cont.Class is empty, the import takes 'N'"}},
     {"ServiceLevel",
-     [](auto& f, auto&) { f.setText(8, 9, "STD "); },
+     inFilled(8, 9, "STD "),
      {"Filled!I8: error: Srv.Lvl. is 'STD ', the import takes 'STD'"}},
-    {"Container",
-     [](auto& f, auto&) { f.setText(4, 7, "40XX"); },
-     {"Filled!G4: error: Cont/ULD '40XX'" + kNotAContainer}},
-    {"ContainerOfAnotherConverter", [](auto& f, auto&) { f.setText(4, 7, "40RE"); }, {}},
+    {"Container", inFilled(4, 7, "40XX"), {"Filled!G4: error: Cont/ULD '40XX'" + kNotAContainer}},
+    {"ContainerOfAnotherConverter", inFilled(4, 7, "40RE"), {}},
     {"StartNotInForm",
-     [](auto& f, auto&) { f.setText(2, 19, "01/01/2021"); },
+     inFilled(2, 19, "01/01/2021"),
      {"Filled!S2: error: Start Date '01/01/2021' is not a date in the form YYYY-MM-DD or "
       "DD-MM-YYYY"}},
-    {"StartInTheOoclForm", [](auto& f, auto&) { f.setText(2, 19, "01-01-2021"); }, {}},
+    {"StartInTheOoclForm", inFilled(2, 19, "01-01-2021"), {}},
     {"NoSuchDay",
-     [](auto& f, auto&) { f.setText(2, 20, "2021-02-30"); },
+     inFilled(2, 20, "2021-02-30"),
      {"Filled!T2: error: Expiry Date '2021-02-30' is not a real date"}},
-    {"EmptyExpiry",
-     [](auto& f, auto&) { f.set(9, 20, std::string()); },
-     {"Filled!T9: error: Expiry Date is empty"}},
+    {"EmptyExpiry", inFilled(9, 20, ""), {"Filled!T9: error: Expiry Date is empty"}},
     {"StartAfterExpiry",
-     [](auto& f, auto&) { f.setText(2, 19, "2021-02-15"); },
+     inFilled(2, 19, "2021-02-15"),
      {"Filled!T2: error: Expiry Date 2021-01-31 is before Start Date 2021-02-15"}},
     {"ExpiryPast",
-     [](auto& f, auto&) { f.setText(2, 20, "2021-01-14"); },
+     inFilled(2, 20, "2021-01-14"),
      {"Filled!T2: warning: Expiry Date 2021-01-14 has passed (today is 2021-01-15)"}},
-    {"ExpiryToday", [](auto& f, auto&) { f.setText(2, 20, "2021-01-15"); }, {}},
-    {"ValidOneYearExactly", [](auto& f, auto&) { f.setText(2, 20, "2022-01-01"); }, {}},
+    {"ExpiryToday", inFilled(2, 20, "2021-01-15"), {}},
+    {"ValidOneYearExactly", inFilled(2, 20, "2022-01-01"), {}},
     {"ValidOverAYear",
-     [](auto& f, auto&) { f.setText(2, 20, "2022-01-02"); },
+     inFilled(2, 20, "2022-01-02"),
      {"Filled!T2: warning: Valid for 366 days, from 2021-01-01 to 2022-01-02: more than a year"}},
     {"DayNumber",
-     [](auto& f, auto&) { f.setNumber(2, 19, 44197); },
+     inFilled(2, 19, 44197),
      {"Filled!S2: warning: Start Date is the day number 44197 (2021-01-01" + kDayNumber}},
     {"NumberThatIsNoDay",
-     [](auto& f, auto&) { f.setNumber(2, 19, -3); },
+     inFilled(2, 19, -3),
      {"Filled!S2: error: Start Date is the number -3, which is no date"}},
     {"SameLaneOtherRate",
      [](auto& f, auto&) { copyRow(f, 2, 5); },
@@ -158,17 +171,17 @@ const Planted kPlanted[] = {
      {"Filled!A6: error: Row 6 is empty, with data below it; the data rows must follow each "
       "other from row 2"}},
     {"BeyondColumnY",
-     [](auto& f, auto&) { f.setText(3, 26, "note"); },
+     inFilled(3, 26, "note"),
      {"Filled!Z3: error: Cell beyond column Y holds 'note'; the import takes columns A to Y "
       "only"}},
     {"Heading",
-     [](auto& f, auto&) { f.setText(1, 2, "Dest"); },
+     inFilled(1, 2, "Dest"),
      {"Filled!B1: error: Heading of column B is 'Dest', the import expects 'Dest.'"}},
     {"HeadingMissing",
-     [](auto& f, auto&) { f.set(1, 25, std::string()); },
+     inFilled(1, 25, ""),
      {"Filled!Y1: error: Heading of column Y is empty, the import expects 'Origin P/C'"}},
     {"RateRowMore",
-     [](auto&, auto& c) { c.setNumber(10, 1, 5); },
+     inCubicValues(10, 1, 5),
      {"CubicValues: error: CubicValues has 10 rate rows and Filled 9 data rows" + kRowsApart}},
     {"RateRowLess",
      [](auto&, auto& c) {
@@ -176,18 +189,16 @@ const Planted kPlanted[] = {
      },
      {"CubicValues: error: CubicValues has 8 rate rows and Filled 9 data rows" + kRowsApart}},
     {"RateZero",
-     [](auto&, auto& c) { c.setNumber(1, 1, 0); },
+     inCubicValues(1, 1, 0),
      {"CubicValues!A1: error: Rate 0 is not above zero (Filled row 2)"}},
     {"RateNegative",
-     [](auto&, auto& c) { c.setNumber(7, 1, -950); },
+     inCubicValues(7, 1, -950),
      {"CubicValues!A7: error: Rate -950 is not above zero (Filled row 8)"}},
     {"RateText",
-     [](auto&, auto& c) { c.setText(2, 1, "ON REQUEST"); },
+     inCubicValues(2, 1, "ON REQUEST"),
      {"CubicValues!A2: warning: Rate 'ON REQUEST' is text: the import takes no text rate "
       "(Filled row 3)"}},
-    {"RateEmpty",
-     [](auto&, auto& c) { c.set(3, 1, std::string()); },
-     {"CubicValues!A3: error: Rate is empty (Filled row 4)"}},
+    {"RateEmpty", inCubicValues(3, 1, ""), {"CubicValues!A3: error: Rate is empty (Filled row 4)"}},
 };
 
 class PlantedProblem : public testing::TestWithParam<Planted> {};
