@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "workbook/WorkbookError.h"
 #include "workbook/xlsx/SheetScanner.h"
@@ -85,76 +86,85 @@ std::string nested(int depth) {
     return xml;
 }
 
+// A document by its name.
+struct Named {
+    const char* name;
+    std::string xml;
+};
+
 const std::vector<Document>& documents() {
-    static const std::vector<Document> table = {
-        // Read by the scanner.
-        {"cells",
-         sheet(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>)"
-               R"(<c r='B1' s="2"><v>-1.5E+3</v></c><c r="C1"/></row></sheetData>)"),
-         true},
-        {"no_declaration", "<a><b/></a>", true},
-        {"bom", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a/>", true},
+    // Read by the scanner.
+    static const Named scanned[] = {
+        {"cells", sheet(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>)"
+                        R"(<c r='B1' s="2"><v>-1.5E+3</v></c><c r="C1"/></row></sheetData>)")},
+        {"no_declaration", "<a><b/></a>"},
+        {"bom", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a/>"},
         {"prefixes_by_local_name",
-         R"(<x:worksheet xmlns:x="u"><x:c x:r="A1">1</x:c></x:worksheet>)", true},
-        {"whitespace_in_tags", "<a  b = \"1\"\n\tc='2' ><d\r\n/></a >", true},
+         R"(<x:worksheet xmlns:x="u"><x:c x:r="A1">1</x:c></x:worksheet>)"},
+        {"whitespace_in_tags", "<a  b = \"1\"\n\tc='2' ><d\r\n/></a >"},
         {"references",
          "<a t=\"&lt;&amp;&gt;&quot;&apos;&#65;&#x42;&#x1F600;\">&#10;&#13;&#x9;"
-         "&lt;&amp;&gt;&quot;&apos;&#x00e9;&#0065;</a>",
-         true},
-        {"line_ends_in_text", "<a>1\r\n2\r3\n4\r\n\r\n</a>", true},
-        {"line_ends_in_attributes", "<a v=\"1\r\n2\r3\n4\t5&#10;6&#9;7\"/>", true},
+         "&lt;&amp;&gt;&quot;&apos;&#x00e9;&#0065;</a>"},
+        {"line_ends_in_text", "<a>1\r\n2\r3\n4\r\n\r\n</a>"},
+        {"line_ends_in_attributes", "<a v=\"1\r\n2\r3\n4\t5&#10;6&#9;7\"/>"},
         {"comments_and_instructions",
          "<?xml version=\"1.0\"?><!-- head --><?pi data?><a><!----><!-- - --><?p?>x<?q \r?></a>"
-         "<!-- tail --> <?r?>",
-         true},
-        {"cdata", "<a><![CDATA[<b>&amp;]]\r\n]]></a>", true},
+         "<!-- tail --> <?r?>"},
+        {"cdata", "<a><![CDATA[<b>&amp;]]\r\n]]></a>"},
         {"utf8",
-         "<a b=\"\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80\">\xC2\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBD</a>",
-         true},
-        {"right_bracket_and_gt", "<a>]] > ]>]</a>", true},
-        {"depth_256", nested(256), true},
-        // Left to expat, which reads or refuses them.
-        {"doctype", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false},
-        {"undeclared_entity", "<a>&nbsp;</a>", false},
-        {"entity_in_attribute", "<a b=\"&e;\"/>", false},
-        {"char_ref_not_a_char", "<a>&#0;</a>", false},
-        {"char_ref_surrogate", "<a>&#xD800;</a>", false},
-        {"char_ref_upper_x", "<a>&#X41;</a>", false},
-        {"char_ref_too_large", "<a>&#x110000;</a>", false},
-        {"latin1_declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", false},
-        {"utf16_bom", std::string("\xFF\xFE<\0a\0/\0>\0", 10), false},
-        {"version_1_1", "<?xml version=\"1.1\"?><a/>", false},
-        {"declaration_not_first", " <?xml version=\"1.0\"?><a/>", false},
-        {"invalid_utf8", "<a>\xC3\x28</a>", false},
-        {"overlong_utf8", "<a>\xC0\xAF</a>", false},
-        {"utf8_surrogate", "<a>\xED\xA0\x80</a>", false},
-        {"utf8_fffe", "<a>\xEF\xBF\xBE</a>", false},
-        {"truncated_utf8", "<a>\xE6\x9D</a>", false},
-        {"control_character", "<a>\x01</a>", false},
-        {"control_in_attribute", "<a b=\"\x1F\"/>", false},
-        {"nul", std::string("<a>\0</a>", 8), false},
-        {"mismatched_names", "<a><b></a></b>", false},
-        {"mismatched_prefix", "<x:a></y:a>", false},
-        {"unclosed", "<a><b></b>", false},
-        {"empty_document", "", false},
-        {"only_declaration", "<?xml version=\"1.0\"?>", false},
-        {"two_roots", "<a/><b/>", false},
-        {"text_after_root", "<a/>x", false},
-        {"text_before_root", "x<a/>", false},
-        {"lt_in_attribute", "<a b=\"<\"/>", false},
-        {"bare_ampersand", "<a>a & b</a>", false},
-        {"cdata_end_in_text", "<a>]]></a>", false},
-        {"unquoted_attribute", "<a b=1/>", false},
-        {"attributes_unseparated", "<a b=\"1\"c=\"2\"/>", false},
-        {"duplicate_attribute", "<a b=\"1\" b=\"2\"/>", false},
-        {"double_hyphen_in_comment", "<a><!-- a -- b --></a>", false},
-        {"comment_ending_in_hyphen", "<a><!-- a ---></a>", false},
-        {"pi_target_xml", "<a><?xml version=\"1.0\"?></a>", false},
-        {"pi_without_space", "<a><?p?x ?></a>", false},
-        {"cdata_outside_root", "<![CDATA[x]]><a/>", false},
-        {"space_after_lt", "< a/>", false},
-        {"depth_257", nested(257), false},
+         "<a b=\"\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80\">\xC2\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBD</a>"},
+        {"right_bracket_and_gt", "<a>]] > ]>]</a>"},
+        {"depth_256", nested(256)},
     };
+    // Left to expat, which reads or refuses them.
+    static const Named givenUp[] = {
+        {"doctype", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"},
+        {"undeclared_entity", "<a>&nbsp;</a>"},
+        {"entity_in_attribute", "<a b=\"&e;\"/>"},
+        {"char_ref_not_a_char", "<a>&#0;</a>"},
+        {"char_ref_surrogate", "<a>&#xD800;</a>"},
+        {"char_ref_upper_x", "<a>&#X41;</a>"},
+        {"char_ref_too_large", "<a>&#x110000;</a>"},
+        {"latin1_declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>"},
+        {"utf16_bom", std::string("\xFF\xFE<\0a\0/\0>\0", 10)},
+        {"version_1_1", "<?xml version=\"1.1\"?><a/>"},
+        {"declaration_not_first", " <?xml version=\"1.0\"?><a/>"},
+        {"invalid_utf8", "<a>\xC3\x28</a>"},
+        {"overlong_utf8", "<a>\xC0\xAF</a>"},
+        {"utf8_surrogate", "<a>\xED\xA0\x80</a>"},
+        {"utf8_fffe", "<a>\xEF\xBF\xBE</a>"},
+        {"truncated_utf8", "<a>\xE6\x9D</a>"},
+        {"control_character", "<a>\x01</a>"},
+        {"control_in_attribute", "<a b=\"\x1F\"/>"},
+        {"nul", std::string("<a>\0</a>", 8)},
+        {"mismatched_names", "<a><b></a></b>"},
+        {"mismatched_prefix", "<x:a></y:a>"},
+        {"unclosed", "<a><b></b>"},
+        {"empty_document", ""},
+        {"only_declaration", "<?xml version=\"1.0\"?>"},
+        {"two_roots", "<a/><b/>"},
+        {"text_after_root", "<a/>x"},
+        {"text_before_root", "x<a/>"},
+        {"lt_in_attribute", "<a b=\"<\"/>"},
+        {"bare_ampersand", "<a>a & b</a>"},
+        {"cdata_end_in_text", "<a>]]></a>"},
+        {"unquoted_attribute", "<a b=1/>"},
+        {"attributes_unseparated", "<a b=\"1\"c=\"2\"/>"},
+        {"duplicate_attribute", "<a b=\"1\" b=\"2\"/>"},
+        {"double_hyphen_in_comment", "<a><!-- a -- b --></a>"},
+        {"comment_ending_in_hyphen", "<a><!-- a ---></a>"},
+        {"pi_target_xml", "<a><?xml version=\"1.0\"?></a>"},
+        {"pi_without_space", "<a><?p?x ?></a>"},
+        {"cdata_outside_root", "<![CDATA[x]]><a/>"},
+        {"space_after_lt", "< a/>"},
+        {"depth_257", nested(257)},
+    };
+    static const std::vector<Document> table = [] {
+        std::vector<Document> all;
+        for (const auto& [name, xml] : scanned) all.push_back({name, xml, true});
+        for (const auto& [name, xml] : givenUp) all.push_back({name, xml, false});
+        return all;
+    }();
     return table;
 }
 

@@ -130,8 +130,8 @@ enum class Kind { Damaged, NotWorkbook };
 
 struct FaultCase {
     const char* file;
-    Kind kind;
     const char* message;  // part of what()
+    Kind kind = Kind::Damaged;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -143,67 +143,64 @@ class XlsxRejects : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(XlsxRejects, WithAClearError) {
     const FaultCase& c = GetParam();
+    const auto refused = [&](Kind kind, const WorkbookError& e) {
+        EXPECT_EQ(c.kind, kind) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    };
     try {
         openWorkbook(fixture(c.file));
         FAIL() << "read without error";
     } catch (const DamagedWorkbook& e) {
-        EXPECT_EQ(c.kind, Kind::Damaged) << e.what();
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        refused(Kind::Damaged, e);
     } catch (const NotAWorkbook& e) {
-        EXPECT_EQ(c.kind, Kind::NotWorkbook) << e.what();
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        refused(Kind::NotWorkbook, e);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, XlsxRejects,
-    testing::Values(
-        FaultCase{"doctype_in_shared_strings.xlsx", Kind::Damaged,
-                  "xl/sharedStrings.xml: this reader refuses XML with a DOCTYPE"},
-        FaultCase{"deep_nesting.xlsx", Kind::Damaged, "nests XML elements deeper than 256"},
-        FaultCase{"shared_string_index_out_of_range.xlsx", Kind::Damaged,
-                  "sheet \"Sheet1\": cell B1 names shared string 1 of 1"},
-        FaultCase{"shared_string_index_negative.xlsx", Kind::Damaged,
-                  "cell C1 names shared string \"-1\""},
-        FaultCase{"number_garbage_letters.xlsx", Kind::Damaged,
-                  "sheet \"Sheet1\": cell B1 holds \"abc\", which is not a number"},
-        FaultCase{"number_garbage_overflow.xlsx", Kind::Damaged, "cell B1 holds \"1e400\""},
-        FaultCase{"number_garbage_nan.xlsx", Kind::Damaged, "cell B1 holds \"NaN\""},
-        FaultCase{"number_garbage_spaces.xlsx", Kind::Damaged, "cell B1 holds \" 12 \""},
-        FaultCase{"number_garbage_hex.xlsx", Kind::Damaged, "cell B1 holds \"0x10\""},
-        FaultCase{"boolean_garbage.xlsx", Kind::Damaged, "which is not a boolean"},
-        FaultCase{"date_garbage.xlsx", Kind::Damaged, "which is not an ISO 8601 date"},
-        FaultCase{"unknown_cell_type.xlsx", Kind::Damaged, "unknown type \"x\""},
-        FaultCase{"row_zero.xlsx", Kind::Damaged, "row number \"0\""},
-        FaultCase{"column_beyond_xfd.xlsx", Kind::Damaged, "beyond the sheet limits"},
-        FaultCase{"row_beyond_limit.xlsx", Kind::Damaged, "beyond the sheet limits"},
-        FaultCase{"bad_cell_reference.xlsx", Kind::Damaged, "\"1A\" is not a cell reference"},
-        FaultCase{"missing_relationship.xlsx", Kind::Damaged, "names relationship \"rId99\""},
-        FaultCase{"missing_sheet_part.xlsx", Kind::Damaged,
-                  "xl/worksheets/sheet1.xml of sheet \"Sheet1\" is missing"},
-        FaultCase{"missing_shared_strings_part.xlsx", Kind::Damaged,
-                  "shared strings part xl/sharedStrings.xml is missing"},
-        FaultCase{"relationship_path_traversal.xlsx", Kind::Damaged, "points outside the package"},
-        FaultCase{"sheets_sharing_a_part.xlsx", Kind::Damaged,
-                  "sheets \"First\" and \"Second\" name one part, xl/worksheets/Sheet1.xml"},
-        FaultCase{"malformed_sheet_xml.xlsx", Kind::Damaged,
-                  "xl/worksheets/sheet1.xml is not well-formed XML"},
-        FaultCase{"bad_utf8_shared_string.xlsx", Kind::Damaged,
-                  "xl/sharedStrings.xml is not well-formed XML"},
-        FaultCase{"duplicate_zip_member.xlsx", Kind::Damaged, "two members"},
-        FaultCase{"member_runs_past_the_end.xlsx", Kind::Damaged,
-                  "member xl/worksheets/sheet1.xml runs past the end of the file"},
-        FaultCase{"crc_mismatch.xlsx", Kind::Damaged, "fails its CRC check"},
-        FaultCase{"encrypted_member_flag.xlsx", Kind::Damaged, "encrypted inside the zip"},
-        FaultCase{"unsupported_compression_method.xlsx", Kind::Damaged, "compression method"},
-        FaultCase{"inflates_past_stated_size.xlsx", Kind::Damaged,
-                  "inflates past the size its zip headers state"},
-        FaultCase{"not_ooxml.xlsx", Kind::NotWorkbook, "holds no workbook"},
-        FaultCase{"empty_zip.xlsx", Kind::NotWorkbook, "holds no workbook"}),
-    [](const testing::TestParamInfo<FaultCase>& info) {
-        std::string name = info.param.file;
-        return name.substr(0, name.find('.'));
-    });
+const FaultCase kFaults[] = {
+    {"doctype_in_shared_strings.xlsx",
+     "xl/sharedStrings.xml: this reader refuses XML with a DOCTYPE"},
+    {"deep_nesting.xlsx", "nests XML elements deeper than 256"},
+    {"shared_string_index_out_of_range.xlsx",
+     "sheet \"Sheet1\": cell B1 names shared string 1 of 1"},
+    {"shared_string_index_negative.xlsx", "cell C1 names shared string \"-1\""},
+    {"number_garbage_letters.xlsx",
+     "sheet \"Sheet1\": cell B1 holds \"abc\", which is not a number"},
+    {"number_garbage_overflow.xlsx", "cell B1 holds \"1e400\""},
+    {"number_garbage_nan.xlsx", "cell B1 holds \"NaN\""},
+    {"number_garbage_spaces.xlsx", "cell B1 holds \" 12 \""},
+    {"number_garbage_hex.xlsx", "cell B1 holds \"0x10\""},
+    {"boolean_garbage.xlsx", "which is not a boolean"},
+    {"date_garbage.xlsx", "which is not an ISO 8601 date"},
+    {"unknown_cell_type.xlsx", "unknown type \"x\""},
+    {"row_zero.xlsx", "row number \"0\""},
+    {"column_beyond_xfd.xlsx", "beyond the sheet limits"},
+    {"row_beyond_limit.xlsx", "beyond the sheet limits"},
+    {"bad_cell_reference.xlsx", "\"1A\" is not a cell reference"},
+    {"missing_relationship.xlsx", "names relationship \"rId99\""},
+    {"missing_sheet_part.xlsx", "xl/worksheets/sheet1.xml of sheet \"Sheet1\" is missing"},
+    {"missing_shared_strings_part.xlsx", "shared strings part xl/sharedStrings.xml is missing"},
+    {"relationship_path_traversal.xlsx", "points outside the package"},
+    {"sheets_sharing_a_part.xlsx",
+     "sheets \"First\" and \"Second\" name one part, xl/worksheets/Sheet1.xml"},
+    {"malformed_sheet_xml.xlsx", "xl/worksheets/sheet1.xml is not well-formed XML"},
+    {"bad_utf8_shared_string.xlsx", "xl/sharedStrings.xml is not well-formed XML"},
+    {"duplicate_zip_member.xlsx", "two members"},
+    {"member_runs_past_the_end.xlsx",
+     "member xl/worksheets/sheet1.xml runs past the end of the file"},
+    {"crc_mismatch.xlsx", "fails its CRC check"},
+    {"encrypted_member_flag.xlsx", "encrypted inside the zip"},
+    {"unsupported_compression_method.xlsx", "compression method"},
+    {"inflates_past_stated_size.xlsx", "inflates past the size its zip headers state"},
+    {"not_ooxml.xlsx", "holds no workbook", Kind::NotWorkbook},
+    {"empty_zip.xlsx", "holds no workbook", Kind::NotWorkbook},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, XlsxRejects, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
 
 TEST(XlsxContainer, TruncatedPackagesAreDamaged) {
     std::string bytes;
