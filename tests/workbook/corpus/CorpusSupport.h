@@ -1,7 +1,8 @@
 #pragma once
 
 // What the corpus tests of both formats share: where the corpus lies, its
-// refusal classes, reading a file whole, and test names from file names.
+// refusal classes, reading a file and a reference dump, our own dump of a
+// workbook, and test names from file names.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#include "workbook/Dump.h"
+#include "workbook/Workbook.h"
 
 namespace ratedesk::workbook::corpus {
 
@@ -58,6 +64,22 @@ inline std::map<std::string, std::string> refusalClasses() {
         classes[line.substr(0, tab)] = line.substr(tab + 1, tab2 - tab - 1);
     }
     return classes;
+}
+
+// A reference dump; nothing where there is none.
+inline std::optional<nlohmann::json> loadJson(const std::filesystem::path& path) {
+    if (!std::filesystem::exists(path)) return std::nullopt;
+    std::ifstream in(path);
+    return nlohmann::json::parse(in);
+}
+
+// The header and every sheet with its cells, in the reference dumps' shape.
+inline nlohmann::json ourDump(const Workbook& book) {
+    nlohmann::json out = dumpHeader(book);
+    out["sheet_dumps"] = nlohmann::json::array();
+    for (std::size_t i = 0; i < book.sheetCount(); ++i)
+        out["sheet_dumps"].push_back(dumpSheet(book, i, true));
+    return out;
 }
 
 inline std::string testName(const testing::TestParamInfo<std::string>& info) {

@@ -21,16 +21,11 @@
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 
-namespace ratedesk::workbook {
+namespace ratedesk::workbook::corpus {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-using corpus::kCorpus;
-using corpus::readFile;
-using corpus::refusalClasses;
-using corpus::testName;
 
 // Where our answer differs from xlrd's on purpose. "places" lists what may
 // differ: "sheets", "date_system", "Sheet!dims", "Sheet!merged", "Sheet!A1";
@@ -86,11 +81,6 @@ bool allowed(const Exception* exception, const std::string& place) {
            exception->places.end();
 }
 
-json loadJson(const fs::path& path) {
-    std::ifstream in(path);
-    return json::parse(in);
-}
-
 bool isXlsContent(const std::string& head) {
     if (head.starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))) return true;
     return head.size() >= 4 && head[0] == 0x09 &&
@@ -121,15 +111,10 @@ std::vector<std::string> xlsCorpusFiles() {
     return names;
 }
 
-json ourDump(const Workbook& book) {
-    json out = dumpHeader(book);
-    json sheets = json::array();
-    for (std::size_t i = 0; i < book.sheetCount(); ++i) {
-        json sheet = dumpSheet(book, i, true);
-        sheet.erase("merged");
-        sheets.push_back(std::move(sheet));
-    }
-    out["sheet_dumps"] = std::move(sheets);
+// Merged ranges are compared against their own reference, below.
+json ourDumpWithoutMerges(const Workbook& book) {
+    json out = ourDump(book);
+    for (json& sheet : out["sheet_dumps"]) sheet.erase("merged");
     return out;
 }
 
@@ -209,15 +194,15 @@ TEST_P(CorpusXls, MatchesReference) {
     } catch (const WorkbookError& error) {
         FAIL() << file << ": " << error.what();
     }
-    for (const std::string& difference :
-         differences(ourDump(book), loadJson(ref / (file + ".json")), exception))
+    for (const std::string& difference : differences(
+             ourDumpWithoutMerges(book), loadJson(ref / (file + ".json")).value(), exception))
         ADD_FAILURE() << difference;
 
     // Merged ranges, as xlrd reads them with formatting_info=True.
     const fs::path mergedRef = ref / (file + ".xlrd-merged.json");
     if (!fs::exists(mergedRef)) return;
     // {"sheets": [names], "merged": [[ranges of sheet 0], ...]}
-    const json merged = loadJson(mergedRef);
+    const json merged = loadJson(mergedRef).value();
     if (merged["sheets"] != json(book.sheetNames())) return;  // reported above
     for (std::size_t i = 0; i < book.sheetCount(); ++i) {
         const std::string name = book.sheetNames()[i];
@@ -230,4 +215,4 @@ TEST_P(CorpusXls, MatchesReference) {
 INSTANTIATE_TEST_SUITE_P(Files, CorpusXls, testing::ValuesIn(xlsCorpusFiles()), testName);
 
 }  // namespace
-}  // namespace ratedesk::workbook
+}  // namespace ratedesk::workbook::corpus

@@ -22,16 +22,11 @@
 #include "workbook/WorkbookError.h"
 #include "workbook/xlsx/XlsxReader.h"
 
-namespace ratedesk::workbook {
+namespace ratedesk::workbook::corpus {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-using corpus::kCorpus;
-using corpus::readFile;
-using corpus::refusalClasses;
-using corpus::testName;
 
 enum class Reader { Xlrd, Openpyxl };
 
@@ -115,12 +110,6 @@ const std::vector<Verdict>& verdicts() {
         {"tealeg__badfile_noWorksheets.xlsx", Expect::Reject, "sheet part missing"},
     };
     return table;
-}
-
-std::optional<json> loadJson(const fs::path& path) {
-    if (!fs::exists(path)) return std::nullopt;
-    std::ifstream in(path);
-    return json::parse(in);
 }
 
 bool isZip(const fs::path& path) {
@@ -233,14 +222,6 @@ std::vector<std::string> unexplained(const std::string& file, Reader reader,
         });
     }
     return found;
-}
-
-json ourDump(const Workbook& book) {
-    json out = dumpHeader(book);
-    out["sheet_dumps"] = json::array();
-    for (std::size_t i = 0; i < book.sheetCount(); ++i)
-        out["sheet_dumps"].push_back(dumpSheet(book, i, true));
-    return out;
 }
 
 class CorpusXlsx : public testing::TestWithParam<std::string> {};
@@ -429,4 +410,4 @@ TEST(CorpusXlsxFolder, IsPresent) {
 }
 
 }  // namespace
-}  // namespace ratedesk::workbook
+}  // namespace ratedesk::workbook::corpus
