@@ -12,7 +12,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "fixtures"))
-from fixturelib import hyundai_rate_lines, new_book, put_row  # noqa: E402
+from fixturelib import hyundai_rate_lines, new_book, put_cells, put_row  # noqa: E402
 
 # port of loading, 20', 40', 40'HC, routing, transit times (min, usual, max)
 ROWS = [
@@ -32,10 +32,9 @@ VALID_TO = datetime.datetime(2024, 4, 30)
 
 def main():
     wb, ws = new_book("AUEC")
-    ws["A1"] = "SAMPLE CARRIER - FAR EAST TO AUSTRALIA EAST COAST (fictional rates)"
-    ws["B3"] = "S/C NO."
-    ws["C3"] = "SMPL-AU-2404"
-    ws["B4"] = "Rates in USD per container, subject to local charges"
+    put_cells(ws, {"A1": "SAMPLE CARRIER - FAR EAST TO AUSTRALIA EAST COAST (fictional rates)",
+                   "B3": "S/C NO.", "C3": "SMPL-AU-2404",
+                   "B4": "Rates in USD per container, subject to local charges"})
     put_row(ws, 6, {"B": "NO", "C": "POL", "D": "20'DC", "E": "40'DC", "F": "40'HC",
                     "K": "ROUTING", "L": "T/T MIN", "M": "T/T", "N": "T/T MAX",
                     "P": "VALID FROM", "Q": "VALID TO"})
