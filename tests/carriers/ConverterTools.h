@@ -41,8 +41,6 @@ struct ConverterTool {
 
 inline void PrintTo(const ConverterTool& tool, std::ostream* os) { *os << tool.name; }
 
-inline const std::filesystem::path kCarrierFixtures(RATEDESK_FIXTURES_DIR);
-
 inline ConverterTool hsudTool() {
     return {.name = "HSUD",
             .fixtures = kCarrierFixtures / "hsud",

@@ -1,4 +1,5 @@
-// What the converter tools that fail by throwing do alike, for each of them.
+// What the converter tools that fail by throwing do alike: suites run for each
+// tool of a table here, or instantiated by each carrier's own tool test.
 
 #include <gtest/gtest.h>
 

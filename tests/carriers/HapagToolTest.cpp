@@ -18,8 +18,7 @@ using test::ScriptedDialogs;
 using test::TempFolder;
 using Lines = std::vector<std::string>;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
-const fs::path kHapag = kFixtures / "hapag";
+const fs::path kHapag = test::kCarrierFixtures / "hapag";
 
 class HapagTool : public test::ToolFolder {
   protected:
@@ -65,7 +64,8 @@ TEST_F(HapagTool, ReadsThePortTableAfreshEachRun) {
     ScriptedDialogs dialogs({path.string(), path.string()});
     portTable(kHapag / "port_codes.xlsx");
     EXPECT_EQ(Excel_HAPAG(dialogs).polMismatches, 5);
-    portTable(kFixtures / "ports" / "port_codes_rules.xlsx");  // knows none of the names
+    portTable(test::kCarrierFixtures / "ports" /
+              "port_codes_rules.xlsx");  // knows none of the names
     EXPECT_EQ(Excel_HAPAG(dialogs).polMismatches, 13);
 }
 

@@ -17,8 +17,7 @@ using test::ScriptedDialogs;
 using test::TempFolder;
 using Lines = std::vector<std::string>;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
-const fs::path kMsc = kFixtures / "msc";
+const fs::path kMsc = test::kCarrierFixtures / "msc";
 
 class MscTool : public test::ToolFolder {
   protected:

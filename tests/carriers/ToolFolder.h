@@ -18,6 +18,8 @@
 
 namespace ratedesk::test {
 
+inline const std::filesystem::path kCarrierFixtures(RATEDESK_FIXTURES_DIR);
+
 // A run that must fail, its files below tests/fixtures.
 struct FailingRun {
     const char* what;
@@ -47,11 +49,10 @@ class ToolFolder : public testing::Test {
     // folder as name and answered, the icon missing if run says so.
     void prepare(const FailingRun& run, const std::filesystem::path& folder,
                  const std::string& name, ScriptedDialogs& dialogs) const {
-        const std::filesystem::path all(RATEDESK_FIXTURES_DIR);
         std::filesystem::remove(folder_.path() / kPortCodesFile);
-        if (*run.portTable) portTable(all / run.portTable);
+        if (*run.portTable) portTable(kCarrierFixtures / run.portTable);
         if (*run.fixture) {
-            std::filesystem::copy_file(all / run.fixture, folder / name);
+            std::filesystem::copy_file(kCarrierFixtures / run.fixture, folder / name);
             dialogs.answerFile((folder / name).string());
         } else {
             dialogs.answerFile("");
