@@ -124,11 +124,7 @@ class HapagSheet {
 }  // namespace
 
 std::size_t findHapagHeadingRow(const Sheet& sheet) {
-    const auto heading = lastOccurrence(sheet, "Area From");
-    if (!heading)
-        throw ConversionError(sheet.name(),
-                              "no cell holds \"Area From\", so the rate lines cannot be found");
-    return heading->row;
+    return requireLastOccurrence(sheet, "Area From", "the rate lines cannot be found").row;
 }
 
 HapagConversion convertHapag(const Sheet& sheet, const PortCodeTable& portCodes) {

@@ -236,11 +236,7 @@ class HsudSheet {
 }  // namespace
 
 std::size_t findHsudHeadingRow(const Sheet& sheet) {
-    const auto heading = lastOccurrence(sheet, "POL");
-    if (!heading)
-        throw ConversionError(sheet.name(),
-                              "no cell holds \"POL\", so the heading row cannot be found");
-    return heading->row;
+    return requireLastOccurrence(sheet, "POL", "the heading row cannot be found").row;
 }
 
 workbook::CellPosition findHsudAgreementDate(const Sheet& sheet) {
@@ -261,10 +257,7 @@ workbook::CellPosition findHsudAgreementDate(const Sheet& sheet) {
             return true;
         });
     }
-    if (!lowest)
-        throw ConversionError(sheet.name(),
-                              "no cell holds \"Agr. Eff. Date\", so the agreement dates "
-                              "cannot be found");
+    if (!lowest) throw missingLabel(sheet, label, "the agreement dates cannot be found");
     return *lowest;
 }
 

@@ -49,9 +49,7 @@ class HyundaiSheet {
         HyundaiConversion out;
         out.filled = makeFilledWorkbook();
         HyundaiAnchors anchors = findHyundaiAnchors(sheet_);
-        if (!anchors.startRow)
-            throw ConversionError(sheet_.name(),
-                                  "no cell holds \"POL\", so the rate rows cannot be found");
+        if (!anchors.startRow) throw missingLabel(sheet_, "POL", "the rate rows cannot be found");
         contractNumber_ = std::move(anchors.contractNumber);
         out.startRow = *anchors.startRow;
         out.endBound = findHyundaiEndBound(sheet_);

@@ -142,11 +142,7 @@ class MscSheet {
 }  // namespace
 
 std::size_t getStartingRow(const Sheet& readedSheet, std::string_view startHeading) {
-    const auto hit = firstOccurrence(readedSheet, startHeading);
-    if (!hit)
-        throw ConversionError(readedSheet.name(), "no cell holds \"" + std::string(startHeading) +
-                                                      "\", so the rate lines cannot be found");
-    return hit->row;
+    return requireFirstOccurrence(readedSheet, startHeading, "the rate lines cannot be found").row;
 }
 
 std::size_t getEndRow(const Sheet& readedSheet, std::size_t startingRow,
@@ -161,16 +157,14 @@ std::size_t getEndRow(const Sheet& readedSheet, std::size_t startingRow,
 
 std::pair<CellValue, CellValue> getStartAndEndRows(const Sheet& readSheet,
                                                    std::string_view columnName) {
-    const auto label = lastOccurrence(readSheet, columnName);
-    if (!label)
-        throw ConversionError(readSheet.name(), "no cell holds \"" + std::string(columnName) +
-                                                    "\", so the default validity is unknown");
-    const std::size_t col = label->col + 2;
-    if (col >= readSheet.cols() || label->row + 1 >= readSheet.rows())
-        throw ConversionError(readSheet.name(), *label,
+    const auto label =
+        requireLastOccurrence(readSheet, columnName, "the default validity is unknown");
+    const std::size_t col = label.col + 2;
+    if (col >= readSheet.cols() || label.row + 1 >= readSheet.rows())
+        throw ConversionError(readSheet.name(), label,
                               "expected the default start two columns to the right and the "
                               "default expiry below it, but the sheet ends first");
-    return {readSheet.cell(label->row, col), readSheet.cell(label->row + 1, col)};
+    return {readSheet.cell(label.row, col), readSheet.cell(label.row + 1, col)};
 }
 
 namespace {

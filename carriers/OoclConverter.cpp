@@ -168,11 +168,7 @@ class OoclSheet {
 }  // namespace
 
 std::size_t findOoclHeadingRow(const Sheet& sheet) {
-    const auto heading = firstOccurrence(sheet, "Origin");
-    if (!heading)
-        throw ConversionError(sheet.name(),
-                              "no cell holds \"Origin\", so the rate lines cannot be found");
-    return heading->row;
+    return requireFirstOccurrence(sheet, "Origin", "the rate lines cannot be found").row;
 }
 
 std::size_t findOoclEndRow(const Sheet& sheet) {

@@ -1,5 +1,6 @@
 #include "template/LabelScan.h"
 
+#include <string>
 #include <variant>
 
 namespace ratedesk {
@@ -48,6 +49,24 @@ std::optional<workbook::CellPosition> lastOccurrence(const workbook::Sheet& shee
         if (const auto col = firstHitInRow(sheet, row, label))
             return workbook::CellPosition{row, *col};
     return std::nullopt;
+}
+
+ConversionError missingLabel(const workbook::Sheet& sheet, std::string_view label,
+                             std::string_view consequence) {
+    return ConversionError(sheet.name(), "no cell holds \"" + std::string(label) + "\", so " +
+                                             std::string(consequence));
+}
+
+workbook::CellPosition requireFirstOccurrence(const workbook::Sheet& sheet, std::string_view label,
+                                              std::string_view consequence) {
+    if (const auto hit = firstOccurrence(sheet, label)) return *hit;
+    throw missingLabel(sheet, label, consequence);
+}
+
+workbook::CellPosition requireLastOccurrence(const workbook::Sheet& sheet, std::string_view label,
+                                             std::string_view consequence) {
+    if (const auto hit = lastOccurrence(sheet, label)) return *hit;
+    throw missingLabel(sheet, label, consequence);
 }
 
 }  // namespace ratedesk

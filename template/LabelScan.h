@@ -4,6 +4,7 @@
 #include <string_view>
 #include <variant>
 
+#include "template/ConversionError.h"
 #include "workbook/CellRef.h"
 #include "workbook/Sheet.h"
 
@@ -20,6 +21,17 @@ std::optional<workbook::CellPosition> firstOccurrence(const workbook::Sheet& she
 // The leftmost hit in the bottom-most row that holds the label.
 std::optional<workbook::CellPosition> lastOccurrence(const workbook::Sheet& sheet,
                                                      std::string_view label);
+
+// A label the conversion cannot do without, missing from the sheet:
+//   no cell holds "POL", so the heading row cannot be found
+ConversionError missingLabel(const workbook::Sheet& sheet, std::string_view label,
+                             std::string_view consequence);
+
+// The first or last occurrence of such a label; throws missingLabel where none is.
+workbook::CellPosition requireFirstOccurrence(const workbook::Sheet& sheet, std::string_view label,
+                                              std::string_view consequence);
+workbook::CellPosition requireLastOccurrence(const workbook::Sheet& sheet, std::string_view label,
+                                             std::string_view consequence);
 
 // Visits the non-empty texts of one row left to right as visit(column,
 // text), so a scan costs what the row holds, not the sheet's width; numbers
