@@ -59,6 +59,12 @@ QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 // Far deeper than any form nests; it keeps the reading off the stack's end.
 constexpr int kDeepestElement = 64;
 
+// A form is plain markup: what a declaration could pull in is not read.
+[[noreturn]] void refuseDeclarations(const QXmlStreamReader& xml) {
+    throw FormError("line " + std::to_string(xml.lineNumber()) +
+                    ": document type declarations and entities are not accepted");
+}
+
 Element readElement(QXmlStreamReader& xml, int depth) {
     Element element;
     element.name = xml.name().toString();
@@ -80,8 +86,7 @@ Element readElement(QXmlStreamReader& xml, int depth) {
                 break;
             case QXmlStreamReader::DTD:
             case QXmlStreamReader::EntityReference:
-                throw FormError("line " + std::to_string(xml.lineNumber()) +
-                                ": document type declarations and entities are not accepted");
+                refuseDeclarations(xml);
             default:
                 break;  // comments, processing instructions
         }
@@ -99,8 +104,7 @@ Element readDocument(const QByteArray& content) {
                 break;
             case QXmlStreamReader::DTD:
             case QXmlStreamReader::EntityReference:
-                throw FormError("line " + std::to_string(xml.lineNumber()) +
-                                ": document type declarations and entities are not accepted");
+                refuseDeclarations(xml);
             default:
                 break;
         }
