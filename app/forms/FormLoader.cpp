@@ -44,6 +44,16 @@ QWidget& loadForm(const QString& fileName, QWidget& parent) {
     }
 }
 
+QWidget& loadWindowForm(const QString& fileName, QMainWindow& window) {
+    QWidget& form = loadForm(fileName, window);
+    window.setCentralWidget(&form);
+    window.setGeometry(1020, 100, 341, 501);
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setWindowTitle(form.windowTitle());
+    return form;
+}
+
 void throwMissingWidget(const QString& fileName, const char* kind, const char* name) {
     throw FormError("The form " + whereIs(fileName) + " has no " + kind + " named \"" + name +
                     "\"");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -13,6 +14,11 @@ namespace ratedesk {
 // Loads the Qt Designer form fileName from the working directory as a child
 // of parent and returns its root widget (owned by parent).
 QWidget& loadForm(const QString& fileName, QWidget& parent);
+
+// Both windows of the program are of one make: the form as the central
+// widget of a frameless, translucent window at the desk's place, titled as
+// the form. Returns the form's root widget.
+QWidget& loadWindowForm(const QString& fileName, QMainWindow& window);
 
 // Throws FormError naming the form file and the missing widget.
 [[noreturn]] void throwMissingWidget(const QString& fileName, const char* kind, const char* name);

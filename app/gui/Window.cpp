@@ -112,12 +112,7 @@ std::optional<Carrier> carrierOfFile(const std::string& path) {
 
 Window::Window(JobEnvironment& env, RobotEnvironment robot)
     : env_(env), tools_(desktopToolTable()), robot_(std::move(robot)), deliveryLine_(env.log) {
-    QWidget& form = loadForm(mainForm, *this);
-    setCentralWidget(&form);
-    setGeometry(1020, 100, 341, 501);
-    setWindowFlags(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowTitle(form.windowTitle());
+    QWidget& form = loadWindowForm(mainForm, *this);
 
     frame_2 = &formWidget<QFrame>(form, mainForm, "frame_2");
     excelFrame = &formWidget<QFrame>(form, mainForm, "excelFrame");

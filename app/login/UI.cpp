@@ -42,12 +42,7 @@ class WipedBytes {
 }  // namespace
 
 UI::UI(LoginEnvironment& environment) : environment_(environment), message_(this) {
-    QWidget& form = loadForm(loginForm, *this);
-    setCentralWidget(&form);
-    setGeometry(1020, 100, 341, 501);
-    setWindowFlags(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowTitle(form.windowTitle());
+    QWidget& form = loadWindowForm(loginForm, *this);
 
     password_ = &formWidget<QLineEdit>(form, loginForm, "password");
     email_ = &formWidget<QLineEdit>(form, loginForm, "email");
