@@ -14,6 +14,7 @@
 #include "app/system/Settings.h"
 #include "cli/Arguments.h"
 #include "cli/CliDialogs.h"
+#include "cli/CommandJobLog.h"
 #include "cli/Usage.h"
 #include "template/OutputNames.h"
 #include "workbook/platform/NativeFiles.h"
@@ -163,11 +164,7 @@ int batchCommand(std::string_view carrierName, std::span<const std::string_view>
     }
     try {
         const Settings settings = Settings::load();
-        const auto log = openJobLog(settings);
-        if (!log->journalProblem().empty())
-            std::cerr << "ratedesk: " << log->journalProblem() << '\n';
-        if (!log->journalNotice().empty())
-            std::cerr << "ratedesk: " << log->journalNotice() << '\n';
+        const auto log = openCommandJobLog(settings);
         CliDialogs unused({}, std::cerr);
         JobEnvironment env = makeJobEnvironment(*log, unused, settings);
         // A line each time a sheet is done; starts alone say little.

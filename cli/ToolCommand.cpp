@@ -16,6 +16,7 @@
 #include "cli/Arguments.h"
 #include "cli/BatchCommand.h"
 #include "cli/CliDialogs.h"
+#include "cli/CommandJobLog.h"
 #include "cli/Usage.h"
 #include "robot/input/PlatformInput.h"
 #include "robot/input/RecordingInput.h"
@@ -218,11 +219,7 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
 
     try {
         const Settings settings = Settings::load();
-        const auto log = openJobLog(settings);
-        if (!log->journalProblem().empty())
-            std::cerr << "ratedesk: " << log->journalProblem() << '\n';
-        if (!log->journalNotice().empty())
-            std::cerr << "ratedesk: " << log->journalNotice() << '\n';
+        const auto log = openCommandJobLog(settings);
         CliDialogs dialogs(parsed.files, std::cerr);
         JobEnvironment env = makeJobEnvironment(*log, dialogs, settings);
         RobotEnvironment robot;

@@ -1,0 +1,14 @@
+#include "cli/CommandJobLog.h"
+
+#include <iostream>
+
+namespace ratedesk::cli {
+
+std::unique_ptr<JobLog> openCommandJobLog(const Settings& settings) {
+    std::unique_ptr<JobLog> log = openJobLog(settings);
+    if (!log->journalProblem().empty()) std::cerr << "ratedesk: " << log->journalProblem() << '\n';
+    if (!log->journalNotice().empty()) std::cerr << "ratedesk: " << log->journalNotice() << '\n';
+    return log;
+}
+
+}  // namespace ratedesk::cli
