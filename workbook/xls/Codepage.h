@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-namespace ratedesk::workbook::xls {
+#include "workbook/TextCodes.h"
 
-void appendUtf8(std::string& out, char32_t codePoint);
+namespace ratedesk::workbook::xls {
 
 // Turns UTF-16LE code units into UTF-8. A surrogate pair may arrive split
 // across two calls (BIFF8 splits strings at record boundaries); a lone

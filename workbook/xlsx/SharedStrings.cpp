@@ -1,15 +1,10 @@
 #include "workbook/xlsx/SharedStrings.h"
 
+#include "workbook/TextCodes.h"
+
 namespace ratedesk::workbook::xlsx {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The code unit of an escape "_xHHHH_" starting at pos, or -1.
 int escapeAt(const std::string& text, std::size_t pos) {
@@ -17,16 +12,11 @@ int escapeAt(const std::string& text, std::size_t pos) {
         return -1;
     int value = 0;
     for (std::size_t i = pos + 2; i < pos + 6; ++i) {
-        const int digit = hexValue(text[i]);
+        const int digit = hexDigitValue(text[i]);
         if (digit < 0) return -1;
         value = value * 16 + digit;
     }
     return value;
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(encodeUtf8(cp, bytes)));
 }
 
 class SharedStringsHandler : public XmlHandler {
@@ -64,29 +54,6 @@ class SharedStringsHandler : public XmlHandler {
 };
 
 }  // namespace
-
-int encodeUtf8(std::uint32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
 
 void decodeEscapes(std::string& text) {
     std::size_t pos = text.find("_x");

@@ -10,9 +10,6 @@
 
 namespace ratedesk::workbook::xlsx {
 
-// Writes the UTF-8 of a code point (at most U+10FFFF) to out; returns its length.
-int encodeUtf8(std::uint32_t cp, char* out);
-
 // Decodes the _xHHHH_ escapes OOXML uses for characters XML cannot carry
 // (control characters, or a literal "_x0041_" written as "_x005F_x0041_"),
 // in place. UTF-16 surrogate pairs combine; a lone surrogate becomes U+FFFD.

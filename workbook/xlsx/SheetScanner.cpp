@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "workbook/TextCodes.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/xlsx/SharedStrings.h"
 
@@ -260,15 +261,8 @@ Step reference(const char*& p, const char* end, char* out, int& length) {
         if (digits.empty()) return Step::GiveUp;
         std::uint32_t cp = 0;
         for (const char c : digits) {
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                return Step::GiveUp;
+            const int d = hex ? hexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+            if (d < 0) return Step::GiveUp;
             cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
             if (cp > 0x10FFFF) return Step::GiveUp;
         }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace ratedesk::workbook {
+
+// Writes the UTF-8 of a code point (at most U+10FFFF) to out, which has room
+// for 4 bytes; returns its length.
+int encodeUtf8(char32_t cp, char* out);
+
+// Appends the UTF-8 of a code point (at most U+10FFFF). Most text is ASCII,
+// a byte of its own.
+inline void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+        return;
+    }
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(encodeUtf8(cp, bytes)));
+}
+
+// The value of a hexadecimal digit, either case; -1 for any other character.
+constexpr int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace ratedesk::workbook
