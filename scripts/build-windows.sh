@@ -20,19 +20,8 @@ packages=(
   mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 nsis xvfb xdotool
   googletest nlohmann-json3-dev
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "Missing packages: ${missing[*]}; run this script as root (or with sudo)." >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$root/scripts/missing-packages.sh"
+install_missing_packages "${packages[@]}"
 
 sources=(expat libzip sqlite3 curl)
 
