@@ -85,7 +85,7 @@ TEST_P(MarkingToolRun, ConvertsSavesShowsItsBoxesAndReturnsTheResult) {
     EXPECT_EQ(dialogs.boxes()[0].details, run.details);
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(test::requestText(dialogs.requests()[0]), "/ | excel files *.xls | all files *.*");
-    EXPECT_EQ(onDiskAtWarning, run.atWarning) << "both outputs were saved before the warning";
+    EXPECT_EQ(onDiskAtWarning, run.atWarning) << "the warning came before both saves";
     run.expectSaved(rates_);
 }
 
