@@ -6,9 +6,14 @@
 #include <system_error>
 #include <vector>
 
+#include "workbook/TextCodes.h"
+
 namespace ratedesk {
 
 namespace {
+
+using workbook::appendUtf8;
+using workbook::hexDigitValue;
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -17,31 +22,6 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
     while (!text.empty() && isWhite(text.back())) text.remove_suffix(1);
     return text;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // One logical line: from the first non-blank character up to an end of line
@@ -96,7 +76,7 @@ std::string unescapedKey(std::string_view text) {
             char32_t code = 0;
             bool ok = true;
             for (std::size_t k = i + 2; k < i + 6; ++k) {
-                const int d = hexDigit(text[k]);
+                const int d = hexDigitValue(text[k]);
                 ok = ok && d >= 0;
                 code = code * 16 + static_cast<char32_t>(d < 0 ? 0 : d);
             }
@@ -106,10 +86,10 @@ std::string unescapedKey(std::string_view text) {
             } else {
                 key += c;
             }
-        } else if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-                   hexDigit(text[i + 2]) >= 0) {
-            appendUtf8(key,
-                       static_cast<char32_t>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
+        } else if (c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+                   hexDigitValue(text[i + 2]) >= 0) {
+            appendUtf8(key, static_cast<char32_t>(hexDigitValue(text[i + 1]) * 16 +
+                                                  hexDigitValue(text[i + 2])));
             i += 2;
         } else {
             key += c;
@@ -159,8 +139,8 @@ std::optional<std::string> unescapedValue(std::string_view text) {
             if (e == 'x') {
                 char32_t code = 0;
                 bool any = false;
-                while (i < text.size() && hexDigit(text[i]) >= 0) {
-                    code = code * 16 + static_cast<char32_t>(hexDigit(text[i++]));
+                while (i < text.size() && hexDigitValue(text[i]) >= 0) {
+                    code = code * 16 + static_cast<char32_t>(hexDigitValue(text[i++]));
                     any = true;
                 }
                 if (any) appendUtf8(current, code);

@@ -20,7 +20,7 @@ STANDS_ON = {
     "robot/input": [],
     "robot/feeding": ["robot/input", "template"],
     "tools": ["compare", "check", "robot/feeding"],
-    "app/system": [],
+    "app/system": ["workbook"],
     "app/joblog": ["app/system"],
     "app/jobs": ["tools", "app/joblog"],
     "app/forms": ["app/system", "template"],

@@ -22,7 +22,7 @@ class LayersTest(unittest.TestCase):
     def test_every_planted_breach_is_named(self):
         self.assertEqual(places(check_layers.problems(PLANTED)), [
             "app/gui/Window.cpp:3",        # a window reaching up into the command line
-            "app/system/Services.cpp:1",   # the bottom of app/ stands on nothing
+            "app/system/Services.cpp:1",   # the bottom of app/ stands on workbook/ alone
             "carriers/Convert.cpp:2",      # Qt in a conversion
             "cli/Main.cpp:3",              # Qt in the command line itself
             "compare/Diff.cpp:3",          # upwards, past every layer between
