@@ -16,6 +16,7 @@
 #include "carriers/MscConverter.h"
 #include "carriers/OoclConverter.h"
 #include "template/PortCodes.h"
+#include "tests/carriers/FixtureCases.h"
 #include "tests/support/TempFolder.h"
 #include "tests/workbook/corpus/CorpusSupport.h"
 #include "workbook/Workbook.h"
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CarrierCase{"hapag/hapag_rates.xls", Carrier::HAPAG},
                     CarrierCase{"msc/msc_rates.xlsx", Carrier::MSC},
                     CarrierCase{"msc/msc_rates.xls", Carrier::MSC},
-                    CarrierCase{"../../examples/hyundai-sample.xlsx", Carrier::Hyundai}));
+                    CarrierCase{"../../examples/hyundai-sample.xlsx", Carrier::Hyundai}),
+    test::namedByFixture);
 
 struct NearMiss {
     const char* fixture;
@@ -100,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "HSUD: sheet \"Rates\": no cell holds \"POL\""},
                     NearMiss{"hapag/hapag_no_area_from.xlsx",
                              "HAPAG: sheet \"Quotation\": no cell holds "
-                             "\"Area From\""}));
+                             "\"Area From\""}),
+    test::namedByFixture);
 
 TEST(Recognition, ANameOnlyBreaksATie) {
     // A workbook with an HSUD first sheet and the MSC sheets behind it fits both.
