@@ -37,7 +37,7 @@ NOT_LAYERS = {"tests", "bench", "fuzz", "examples", "docs", "installer", "script
               "cmake", ".git", ".ci"}
 
 SYSTEM_HEADERS = re.compile(
-    r"(windows|winsock2|ws2tcpip|iphlpapi|shlobj|io|direct|unistd|fcntl|dirent|pthread|ifaddrs"
+    r"^(windows|winsock2|ws2tcpip|iphlpapi|shlobj|io|direct|unistd|fcntl|dirent|pthread|ifaddrs"
     r"|dlfcn)\.h$|^(sys|X11|linux|net|netinet|arpa)/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 CODE = (".h", ".hpp", ".cpp", ".cc", ".c")

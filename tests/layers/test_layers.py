@@ -29,7 +29,7 @@ class LayersTest(unittest.TestCase):
             "extra/Stray.cpp",             # a code folder no layer holds
             "robot/feeding/Robot.cpp:2",   # a side branch reaching the windows
             "robot/input/Keys.cpp:2",     # input that knows of workbooks
-            "template/Files.cpp:2",        # a system header outside platform/
+            "template/Files.cpp:2",        # a system header outside platform/ (not stdio.h beside it)
             "tools/Tool.cpp:2",            # upwards through a relative name
             "workbook/Reader.cpp:2",       # the bottom layer reaching up
         ])
