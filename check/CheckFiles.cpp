@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "template/OutputNames.h"
+#include "workbook/CellFills.h"
 #include "workbook/Workbook.h"
 #include "workbook/platform/NativeFiles.h"
 
@@ -48,9 +49,14 @@ CheckedFiles checkFiles(std::string_view filledPath,
     else
         checked.cubicValuesPath = cubicValuesBeside(filledPath);
 
-    const auto filledFile = workbook::fileSystemPath(filledPath);
-    const workbook::Workbook filled = workbook::openWorkbook(filledFile);
-    const auto fills = workbook::readSolidFills(filledFile, 0);
+    const workbook::FileBytes filledBytes =
+        workbook::readWorkbookBytes(workbook::fileSystemPath(filledPath));
+    const std::string_view filledContent(filledBytes.data(), filledBytes.size());
+    const workbook::Workbook filled = workbook::openWorkbookFromMemory(filledContent);
+    // A legacy workbook's fills are not read; its sheet is asked for below.
+    std::vector<workbook::CellFill> fills;
+    if (filled.format() == workbook::WorkbookFormat::Xlsx)
+        fills = workbook::readSolidFillsFromMemory(filledContent, 0);
     const CheckedSheet filledSheet{filled.sheet(0), filled.dateSystem(), fills};
     const std::string_view name = lastPathComponent(filledPath);
     const CheckOptions options{today, name.find("_Filled_updated") != std::string_view::npos};

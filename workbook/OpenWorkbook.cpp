@@ -13,6 +13,7 @@
 #include "workbook/xls/CompoundFile.h"
 #include "workbook/xls/XlsReader.h"
 #include "workbook/xlsx/XlsxReader.h"
+#include "workbook/xlsx/ZipArchive.h"
 
 namespace ratedesk::workbook {
 
@@ -22,6 +23,10 @@ constexpr std::string_view kCompoundFileSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\
 constexpr std::string_view kZipSignature("PK\x03\x04", 4);
 constexpr std::string_view kEmptyZipSignature("PK\x05\x06", 4);
 
+bool isZip(std::string_view bytes) {
+    return bytes.starts_with(kZipSignature) || bytes.starts_with(kEmptyZipSignature);
+}
+
 // BIFF2 to BIFF8 BOF record ids, for bare streams without a compound file.
 bool startsWithBiffBof(std::string_view bytes) {
     if (bytes.size() < 4) return false;
@@ -29,10 +34,6 @@ bool startsWithBiffBof(std::string_view bytes) {
     const auto hi = static_cast<unsigned char>(bytes[1]);
     return lo == 0x09 && (hi == 0x00 || hi == 0x02 || hi == 0x04 || hi == 0x08);
 }
-
-// The end-of-central-directory record is the last thing in a zip, followed
-// at most by a comment of up to 65,535 bytes.
-constexpr std::uint64_t kZipEndSearch = 22 + 65535;
 
 // Up to count bytes from offset; fewer at the end of the file.
 std::string readAt(std::ifstream& in, std::uint64_t offset, std::uint64_t count) {
@@ -53,9 +54,9 @@ void checkStartAndEnd(std::ifstream& in, std::uint64_t size) {
         return;
     }
     if (startsWithBiffBof(head)) return;
-    if (head.starts_with(kZipSignature) || head.starts_with(kEmptyZipSignature)) {
-        const std::uint64_t tailSize = std::min(size, kZipEndSearch);
-        if (readAt(in, size - tailSize, tailSize).rfind("PK\x05\x06") == std::string::npos)
+    if (isZip(head)) {
+        const std::uint64_t tailSize = std::min(size, xlsx::ZipArchive::kEndSearch);
+        if (readAt(in, size - tailSize, tailSize).rfind(kEmptyZipSignature) == std::string::npos)
             throw DamagedWorkbook(
                 "the zip container is broken: its last 64 KiB hold no end of central directory");
         return;
@@ -68,16 +69,11 @@ void checkStartAndEnd(std::ifstream& in, std::uint64_t size) {
 Workbook openWorkbookFromMemory(std::string_view bytes) {
     if (bytes.starts_with(kCompoundFileSignature) || startsWithBiffBof(bytes))
         return xls::readXls(bytes);
-    if (bytes.starts_with(kZipSignature) || bytes.starts_with(kEmptyZipSignature))
-        return xlsx::readXlsx(bytes);
+    if (isZip(bytes)) return xlsx::readXlsx(bytes);
     throw NotAWorkbook(bytes.empty() ? "the file is empty" : "");
 }
 
-namespace {
-
-using FileBytes = std::vector<char, LargeAllocator<char>>;
-
-FileBytes readWorkbookFile(const std::filesystem::path& path) {
+FileBytes readWorkbookBytes(const std::filesystem::path& path) {
     if (path.empty()) throw WorkbookError("no file was chosen");
     // Only a regular file has an end: a pipe or device would block the
     // read or never finish it, and a folder fails only on reading.
@@ -97,7 +93,7 @@ FileBytes readWorkbookFile(const std::filesystem::path& path) {
     in.seekg(0);
     // Read in large blocks into a buffer sized once: byte-wise stream
     // iteration took longer than parsing a whole .xls.
-    std::vector<char, LargeAllocator<char>> bytes;
+    FileBytes bytes;
     try {
         // Straight into the buffer; a file that grows meanwhile is read on.
         std::size_t filled = 0;
@@ -115,16 +111,13 @@ FileBytes readWorkbookFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-}  // namespace
-
 Workbook openWorkbook(const std::filesystem::path& path) {
-    const FileBytes bytes = readWorkbookFile(path);
+    const FileBytes bytes = readWorkbookBytes(path);
     return openWorkbookFromMemory(std::string_view(bytes.data(), bytes.size()));
 }
 
 std::vector<CellFill> readSolidFillsFromMemory(std::string_view bytes, std::size_t sheetIndex) {
-    if (bytes.starts_with(kZipSignature) || bytes.starts_with(kEmptyZipSignature))
-        return xlsx::readSolidFills(bytes, sheetIndex);
+    if (isZip(bytes)) return xlsx::readSolidFills(bytes, sheetIndex);
     // Legacy workbooks: the cells are read, their fills are not. The sheet
     // must still exist.
     const Workbook book = openWorkbookFromMemory(bytes);
@@ -133,7 +126,7 @@ std::vector<CellFill> readSolidFillsFromMemory(std::string_view bytes, std::size
 }
 
 std::vector<CellFill> readSolidFills(const std::filesystem::path& path, std::size_t sheetIndex) {
-    const FileBytes bytes = readWorkbookFile(path);
+    const FileBytes bytes = readWorkbookBytes(path);
     return readSolidFillsFromMemory(std::string_view(bytes.data(), bytes.size()), sheetIndex);
 }
 

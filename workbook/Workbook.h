@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "workbook/DateSerial.h"
+#include "workbook/LargeBuffer.h"
 #include "workbook/Sheet.h"
 
 namespace ratedesk::workbook {
@@ -51,5 +52,12 @@ class Workbook {
 // when the file cannot be read.
 Workbook openWorkbook(const std::filesystem::path& path);
 Workbook openWorkbookFromMemory(std::string_view bytes);
+
+using FileBytes = std::vector<char, LargeAllocator<char>>;
+
+// The whole file as openWorkbook reads it, for reading it more than one way
+// without a second read: a file that is no workbook is refused from its
+// first and last bytes. Throws as openWorkbook does.
+FileBytes readWorkbookBytes(const std::filesystem::path& path);
 
 }  // namespace ratedesk::workbook

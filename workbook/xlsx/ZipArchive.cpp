@@ -40,7 +40,7 @@ void checkMembersApart(std::string_view bytes) {
     const std::uint64_t size = bytes.size();
     if (size < 22) return;
     std::uint64_t eocd = size - 22;
-    const std::uint64_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
+    const std::uint64_t lowest = size > ZipArchive::kEndSearch ? size - ZipArchive::kEndSearch : 0;
     while (bytes.compare(eocd, 4, "PK\x05\x06") != 0) {
         if (eocd == lowest) return;  // libzip found none either, or knows better
         --eocd;

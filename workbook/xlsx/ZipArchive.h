@@ -22,6 +22,9 @@ class ZipArchive {
   public:
     // No entry inflates past this, whatever its headers declare.
     static constexpr std::uint64_t kMaxEntrySize = std::uint64_t{1} << 30;
+    // The end-of-central-directory record is the last thing in a zip,
+    // followed at most by a comment of up to 65,535 bytes.
+    static constexpr std::uint64_t kEndSearch = 22 + 65535;
 
     // The bytes must outlive the archive. Throws DamagedWorkbook.
     explicit ZipArchive(std::string_view bytes);
