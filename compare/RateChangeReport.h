@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "compare/RateComparison.h"
-#include "template/HtmlPage.h"
 
 namespace ratedesk {
 

@@ -19,12 +19,7 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 
 bool isLowerLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
 
-}  // namespace
-
-std::filesystem::path folderOf(const std::filesystem::path& path) {
-    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
-
+// Whether name is one ReplacingFile gives its temporary files.
 bool isTemporaryFileName(std::string_view name) {
     if (name.size() != kPrefix.size() + kRandomLetters + kSuffix.size() ||
         !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
@@ -32,6 +27,12 @@ bool isTemporaryFileName(std::string_view name) {
     for (const char c : name.substr(kPrefix.size(), kRandomLetters))
         if (!isLowerLetterOrDigit(c)) return false;
     return true;
+}
+
+}  // namespace
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
 ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {

@@ -40,9 +40,6 @@ class ReplacingFile final : public ByteSink {
     std::string buffer_;
 };
 
-// Whether name is one ReplacingFile gives its temporary files.
-bool isTemporaryFileName(std::string_view name);
-
 // Removes from folder the temporary files of saves that never ended (a
 // killed process leaves them) once they are a day old; a younger one may
 // belong to a save still running. Only files of our exact name pattern go.

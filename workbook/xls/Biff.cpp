@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "workbook/TextCodes.h"
 #include "workbook/WorkbookError.h"
 
 namespace ratedesk::workbook::xls {

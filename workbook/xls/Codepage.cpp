@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "workbook/TextCodes.h"
+
 namespace ratedesk::workbook::xls {
 
 namespace {

@@ -4,8 +4,6 @@
 #include <span>
 #include <string>
 
-#include "workbook/TextCodes.h"
-
 namespace ratedesk::workbook::xls {
 
 // Turns UTF-16LE code units into UTF-8. A surrogate pair may arrive split

@@ -14,7 +14,6 @@
 
 #include "workbook/TextCodes.h"
 #include "workbook/WorkbookError.h"
-#include "workbook/xlsx/SharedStrings.h"
 
 namespace ratedesk::workbook::xlsx {
 

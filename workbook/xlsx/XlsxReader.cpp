@@ -77,7 +77,9 @@ std::string workbookPartName(ZipArchive& archive) {
     throw NotAWorkbook("the zip package holds no workbook");
 }
 
-// The sheet entries that readXlsx turns into sheets, in its order.
+// The sheet entries that readXlsx turns into sheets, in its order. An empty
+// r:id says the sheet has no part (old Excel macro modules); it holds no
+// cells and is not a tab, so it is left out.
 std::vector<SheetEntry> listedSheets(const std::vector<SheetEntry>& entries) {
     std::vector<SheetEntry> listed;
     for (const SheetEntry& entry : entries)
@@ -231,10 +233,8 @@ Workbook readXlsx(std::string_view bytes, const XlsxReadOptions& options) {
     // would read it once each: a small package could then list it thousands
     // of times and fill memory with copies of one zip entry.
     std::unordered_map<std::uint64_t, const std::string*> readParts;
-    for (const SheetEntry& entry : workbookHandler.sheets) {
-        // An empty r:id says the sheet has no part (old Excel macro modules);
-        // it holds no cells and is not a tab, so it is left out.
-        if (entry.relationshipId.empty() && entry.hasRelationshipId) continue;
+    const std::vector<SheetEntry> listed = listedSheets(workbookHandler.sheets);
+    for (const SheetEntry& entry : listed) {
         const Relationship* rel = findById(workbookRels, entry.relationshipId);
         if (rel == nullptr || rel->external)
             throw DamagedWorkbook("sheet \"" + entry.name + "\" names relationship \"" +
