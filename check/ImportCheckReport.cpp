@@ -64,12 +64,9 @@ std::string importCheckReport(std::string_view filledName, std::string_view cubi
     for (const std::size_t at : order) {
         const Problem& p = problems[at];
         const std::string severity(severityName(p.severity));
-        std::string row = "<tr><td class=\"num\" data-value=\"" + std::to_string(at + 1) + "\">" +
-                          std::to_string(at + 1) + "</td><td>" + escapeHtml(p.sheet) + "</td><td>" +
-                          escapeHtml(cellNameOf(p)) + "</td>";
-        row += p.cell ? "<td class=\"num\" data-value=\"" + std::to_string(p.cell->row + 1) +
-                            "\">" + std::to_string(p.cell->row + 1) + "</td>"
-                      : std::string("<td class=\"num\"></td>");
+        std::string row = "<tr>" + numericCell(at + 1) + "<td>" + escapeHtml(p.sheet) +
+                          "</td><td>" + escapeHtml(cellNameOf(p)) + "</td>";
+        row += p.cell ? numericCell(p.cell->row + 1) : std::string("<td class=\"num\"></td>");
         row += "<td class=\"" + severity + "\">" + severity + "</td><td class=\"message\">" +
                escapeHtml(p.message) + "</td></tr>\n";
         rows.push_back(std::move(row));

@@ -24,20 +24,9 @@ constexpr std::size_t kChartLabelChars = 22;  // longer origins are cut with "â€
 constexpr double kChartLabelWidth = 190;
 constexpr double kChartBarArea = 420;
 constexpr double kChartRowHeight = 24;
-// The table's rows go in pieces of this many, each laid out only when it
-// comes near the window: one table of 21,429 rows took 11.6 s to load.
 
-// 1100 rather than the sheet's 1100.0: the page is for people.
-std::string plainNumber(double value) {
-    std::string text = workbook::numberText(value);
-    if (text.ends_with(".0")) text.resize(text.size() - 2);
-    return text;
-}
-
-std::string cellText(const CellValue& value) {
-    if (const auto* number = std::get_if<double>(&value)) return plainNumber(*number);
-    return std::get<std::string>(value);
-}
+using workbook::plainNumberText;
+using workbook::plainValueText;
 
 std::optional<double> numberOf(const CellValue& value) {
     if (const auto* number = std::get_if<double>(&value)) return *number;
@@ -50,7 +39,7 @@ std::string signedFixed(double value, int decimals) {
     buffer[0] = value < 0 ? '-' : '+';
     const auto [end, error] = std::to_chars(buffer + 1, buffer + sizeof buffer, std::abs(value),
                                             std::chars_format::fixed, decimals);
-    if (error != std::errc()) return (value < 0 ? "" : "+") + plainNumber(value);
+    if (error != std::errc()) return (value < 0 ? "" : "+") + plainNumberText(value);
     std::string text(buffer, end);
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0') text.pop_back();
@@ -83,7 +72,8 @@ ReportLine reportLine(std::size_t number, const RateDifferenceEntry& entry) {
 std::string changeText(double change) {
     // Rates are money: cents, unless the change is smaller than a cent.
     const std::string cents = signedFixed(change, 2);
-    return cents == "+0" || cents == "-0" ? (change < 0 ? "" : "+") + plainNumber(change) : cents;
+    return cents == "+0" || cents == "-0" ? (change < 0 ? "" : "+") + plainNumberText(change)
+                                          : cents;
 }
 
 // At most `chars` UTF-8 characters, never cut inside one.
@@ -127,13 +117,12 @@ constexpr HtmlColumn kColumns[] = {
 std::string tableRow(const ReportLine& line) {
     const RateDifferenceEntry& e = *line.entry;
     const std::string direction = !line.change ? "" : *line.change > 0 ? " up" : " down";
-    std::string row = "<tr><td class=\"num\" data-value=\"" + std::to_string(line.number) + "\">" +
-                      std::to_string(line.number) + "</td>";
+    std::string row = "<tr>" + numericCell(line.number);
     for (const CellValue* text : {&e.origin, &e.destination, &e.cubicValue})
-        row += "<td>" + escapeHtml(cellText(*text)) + "</td>";
+        row += "<td>" + escapeHtml(plainValueText(*text)) + "</td>";
     for (const CellValue* rate : {&e.oldRate, &e.newRate})
         row += "<td class=\"num\"" + numberAttribute(numberOf(*rate)) + ">" +
-               escapeHtml(cellText(*rate)) + "</td>";
+               escapeHtml(plainValueText(*rate)) + "</td>";
     row += "<td class=\"num" + direction + "\"" + numberAttribute(line.change) + ">" +
            (line.change ? changeText(*line.change) : "\u2014") + "</td>";
     row += "<td class=\"num" + direction + "\"" + numberAttribute(line.percent) + ">" +
@@ -154,7 +143,7 @@ struct OriginChanges {
     double net = 0;  // the numeric changes added up
 };
 
-std::string svgNumber(double value) { return plainNumber(std::round(value * 10) / 10); }
+std::string svgNumber(double value) { return plainNumberText(std::round(value * 10) / 10); }
 
 void appendChart(std::string& page, const std::vector<ReportLine>& found) {
     std::vector<OriginChanges> origins;  // in the order first found
@@ -182,7 +171,7 @@ void appendChart(std::string& page, const std::vector<ReportLine>& found) {
         "\" role=\"img\" aria-label=\"Changed rates per origin\">\n";
     for (std::size_t i = 0; i < shown; ++i) {
         const OriginChanges& o = origins[i];
-        const std::string name = cellText(*o.origin);
+        const std::string name = plainValueText(*o.origin);
         const double y = 4 + kChartRowHeight * static_cast<double>(i);
         const double length =
             std::max(2.0, kChartBarArea * static_cast<double>(o.count) / static_cast<double>(most));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ std::string htmlPageStart(std::string_view title, std::string_view pageStyle);
 
 // The sorting script and the closing tags.
 std::string htmlPageEnd();
+
+// A table cell holding a count, right-aligned and sorted by its value.
+std::string numericCell(std::size_t number);
 
 // A heading of a sortable table: key names it in the address
 // (page.html#sort=key, #sort=-key for descending); numeric columns sort by

@@ -73,4 +73,15 @@ std::string valueText(const CellView& value) {
     return numberText(std::get<double>(value));
 }
 
+std::string plainNumberText(double value) {
+    std::string text = numberText(value);
+    if (text.ends_with(".0")) text.resize(text.size() - 2);
+    return text;
+}
+
+std::string plainValueText(const CellValue& value) {
+    if (const auto* number = std::get_if<double>(&value)) return plainNumberText(*number);
+    return std::get<std::string>(value);
+}
+
 }  // namespace ratedesk::workbook

@@ -14,4 +14,9 @@ std::string numberText(double value);
 std::string valueText(const CellValue& value);
 std::string valueText(const CellView& value);
 
+// For texts people read: 150 rather than the cell's 150.0, 0.1 as 0.1.
+std::string plainNumberText(double value);
+// Text unchanged, a number as its plain number text.
+std::string plainValueText(const CellValue& value);
+
 }  // namespace ratedesk::workbook
