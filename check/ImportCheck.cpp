@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "template/RateTemplate.h"
@@ -23,17 +24,12 @@ constexpr std::size_t kTemplateColumns = kTemplateHeadings.size();
 // 0-based columns of the Filled sheet.
 constexpr std::size_t col(std::size_t oneBased) { return oneBased - 1; }
 
-// 150 rather than the cell's 150.0: messages are for people.
-std::string plainNumber(double value) {
-    std::string text = workbook::numberText(value);
-    if (text.ends_with(".0")) text.resize(text.size() - 2);
-    return text;
-}
+using workbook::plainNumberText;
 
 // 'Wenzhou', the number 5, nothing (an empty cell).
 std::string described(const CellValue& value) {
     if (const auto* number = std::get_if<double>(&value))
-        return "the number " + plainNumber(*number);
+        return "the number " + plainNumberText(*number);
     const auto& text = std::get<std::string>(value);
     return text.empty() ? std::string("empty") : "'" + text + "'";
 }
@@ -80,16 +76,14 @@ std::optional<int> digits(std::string_view text) {
     return value;
 }
 
-bool isRealDate(const CalendarDate& date) {
-    return chr::year_month_day(chr::year(date.year), chr::month(static_cast<unsigned>(date.month)),
-                               chr::day(static_cast<unsigned>(date.day)))
-        .ok();
-}
-
-chr::sys_days daysOf(const CalendarDate& date) {
+chr::year_month_day ymdOf(const CalendarDate& date) {
     return chr::year_month_day(chr::year(date.year), chr::month(static_cast<unsigned>(date.month)),
                                chr::day(static_cast<unsigned>(date.day)));
 }
+
+bool isRealDate(const CalendarDate& date) { return ymdOf(date).ok(); }
+
+chr::sys_days daysOf(const CalendarDate& date) { return ymdOf(date); }
 
 // The two date texts the converters write: 2021-01-31 (Hyundai), 31-01-2021 (OOCL).
 struct DateText {
@@ -112,13 +106,20 @@ std::optional<DateText> parseDateText(std::string_view text) {
     return DateText{date, *year >= 1 && isRealDate(date)};
 }
 
-// The Filled data rows, each the same width, and the solid fills by cell.
+// The Filled data rows, each the same width, and the cells marked red.
 class FilledChecker {
   public:
     FilledChecker(const CheckedSheet& filled, const CheckedSheet* cubicValues,
                   const CheckOptions& options)
         : filled_(filled), cubic_(cubicValues), options_(options) {
-        for (const auto& fill : filled.fills) fills_[{fill.cell.row, fill.cell.col}] = fill;
+        // A cell's last fill is the one it shows.
+        for (const auto& fill : filled.fills) {
+            const std::pair cell{fill.cell.row, fill.cell.col};
+            if (fill.foreground == kMarkerFill.foreground)
+                markedCells_.insert(cell);
+            else
+                markedCells_.erase(cell);
+        }
     }
 
     std::vector<Problem> run() {
@@ -126,7 +127,7 @@ class FilledChecker {
         checkExtraColumns();
         const std::size_t lastDataRow = checkRowsWithoutGaps();
         for (std::size_t row = 1; row <= lastDataRow; ++row)
-            if (!rowIsEmpty(row)) checkRow(row);
+            if (!emptyRows_[row]) checkRow(row);
         if (cubic_) checkCubicValues(lastDataRow);
         std::stable_sort(problems_.begin(), problems_.end(), [](const auto& a, const auto& b) {
             const auto key = [](const Problem& p) {
@@ -197,11 +198,14 @@ class FilledChecker {
 
     // The last row that holds data; an empty row above it is a gap.
     std::size_t checkRowsWithoutGaps() {
+        emptyRows_.assign(sheet().rows(), false);
         std::size_t last = 0;
-        for (std::size_t row = 1; row < sheet().rows(); ++row)
-            if (!rowIsEmpty(row)) last = row;
+        for (std::size_t row = 1; row < sheet().rows(); ++row) {
+            emptyRows_[row] = rowIsEmpty(row);
+            if (!emptyRows_[row]) last = row;
+        }
         for (std::size_t row = 1; row < last; ++row)
-            if (rowIsEmpty(row))
+            if (emptyRows_[row])
                 add(kFilledSheet, CellPosition{row, 0}, Severity::Error, Rule::Layout,
                     "Row " + std::to_string(row + 1) +
                         " is empty, with data below it; the data rows must follow each other "
@@ -210,8 +214,7 @@ class FilledChecker {
     }
 
     bool isMarked(std::size_t row, std::size_t column) const {
-        const auto it = fills_.find({row, column});
-        return it != fills_.end() && it->second.foreground == kMarkerFill.foreground;
+        return markedCells_.contains({row, column});
     }
 
     void checkPlace(std::size_t row, std::size_t column) {
@@ -231,7 +234,7 @@ class FilledChecker {
         const auto* text = std::get_if<std::string>(&found);
         if (text == nullptr)
             error(row, column, Rule::Place,
-                  heading + " is the number " + plainNumber(std::get<double>(found)) +
+                  heading + " is the number " + plainNumberText(std::get<double>(found)) +
                       ", not a location code");
         else if (!isLocationCode(*text))
             error(row, column, Rule::Place, heading + " '" + *text + "' is not a location code");
@@ -269,14 +272,15 @@ class FilledChecker {
                 if (options_.warnings)
                     warning(
                         row, c, Rule::DayNumber,
-                        heading + " is the day number " + plainNumber(*number) + " (" +
+                        heading + " is the day number " + plainNumberText(*number) + " (" +
                             workbook::isoDate(date) +
                             "), not a date text such as the Hyundai and OOCL conversions write; "
                             "the import may read the number instead of the date");
                 return date;
             } catch (const workbook::WorkbookError&) {
-                error(row, c, Rule::Date,
-                      heading + " is the number " + plainNumber(*number) + ", which is no date");
+                error(
+                    row, c, Rule::Date,
+                    heading + " is the number " + plainNumberText(*number) + ", which is no date");
                 return std::nullopt;
             }
         }
@@ -356,7 +360,7 @@ class FilledChecker {
     }
 
     static std::string rateText(const CellValue& rate) {
-        if (const auto* number = std::get_if<double>(&rate)) return plainNumber(*number);
+        if (const auto* number = std::get_if<double>(&rate)) return plainNumberText(*number);
         return "'" + std::get<std::string>(rate) + "'";
     }
 
@@ -367,10 +371,11 @@ class FilledChecker {
         const auto rate = rateOf(row), earlierRate = rateOf(earlier);
         const bool differ = rate && earlierRate && *rate != *earlierRate;
         if (!differ && !options_.warnings) return;
-        const std::string lane = "the lane of row " + std::to_string(earlier + 1) + " (" +
-                                 textOrNumber(value(row, 0)) + " to " +
-                                 textOrNumber(value(row, 1)) + ", " +
-                                 textOrNumber(value(row, col(filled::kContainer))) + ")";
+        const std::string lane =
+            "the lane of row " + std::to_string(earlier + 1) + " (" +
+            workbook::plainValueText(value(row, col(filled::kOrigin))) + " to " +
+            workbook::plainValueText(value(row, col(filled::kDest))) + ", " +
+            workbook::plainValueText(value(row, col(filled::kContainer))) + ")";
         if (!rate || !earlierRate) {
             warning(row, 0, Rule::Duplicate,
                     "Row " + std::to_string(row + 1) + " repeats " + lane +
@@ -384,11 +389,6 @@ class FilledChecker {
                   "Row " + std::to_string(row + 1) + " repeats " + lane + " with another rate: " +
                       rateText(*rate) + " here, " + rateText(*earlierRate) + " there");
         }
-    }
-
-    static std::string textOrNumber(const CellValue& v) {
-        if (const auto* number = std::get_if<double>(&v)) return plainNumber(*number);
-        return std::get<std::string>(v);
     }
 
     // HSUD writes a legend into column K beside the rates; the rate rows are
@@ -421,7 +421,8 @@ class FilledChecker {
             };
             if (const auto* number = std::get_if<double>(&rate)) {
                 if (!(*number > 0))
-                    problem(Severity::Error, "Rate " + plainNumber(*number) + " is not above zero");
+                    problem(Severity::Error,
+                            "Rate " + plainNumberText(*number) + " is not above zero");
             } else if (workbook::isEmpty(rate)) {
                 problem(Severity::Error, "Rate is empty");
             } else if (options_.warnings) {
@@ -434,7 +435,8 @@ class FilledChecker {
     const CheckedSheet& filled_;
     const CheckedSheet* cubic_;
     const CheckOptions& options_;
-    std::map<std::pair<std::size_t, std::size_t>, workbook::CellFill> fills_;
+    std::set<std::pair<std::size_t, std::size_t>> markedCells_;
+    std::vector<bool> emptyRows_;  // by row, from checkRowsWithoutGaps
     std::map<LaneKey, std::size_t> lanes_;
     std::vector<Problem> problems_;
 };
