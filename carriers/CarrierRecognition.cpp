@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <functional>
 
 #include "carriers/HapagConverter.h"
 #include "carriers/HsudConverter.h"
@@ -11,6 +10,7 @@
 #include "carriers/MscConverter.h"
 #include "carriers/OoclConverter.h"
 #include "template/LabelScan.h"
+#include "template/OutputNames.h"
 #include "template/RateTemplate.h"
 
 namespace ratedesk {
@@ -22,7 +22,7 @@ using workbook::Workbook;
 
 // A carrier's check: returns nothing when the layout is there, else why not.
 // The anchor finders throw their cause; that cause is the reason.
-using LayoutCheck = std::function<std::optional<std::string>(const Workbook&)>;
+using LayoutCheck = std::optional<std::string> (*)(const Workbook&);
 
 std::optional<std::string> hyundaiLayout(const Workbook& book) {
     const Sheet& sheet = book.sheet(0);
@@ -72,16 +72,13 @@ std::optional<std::string> mscLayout(const Workbook& book) {
     return std::nullopt;
 }
 
-const std::array<std::pair<Carrier, LayoutCheck>, 5>& layoutChecks() {
-    static const std::array<std::pair<Carrier, LayoutCheck>, 5> checks{{
-        {Carrier::Hyundai, hyundaiLayout},
-        {Carrier::OOCL, ooclLayout},
-        {Carrier::HSUD, hsudLayout},
-        {Carrier::HAPAG, hapagLayout},
-        {Carrier::MSC, mscLayout},
-    }};
-    return checks;
-}
+constexpr std::array<std::pair<Carrier, LayoutCheck>, 5> kLayoutChecks{{
+    {Carrier::Hyundai, hyundaiLayout},
+    {Carrier::OOCL, ooclLayout},
+    {Carrier::HSUD, hsudLayout},
+    {Carrier::HAPAG, hapagLayout},
+    {Carrier::MSC, mscLayout},
+}};
 
 bool textAt(const Sheet& sheet, std::size_t row, std::size_t col, std::string_view text) {
     return row < sheet.rows() && col < sheet.cols() && holdsLabel(sheet, row, col, text);
@@ -177,7 +174,7 @@ Recognition recognise(const Workbook& book, std::string_view fileName) {
     Recognition answer;
     answer.ownOutput = ownOutput(book);
     if (answer.ownOutput) return answer;
-    for (const auto& [carrier, check] : layoutChecks()) {
+    for (const auto& [carrier, check] : kLayoutChecks) {
         std::optional<std::string> problem;
         try {
             problem = check(book);
@@ -194,7 +191,8 @@ Recognition recognise(const Workbook& book, std::string_view fileName) {
 }
 
 bool hasOwnOutputName(std::string_view fileName) {
-    for (const std::string_view mark : {"_Filled", "_CubicValues", "_Cubicval", "_updated"})
+    for (const std::string_view mark :
+         {kFilledPart, kCubicValuesPart, kMscCubicValuesPart, kUpdatedPart})
         if (fileName.find(mark) != std::string_view::npos) return true;
     return false;
 }

@@ -11,8 +11,6 @@ namespace ratedesk::check {
 
 namespace {
 
-constexpr std::string_view kFilledPart = "_Filled";
-
 // Where "_Filled" stands in the file name, if it does.
 std::optional<std::size_t> filledPartAt(std::string_view path) {
     const std::string_view name = lastPathComponent(path);
@@ -33,7 +31,7 @@ std::optional<std::string> cubicValuesBeside(std::string_view filledPath) {
     if (!at) return std::nullopt;
     const std::string before(filledPath.substr(0, *at));
     const std::string after(filledPath.substr(*at + kFilledPart.size()));
-    for (const std::string_view part : {"_CubicValues", "_Cubicval"}) {
+    for (const std::string_view part : {kCubicValuesPart, kMscCubicValuesPart}) {
         const std::string candidate = before + std::string(part) + after;
         if (exists(candidate)) return candidate;
     }
@@ -59,7 +57,8 @@ CheckedFiles checkFiles(std::string_view filledPath,
         fills = workbook::readSolidFillsFromMemory(filledContent, 0);
     const CheckedSheet filledSheet{filled.sheet(0), filled.dateSystem(), fills};
     const std::string_view name = lastPathComponent(filledPath);
-    const CheckOptions options{today, name.find("_Filled_updated") != std::string_view::npos};
+    const std::string updatedPart = std::string(kFilledPart) + std::string(kUpdatedPart);
+    const CheckOptions options{today, name.find(updatedPart) != std::string_view::npos};
     if (!checked.cubicValuesPath) {
         checked.problems = checkFilled(filledSheet, nullptr, options);
         return checked;

@@ -14,9 +14,8 @@ bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 }  // namespace
 
 std::string fullPathText(std::string_view utf8Path) {
-    const std::u8string text =
-        std::filesystem::absolute(workbook::fileSystemPath(utf8Path)).lexically_normal().u8string();
-    return std::string(text.begin(), text.end());
+    return workbook::pathText(
+        std::filesystem::absolute(workbook::fileSystemPath(utf8Path)).lexically_normal());
 }
 
 std::string_view lastPathComponent(std::string_view path) {
@@ -38,7 +37,8 @@ std::string converterFileName(std::string_view sourcePath) {
 
 OutputNames converterOutputNames(std::string_view sourcePath) {
     const std::string base = outputBase(sourcePath);
-    return {base + "_Filled.xls", base + "_CubicValues.xls"};
+    return {base + std::string(kFilledPart) + ".xls",
+            base + std::string(kCubicValuesPart) + ".xls"};
 }
 
 std::string comparisonExtension(std::string_view sourcePath) {
@@ -54,7 +54,9 @@ std::string comparisonExtension(std::string_view sourcePath) {
 OutputNames comparisonOutputNames(std::string_view sourcePath) {
     const std::string extension = comparisonExtension(sourcePath);
     const std::string base = outputBase(sourcePath);
-    return {base + "_Filled_updated." + extension, base + "_CubicValues_updated." + extension};
+    const std::string updated = std::string(kUpdatedPart) + "." + extension;
+    return {base + std::string(kFilledPart) + updated,
+            base + std::string(kCubicValuesPart) + updated};
 }
 
 std::string mscBase(std::string_view sourcePath) {
@@ -76,7 +78,8 @@ std::string mscBase(std::string_view sourcePath) {
 
 OutputNames mscOutputNames(std::string_view sourcePath) {
     const std::string base = mscBase(sourcePath);
-    return {base + "_Filled.xlsx", base + "_Cubicval.xlsx"};
+    return {base + std::string(kFilledPart) + ".xlsx",
+            base + std::string(kMscCubicValuesPart) + ".xlsx"};
 }
 
 }  // namespace ratedesk

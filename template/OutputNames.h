@@ -5,6 +5,12 @@
 
 namespace ratedesk {
 
+// What the tools add to a source's name; a name holding one is an output's.
+inline constexpr std::string_view kFilledPart = "_Filled";
+inline constexpr std::string_view kCubicValuesPart = "_CubicValues";
+inline constexpr std::string_view kMscCubicValuesPart = "_Cubicval";
+inline constexpr std::string_view kUpdatedPart = "_updated";
+
 struct OutputNames {
     std::string filled;
     std::string cubicValues;
