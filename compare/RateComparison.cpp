@@ -68,13 +68,20 @@ std::vector<RateDifferenceEntry> compareRates(HyundaiConversion& oldRates,
         newRatesByKey[keyOf(newRates.filled, row)].push_back(
             readCell(newRates.cubicValues, row, kRateColumn));
 
+    // The old rows with new rates of their key, in ascending order.
+    struct MatchedRow {
+        std::size_t row;
+        RateKey key;
+        const std::vector<CellValue>* newRates;
+    };
     const std::size_t oldCount = rateRowCount(oldRates);
-    std::vector<const std::vector<CellValue>*> newRatesOfRow(oldCount + 1, nullptr);
+    std::vector<MatchedRow> matched;
     std::size_t pairs = 0;
     for (std::size_t row = 1; row <= oldCount; ++row) {
-        const auto found = newRatesByKey.find(keyOf(oldRates.filled, row));
+        RateKey key = keyOf(oldRates.filled, row);
+        const auto found = newRatesByKey.find(key);
         if (found == newRatesByKey.end()) continue;
-        newRatesOfRow[row] = &found->second;
+        matched.push_back({row, std::move(key), &found->second});
         pairs += found->second.size();
     }
     if (pairs > kMaxRatePairs)
@@ -85,10 +92,7 @@ std::vector<RateDifferenceEntry> compareRates(HyundaiConversion& oldRates,
             std::to_string(kMaxRatePairs) + " are not compared");
 
     std::vector<RateDifferenceEntry> differences;
-    for (std::size_t row = 1; row <= oldCount; ++row) {
-        const std::vector<CellValue>* newRatesOfKey = newRatesOfRow[row];
-        if (newRatesOfKey == nullptr) continue;
-        const RateKey key = keyOf(oldRates.filled, row);
+    for (const auto& [row, key, newRatesOfKey] : matched) {
         CellValue current = readCell(oldRates.cubicValues, row, kRateColumn);
         for (const CellValue& newRate : *newRatesOfKey) {
             if (current == newRate) continue;
