@@ -197,8 +197,8 @@ class HsudSheet {
         f.setText(fr, filled::kContainer, line.container);
         f.setText(fr, filled::kCommodityCode, line.commodityCode);
         f.set(fr, filled::kTransitTime, line.transitTime);
-        f.set(fr, filled::kStartDate, *startDate_);
-        f.set(fr, filled::kExpiryDate, *expiryDate_);
+        f.set(fr, filled::kStartDate, startDate_);
+        f.set(fr, filled::kExpiryDate, expiryDate_);
 
         workbook::NewWorkbook& cv = out_.cubicValues;
         const std::size_t cr = cubicRow();
@@ -210,8 +210,8 @@ class HsudSheet {
         cv.setText(cr, cubic::kEca, line.eca);
         cv.setText(cr, cubic::kIsps, line.isps);
         cv.setText(cr, cubic::kPan, line.pan);
-        cv.set(cr, cubic::kStartDate, *startDate_);
-        cv.set(cr, cubic::kExpiryDate, *expiryDate_);
+        cv.set(cr, cubic::kStartDate, startDate_);
+        cv.set(cr, cubic::kExpiryDate, expiryDate_);
     }
 
     void writeLegend() {
@@ -226,8 +226,8 @@ class HsudSheet {
 
     const Sheet& sheet_;
     const PortCodeTable& ports_;
-    std::optional<CellValue> startDate_;
-    std::optional<CellValue> expiryDate_;
+    CellValue startDate_;
+    CellValue expiryDate_;
     std::size_t pairs_ = 0;
     UnresolvedTexts unresolved_;
     HsudConversion out_;
