@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace ratedesk::workbook {
 
@@ -16,7 +17,7 @@ class NewFile {
   public:
     // Fails with FileExists rather than take over a file that is there.
     static NewFile create(const std::filesystem::path& path);
-    NewFile(NewFile&& other) noexcept;
+    NewFile(NewFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
     NewFile& operator=(NewFile&&) = delete;
     ~NewFile();
 
@@ -46,6 +47,14 @@ void checkReplaceable(const std::filesystem::path& target);
 // The same file: by identity where both exist (links, and the case of
 // letters on Windows), else by the absolute path with links resolved.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The absolute path with links resolved as far as it exists: what sameFile
+// compares when the two are not both there to compare by identity.
+inline std::filesystem::path resolvedPath(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::absolute(path, error).lexically_normal() : full;
+}
 
 // Paths travel as UTF-8 text; this makes the file-system path of one, so a
 // non-ASCII name survives on Windows too.

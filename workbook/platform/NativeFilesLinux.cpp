@@ -27,8 +27,6 @@ NewFile NewFile::create(const std::filesystem::path& path) {
     return NewFile(fd);
 }
 
-NewFile::NewFile(NewFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
-
 NewFile::~NewFile() {
     if (handle_ != kClosed) ::close(static_cast<int>(handle_));
 }
@@ -79,12 +77,7 @@ void checkReplaceable(const std::filesystem::path& target) {
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     if (std::filesystem::equivalent(a, b, error)) return true;
-    const auto resolved = [](const std::filesystem::path& path) {
-        std::error_code ignored;
-        std::filesystem::path full = std::filesystem::weakly_canonical(path, ignored);
-        return ignored ? std::filesystem::absolute(path, ignored).lexically_normal() : full;
-    };
-    return resolved(a) == resolved(b);
+    return resolvedPath(a) == resolvedPath(b);
 }
 
 }  // namespace ratedesk::workbook

@@ -37,8 +37,6 @@ NewFile NewFile::create(const std::filesystem::path& path) {
     return NewFile(reinterpret_cast<std::intptr_t>(file));
 }
 
-NewFile::NewFile(NewFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
-
 NewFile::~NewFile() {
     if (handle_ != kClosed) CloseHandle(asHandle(handle_));
 }
@@ -95,10 +93,7 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     if (std::filesystem::equivalent(a, b, error)) return true;
     const auto folded = [](const std::filesystem::path& path) {
-        std::error_code ignored;
-        std::filesystem::path full = std::filesystem::weakly_canonical(path, ignored);
-        if (ignored) full = std::filesystem::absolute(path, ignored).lexically_normal();
-        std::wstring text = full.wstring();
+        std::wstring text = resolvedPath(path).wstring();
         for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
         return text;
     };
