@@ -27,13 +27,20 @@ class ConverterToolIcon : public test::ConverterToolTest {};
 TEST_P(ConverterToolIcon, MissingIconFailsBeforeTheDialog) {
     ScriptedDialogs dialogs({"/nowhere/" + tool().stem + ".xls"});
     dialogs.iconMissing();
-    EXPECT_ANY_THROW(tool().run(dialogs));
+    try {
+        tool().run(dialogs);
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Ondrel.ico"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(dialogs.boxes().empty());
     EXPECT_TRUE(dialogs.requests().empty());
     EXPECT_EQ(dialogs.unusedAnswers(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ConverterToolIcon,
-                         testing::Values(test::hsudTool(), test::ooclTool(), test::hyundaiTool()),
+                         testing::Values(test::hsudTool(), test::ooclTool(), test::hapagTool(),
+                                         test::hyundaiTool()),
                          toolName);
 
 class ConverterToolSave : public test::ConverterToolTest {};
@@ -122,6 +129,11 @@ TEST_P(ConverterToolFailure, FailsBeforeWritingAnything) {
     }
     EXPECT_EQ(rateFiles(), answer.empty() ? Lines{} : Lines{fs::path(answer).filename().string()});
     EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask " + tool.dialogTitle}));
+    // Nothing beside the port table in the working folder either.
+    Lines working{rates_.filename().string()};
+    if (c.table != test::PortTable::Missing)
+        working.insert(working.begin(), std::string(kPortCodesFile));
+    EXPECT_EQ(folder_.fileNames(), working);
 }
 
 }  // namespace ratedesk

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
+#include "tests/carriers/ConverterTools.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/carriers/ToolFolder.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempFolder.h"
 #include "tools/HapagTool.h"
 #include "workbook/Workbook.h"
 
@@ -14,8 +15,10 @@ namespace ratedesk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ConverterToolFailure;
+using test::PortTable;
 using test::ScriptedDialogs;
-using test::TempFolder;
+using test::ToolFailure;
 using Lines = std::vector<std::string>;
 
 const fs::path kHapag = test::kCarrierFixtures / "hapag";
@@ -82,40 +85,23 @@ TEST_F(HapagTool, HeadingOnTheLastRowSavesHeadingsOnlyWithoutAWarning) {
     EXPECT_EQ(workbook::openWorkbook(rates_ / "empty_CubicValues.xls").sheet(0).rows(), 0u);
 }
 
-// Every failure leaves the tool for the job run, with no box and no output.
-TEST_F(HapagTool, FailuresEscapeWithTheirCauseAndWriteNothing) {
-    const test::FailingRun cases[] = {
-        {"icon missing", "hapag/hapag_rates.xlsx", "hapag/port_codes.xlsx", "Ondrel.ico", true},
-        {"dialog cancelled", "", "hapag/port_codes.xlsx", ""},
-        {"not a workbook", "hapag/make_fixtures.py", "hapag/port_codes.xlsx", "not a workbook"},
-        {"no port table", "hapag/hapag_rates.xlsx", "", "port_codes.xlsx"},
-        {"number in the table's names", "hapag/hapag_rates.xlsx",
-         "ports/port_codes_number_name.xlsx", "E2"},
-        {"no \"Area From\"", "hapag/hapag_no_area_from.xlsx", "hapag/port_codes.xlsx",
-         "\"Area From\""},
-        {"sheet ends at column AB", "hapag/hapag_narrow_sheet.xlsx", "hapag/port_codes.xlsx",
-         "AI3"},
-        {"a number for the places", "hapag/hapag_number_location.xlsx", "hapag/port_codes.xlsx",
-         "I3"},
-    };
-    for (const test::FailingRun& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder folder;
-        ScriptedDialogs dialogs;
-        prepare(c, folder.path(), "rates.xlsx", dialogs);
-        try {
-            Excel_HAPAG(dialogs);
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
-        }
-        EXPECT_TRUE(dialogs.boxes().empty());
-        EXPECT_EQ(folder.fileNames(), *c.fixture ? Lines{"rates.xlsx"} : Lines{});
-        if (c.iconMissing) {
-            EXPECT_TRUE(dialogs.requests().empty());
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    HAPAG, ConverterToolFailure,
+    testing::Combine(testing::Values(test::hapagTool()),
+                     testing::Values(ToolFailure{"Cancelled", "", PortTable::Fixture, ""},
+                                     ToolFailure{"NotAWorkbook", nullptr, PortTable::Fixture,
+                                                 "not a workbook"},
+                                     ToolFailure{"PortTableMissing", "hapag_rates.xlsx",
+                                                 PortTable::Missing, "port_codes.xlsx"},
+                                     ToolFailure{"PortTableNumberInColumnE", "hapag_rates.xlsx",
+                                                 PortTable::NumberInColumnE, "E2"},
+                                     ToolFailure{"NoAreaFrom", "hapag_no_area_from.xlsx",
+                                                 PortTable::Fixture, "\"Area From\""},
+                                     ToolFailure{"SheetEndsAtColumnAB", "hapag_narrow_sheet.xlsx",
+                                                 PortTable::Fixture, "AI3"},
+                                     ToolFailure{"NumberForThePlaces", "hapag_number_location.xlsx",
+                                                 PortTable::Fixture, "I3"})),
+    test::failureName);
 
 }  // namespace
 }  // namespace ratedesk

@@ -30,7 +30,6 @@ using test::PortTable;
 using test::ScriptedDialogs;
 using test::ToolFailure;
 using workbook::CellValue;
-using Lines = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hsud";
 
@@ -137,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
             ToolFailure{"NotAWorkbook", nullptr, PortTable::Fixture, "not a workbook"},
             ToolFailure{"PortTableMissing", "hsud_base.xlsx", PortTable::Missing,
                         "port_codes.xlsx"},
+            // The dialog comes before the table is read.
+            ToolFailure{"PortTableMissingAndCancelled", "", PortTable::Missing, ""},
             ToolFailure{"PortTableNotAWorkbook", "hsud_base.xlsx", PortTable::NotAWorkbook,
                         "port_codes.xlsx"},
             ToolFailure{"PortTableNumberInColumnE", "hsud_base.xlsx", PortTable::NumberInColumnE,
@@ -168,12 +169,6 @@ TEST_F(HsudTool, EmptyPortTableMarksEveryPort) {
     EXPECT_EQ(result.lineCount, 1);
     EXPECT_EQ(result.polMismatches, 1);
     EXPECT_EQ(result.podMismatches, 1);
-}
-
-TEST_F(HsudTool, CancelledDialogFailsBeforeTheTableIsRead) {
-    ScriptedDialogs dialogs({""});
-    EXPECT_ANY_THROW(Excel_HSUD(dialogs));
-    EXPECT_EQ(folder_.fileNames(), Lines{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/carriers/ConverterTools.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tools/HyundaiTool.h"
@@ -13,8 +14,11 @@ namespace ratedesk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ConverterToolFailure;
+using test::PortTable;
 using test::ScriptedDialogs;
 using test::TempFolder;
+using test::ToolFailure;
 using Lines = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hyundai";
@@ -96,36 +100,16 @@ TEST(HyundaiTool, RunningTwiceReplacesBothOutputs) {
     EXPECT_EQ(workbook::openWorkbook(folder.path() / "HMM_CubicValues.xls").sheet(0).rows(), 15u);
 }
 
-TEST(HyundaiTool, CancelledDialogFailsAndWritesNothing) {
-    TempFolder folder;
-    copyFixture("hyundai_rates.xlsx", folder.path(), "HMM.xlsx");
-    ScriptedDialogs dialogs({""});
-    EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
-    EXPECT_EQ(folder.fileNames(), Lines{"HMM.xlsx"});
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select Hyundai Excel Sheet"}));
-}
-
-TEST(HyundaiTool, BadSheetFailsWithItsCauseAndWritesNothing) {
-    TempFolder folder;
-    const fs::path source = copyFixture("hyundai_bad_routing.xlsx", folder.path(), "HMM.xlsx");
-    ScriptedDialogs dialogs({source.string()});
-    try {
-        Excel_Hyunday(dialogs);
-        FAIL() << "no failure";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("K10"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(folder.fileNames(), Lines{"HMM.xlsx"});
-    EXPECT_TRUE(dialogs.boxes().empty());
-}
-
-TEST(HyundaiTool, NotAWorkbookFails) {
-    TempFolder folder;
-    std::ofstream(folder.path() / "notes.xls") << "just text";
-    ScriptedDialogs dialogs({(folder.path() / "notes.xls").string()});
-    EXPECT_ANY_THROW(Excel_Hyunday(dialogs));
-    EXPECT_EQ(folder.fileNames(), Lines{"notes.xls"});
-}
+// The tool reads no port table.
+INSTANTIATE_TEST_SUITE_P(
+    Hyundai, ConverterToolFailure,
+    testing::Combine(testing::Values(test::hyundaiTool()),
+                     testing::Values(ToolFailure{"NotAWorkbook", nullptr, PortTable::Missing,
+                                                 "not a workbook"},
+                                     ToolFailure{"Cancelled", "", PortTable::Missing, ""},
+                                     ToolFailure{"BadRouting", "hyundai_bad_routing.xlsx",
+                                                 PortTable::Missing, "K10"})),
+    test::failureName);
 
 }  // namespace
 }  // namespace ratedesk

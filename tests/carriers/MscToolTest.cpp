@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "template/PortCodes.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/carriers/ToolFolder.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -19,9 +22,33 @@ using Lines = std::vector<std::string>;
 
 const fs::path kMsc = test::kCarrierFixtures / "msc";
 
+// A run that must fail, its files below tests/fixtures.
+struct FailingRun {
+    const char* what;
+    const char* fixture;    // the chosen sheet; "" cancels the dialog
+    const char* portTable;  // "" none
+    const char* cause;      // part of the failure's cause
+    bool iconMissing = false;
+};
+
 class MscTool : public test::ToolFolder {
   protected:
     MscTool() : ToolFolder(kMsc) {}
+
+    // The port table of run in the working folder, its sheet copied into
+    // folder as name and answered, the icon missing if run says so.
+    void prepare(const FailingRun& run, const fs::path& folder, const std::string& name,
+                 ScriptedDialogs& dialogs) const {
+        fs::remove(folder_.path() / kPortCodesFile);
+        if (*run.portTable) portTable(test::kCarrierFixtures / run.portTable);
+        if (*run.fixture) {
+            fs::copy_file(test::kCarrierFixtures / run.fixture, folder / name);
+            dialogs.answerFile((folder / name).string());
+        } else {
+            dialogs.answerFile("");
+        }
+        dialogs.iconMissing(run.iconMissing);
+    }
 };
 
 TEST_F(MscTool, ConvertsSavesAndCompletesWithoutARecord) {
@@ -59,7 +86,7 @@ TEST_F(MscTool, LegacyFileLosesALetterOfItsNameToTheOutputs) {
 // Every failure ends in the "Error File Type" box, escapes nowhere and
 // leaves no output.
 TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
-    const test::FailingRun cases[] = {
+    const FailingRun cases[] = {
         {"icon missing", "msc/msc_rates.xlsx", "msc/port_codes.xlsx", "Ondrel.ico", true},
         {"dialog cancelled", "", "msc/port_codes.xlsx", ""},
         {"not a workbook", "msc/make_fixtures.py", "msc/port_codes.xlsx", "not a workbook"},
@@ -89,7 +116,7 @@ TEST_F(MscTool, EveryFailureEndsInItsOwnBox) {
         {"sheet ends before the dates", "msc/msc_sheet_ends_before_dates.xlsx",
          "msc/port_codes.xlsx", "Y4"},
     };
-    for (const test::FailingRun& c : cases) {
+    for (const FailingRun& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         ScriptedDialogs dialogs;
