@@ -17,14 +17,13 @@
 #include "carriers/OoclConverter.h"
 #include "template/PortCodes.h"
 #include "tests/carriers/FixtureCases.h"
+#include "tests/carriers/ToolFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/workbook/corpus/CorpusSupport.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
 namespace {
-
-const std::filesystem::path kFixtures(RATEDESK_FIXTURES_DIR);
 
 std::string joined(const std::vector<std::string>& reasons) {
     std::string text;
@@ -41,7 +40,7 @@ class CarrierFixtures : public testing::TestWithParam<CarrierCase> {};
 
 TEST_P(CarrierFixtures, AreRecognisedAsTheirCarrierAndNoOther) {
     const auto& [fixture, carrier] = GetParam();
-    const auto book = workbook::openWorkbook(kFixtures / fixture);
+    const auto book = workbook::openWorkbook(test::kCarrierFixtures / fixture);
     const Recognition answer = recognise(book);
     EXPECT_EQ(answer.fitting, std::vector<Carrier>{carrier}) << joined(answer.reasons);
     EXPECT_EQ(answer.carrier(), carrier);
@@ -78,7 +77,7 @@ class NearMisses : public testing::TestWithParam<NearMiss> {};
 
 TEST_P(NearMisses, FitNoCarrierAndSayWhy) {
     const auto& [fixture, reason] = GetParam();
-    const Recognition answer = recognise(workbook::openWorkbook(kFixtures / fixture));
+    const Recognition answer = recognise(workbook::openWorkbook(test::kCarrierFixtures / fixture));
     EXPECT_TRUE(answer.fitting.empty()) << joined(answer.reasons);
     EXPECT_FALSE(answer.carrier());
     ASSERT_EQ(answer.reasons.size(), kCarrierNames.size());
@@ -107,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Recognition, ANameOnlyBreaksATie) {
     // A workbook with an HSUD first sheet and the MSC sheets behind it fits both.
-    const auto hsud = workbook::openWorkbook(kFixtures / "hsud/hsud_realistic.xlsx");
-    const auto msc = workbook::openWorkbook(kFixtures / "msc/msc_rates.xlsx");
+    const auto hsud = workbook::openWorkbook(test::kCarrierFixtures / "hsud/hsud_realistic.xlsx");
+    const auto msc = workbook::openWorkbook(test::kCarrierFixtures / "msc/msc_rates.xlsx");
     std::vector<workbook::Sheet> sheets;
     sheets.push_back(hsud.sheet(0));
     for (std::size_t i = 1; i < msc.sheetCount(); ++i) sheets.push_back(msc.sheet(i));
@@ -123,7 +122,7 @@ TEST(Recognition, ANameOnlyBreaksATie) {
     EXPECT_EQ(recognise(both, "MSC rates week 12.xlsx").carrier(), Carrier::MSC);
     EXPECT_FALSE(recognise(both, "msc and hsud.xlsx").carrier());
     // A name alone never makes a carrier fit.
-    const auto other = workbook::openWorkbook(kFixtures / "robot/ten_rows.xlsx");
+    const auto other = workbook::openWorkbook(test::kCarrierFixtures / "robot/ten_rows.xlsx");
     EXPECT_FALSE(recognise(other, "hyundai.xlsx").carrier());
 }
 
@@ -131,33 +130,36 @@ TEST(Recognition, ANameOnlyBreaksATie) {
 TEST(Recognition, OurOutputsAreOursAndNoCarrier) {
     test::TempFolder folder;
     const auto ports = [](const char* dir, PortNameForm form) {
-        return loadPortCodeTable(kFixtures / dir / "port_codes.xlsx", form);
+        return loadPortCodeTable(test::kCarrierFixtures / dir / "port_codes.xlsx", form);
     };
     std::vector<std::pair<std::string, workbook::NewWorkbook>> outputs;
     {
-        const auto book = workbook::openWorkbook(kFixtures / "hyundai/hyundai_rates.xlsx");
+        const auto book =
+            workbook::openWorkbook(test::kCarrierFixtures / "hyundai/hyundai_rates.xlsx");
         auto c = convertHyundai(book.sheet(0), book.dateSystem());
         outputs.emplace_back("hyundai_Filled", std::move(c.filled));
         outputs.emplace_back("hyundai_CubicValues", std::move(c.cubicValues));
     }
     {
-        const auto book = workbook::openWorkbook(kFixtures / "oocl/oocl_realistic.xlsx");
+        const auto book =
+            workbook::openWorkbook(test::kCarrierFixtures / "oocl/oocl_realistic.xlsx");
         auto c = convertOocl(book, ports("oocl", PortNameForm::WholeText));
         outputs.emplace_back("oocl_Filled", std::move(c.filled));
         outputs.emplace_back("oocl_CubicValues", std::move(c.cubicValues));
     }
     {
-        const auto book = workbook::openWorkbook(kFixtures / "hsud/hsud_realistic.xlsx");
+        const auto book =
+            workbook::openWorkbook(test::kCarrierFixtures / "hsud/hsud_realistic.xlsx");
         auto c = convertHsud(book.sheet(0), ports("hsud", PortNameForm::FirstComma));
         outputs.emplace_back("hsud_CubicValues", std::move(c.cubicValues));
     }
     {
-        const auto book = workbook::openWorkbook(kFixtures / "hapag/hapag_rates.xlsx");
+        const auto book = workbook::openWorkbook(test::kCarrierFixtures / "hapag/hapag_rates.xlsx");
         auto c = convertHapag(book.sheet(0), ports("hapag", PortNameForm::FirstComma));
         outputs.emplace_back("hapag_CubicValues", std::move(c.cubicValues));
     }
     {
-        const auto book = workbook::openWorkbook(kFixtures / "msc/msc_rates.xlsx");
+        const auto book = workbook::openWorkbook(test::kCarrierFixtures / "msc/msc_rates.xlsx");
         auto c = convertMsc(book, ports("msc", PortNameForm::FirstComma));
         outputs.emplace_back("msc_Filled", std::move(c.filled));
     }

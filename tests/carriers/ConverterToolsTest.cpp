@@ -109,7 +109,7 @@ TEST_P(ConverterToolFailure, FailsBeforeWritingAnything) {
             std::ofstream(folder_.path() / kPortCodesFile) << "Code,Name\nCNSHA,Shanghai\n";
             break;
         case test::PortTable::NumberInColumnE:
-            portTable(fixtures_ / ".." / "ports" / "port_codes_number_name.xlsx");
+            portTable(test::kCarrierFixtures / "ports" / "port_codes_number_name.xlsx");
             break;
     }
     fs::create_directories(rates_);

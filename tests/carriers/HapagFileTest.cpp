@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "carriers/HapagConverter.h"
 #include "template/OutputNames.h"
 #include "template/PortCodes.h"
-#include "template/RateTemplate.h"
 #include "template/Saving.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/SavedCells.h"

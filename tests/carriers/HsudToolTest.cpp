@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "template/Boxes.h"
 #include "template/PortCodes.h"
 #include "tests/carriers/ConverterTools.h"
 #include "tests/carriers/HsudExpected.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/carriers/ToolFolder.h"
 #include "tests/support/LinuxTools.h"
-#include "tests/support/ProgramRun.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tools/HsudTool.h"
-#include "workbook/NumberText.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
@@ -31,7 +28,7 @@ using test::ScriptedDialogs;
 using test::ToolFailure;
 using workbook::CellValue;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "hsud";
+const fs::path kFixtures = test::kCarrierFixtures / "hsud";
 
 // Every cell our reader and openpyxl see in the saved workbook is expected,
 // with its value and fill, and every expected cell is there.
@@ -163,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An empty table: every lookup misses, and the run still converts.
 TEST_F(HsudTool, EmptyPortTableMarksEveryPort) {
-    portTable(kFixtures / ".." / "ports" / "port_codes_empty_sheet.xlsx");
+    portTable(test::kCarrierFixtures / "ports" / "port_codes_empty_sheet.xlsx");
     ScriptedDialogs dialogs({source("hsud_base.xlsx", "SUD.xlsx").string()});
     const HsudResult result = Excel_HSUD(dialogs);
     EXPECT_EQ(result.lineCount, 1);

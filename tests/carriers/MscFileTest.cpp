@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "carriers/MscConverter.h"
 #include "template/OutputNames.h"
-#include "template/RateTemplate.h"
 #include "template/Saving.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/SavedCells.h"

@@ -53,7 +53,7 @@ inline ExpectedSheet expectedOoclCubicValues(const std::vector<OoclPair>& pairs)
             put(sheet, row, 3, p.pol, marker(p.polMarked));
             put(sheet, row, 4, p.dest, marker(p.destMarked));
             put(sheet, row, 5, T(p.start));
-            if (p.expiry) put(sheet, row, 6, T(*p.expiry));
+            put(sheet, row, 6, T(p.expiry.value_or("")));  // as in Filled: none, no cell
         }
     }
     return sheet;

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "carriers/OoclConverter.h"
-#include "template/Boxes.h"
 #include "template/PortCodes.h"
 #include "tests/carriers/ConverterTools.h"
 #include "tests/carriers/OoclExpected.h"
@@ -27,7 +25,7 @@ using test::PortTable;
 using test::ScriptedDialogs;
 using test::ToolFailure;
 
-const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "oocl";
+const fs::path kFixtures = test::kCarrierFixtures / "oocl";
 
 class OoclTool : public test::ToolFolder {
   protected:
@@ -55,11 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"OOCL.SB.2021.xlsx", "OOCL_CubicValues.xls", "OOCL_Filled.xls"},
                 [](const fs::path& rates) {
                     const auto pairs = test::realisticOoclPairs();
-                    RATEDESK_NEEDS_LINUX_TOOLS();
-                    test::expectSameCells(test::openpyxlCells(rates / "OOCL_Filled.xls"),
-                                          test::expectedOoclFilled(pairs), "Filled");
-                    test::expectSameCells(test::openpyxlCells(rates / "OOCL_CubicValues.xls"),
-                                          test::expectedOoclCubicValues(pairs), "CubicValues");
+                    test::expectReadBack({(rates / "OOCL_Filled.xls").string(),
+                                          (rates / "OOCL_CubicValues.xls").string()},
+                                         test::expectedOoclFilled(pairs),
+                                         test::expectedOoclCubicValues(pairs));
                     EXPECT_EQ(workbook::openWorkbook(rates / "OOCL_Filled.xls").format(),
                               workbook::WorkbookFormat::Xlsx);
                 }},
@@ -87,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 // matches. Only SHANGHAI is known here, so every origin stays raw: one pair
 // per destination of each line, 18 in all.
 TEST_F(OoclTool, NumberInColumnEOfThePortTableIsAccepted) {
-    portTable(kFixtures / ".." / "ports" / "port_codes_number_name.xlsx");
+    portTable(test::kCarrierFixtures / "ports" / "port_codes_number_name.xlsx");
     ScriptedDialogs dialogs({source("oocl_realistic.xlsx", "OOCL.xlsx").string()});
     const OoclResult result = Excel_OOCL(dialogs);
     EXPECT_EQ(result.lineCount, 15);
