@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using check::Rule;
-using check::Severity;
 
 // Before every expiry in the fixtures.
 constexpr workbook::CalendarDate kToday{2020, 6, 1};

@@ -1,32 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
 
 #include "template/LabelScan.h"
-#include "workbook/Sheet.h"
+#include "tests/carriers/CellSheets.h"
+#include "workbook/CellRef.h"
 
 namespace ratedesk {
 namespace {
 
-workbook::Sheet sheetWith(std::initializer_list<std::pair<const char*, const char*>> texts) {
-    workbook::SheetBuilder builder("Rates", std::make_shared<workbook::StringPool>());
-    for (const auto& [ref, text] : texts) {
-        const auto at = workbook::parseCellName(ref);
-        builder.setText(at->row, at->col, text);
-    }
-    return std::move(builder).build();
-}
-
 workbook::CellPosition at(const char* ref) { return *workbook::parseCellName(ref); }
 
 TEST(RequiredLabel, FoundWhereTheScansFindIt) {
-    const auto sheet = sheetWith({{"B3", "POL"}, {"E3", "POL"}, {"C7", "POL"}, {"F7", "POL"}});
+    const auto sheet = test::sheetOf({{"B3", "POL"}, {"E3", "POL"}, {"C7", "POL"}, {"F7", "POL"}});
     EXPECT_EQ(requireFirstOccurrence(sheet, "POL", "unused"), at("B3"));
     EXPECT_EQ(requireLastOccurrence(sheet, "POL", "unused"), at("C7"));
 }
 
 TEST(RequiredLabel, MissingNamesTheSheetTheLabelAndWhatCannotBeDone) {
-    const auto sheet = sheetWith({{"A1", "pol"}, {"B2", "POL "}});
+    const auto sheet = test::sheetOf({{"A1", "pol"}, {"B2", "POL "}});
     const std::string expected =
         "sheet \"Rates\": no cell holds \"POL\", so the heading row cannot be found";
     for (const auto& find : {requireFirstOccurrence, requireLastOccurrence}) {

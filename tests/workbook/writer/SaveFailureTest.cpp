@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "WriterTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/writer/NewWorkbook.h"
@@ -211,11 +212,8 @@ TEST_F(FullDisk, OutputsThatDoNotFitLeaveTheOldPair) {
             EXPECT_THAT(e.what(), HasSubstr("No space left on device")) << c.name;
         }
         expectOldPair(disk_, c.name);
-        std::vector<std::string> entries;
-        for (const auto& entry : std::filesystem::directory_iterator(disk_))
-            entries.push_back(entry.path().filename().string());
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, (std::vector<std::string>{kCubicValues, kFilled})) << c.name;
+        EXPECT_EQ(test::sortedFileNames(disk_), (std::vector<std::string>{kCubicValues, kFilled}))
+            << c.name;
     }
     // The space came back: the same pair, small, fits.
     const NewWorkbook filled = bookOfRandomTexts(100, 1);
