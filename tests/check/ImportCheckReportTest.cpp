@@ -9,6 +9,7 @@
 
 #include "check/ImportCheckReport.h"
 #include "tests/support/Browser.h"
+#include "tests/support/HtmlRows.h"
 #include "tests/support/TempFolder.h"
 
 namespace ratedesk {
@@ -17,26 +18,9 @@ namespace {
 using check::Problem;
 using check::Rule;
 using check::Severity;
+using test::count;
+using test::rowNumbers;
 using workbook::CellPosition;
-
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// The "#" of each table row, top to bottom.
-std::vector<std::string> rowNumbers(const std::string& html) {
-    const auto body = html.find("<tbody>"), end = html.find("</tbody>");
-    std::vector<std::string> numbers;
-    const std::string marker = "<tr><td class=\"num\" data-value=\"";
-    for (auto at = html.find(marker, body); at != std::string::npos && at < end;
-         at = html.find(marker, at + 1)) {
-        const auto start = at + marker.size();
-        numbers.push_back(html.substr(start, html.find('"', start) - start));
-    }
-    return numbers;
-}
 
 const std::vector<Problem> kProblems{
     {"Filled", CellPosition{1, 18}, Severity::Warning, Rule::DayNumber,

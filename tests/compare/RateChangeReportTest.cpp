@@ -12,32 +12,18 @@
 #include "compare/RateChangeReport.h"
 #include "tests/compare/SavedWorkbooks.h"
 #include "tests/support/Browser.h"
+#include "tests/support/HtmlRows.h"
 #include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::count;
+using test::rowNumbers;
 using workbook::CellValue;
 
 CellValue T(const char* text) { return std::string(text); }
-
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// The "#" of each table row, top to bottom, through every piece of the table.
-std::vector<std::string> rowNumbers(const std::string& html) {
-    std::vector<std::string> numbers;
-    const std::string marker = "<tr><td class=\"num\" data-value=\"";
-    for (auto at = html.find(marker); at != std::string::npos; at = html.find(marker, at + 1)) {
-        const auto start = at + marker.size();
-        numbers.push_back(html.substr(start, html.find('"', start) - start));
-    }
-    return numbers;
-}
 
 const std::vector<RateDifferenceEntry> kChanges{
     {T("CNSHA"), T("AUEC"), T("40Gp"), 1000.0, 1100.0},
