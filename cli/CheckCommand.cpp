@@ -1,10 +1,10 @@
 #include "cli/CheckCommand.h"
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/joblog/Timestamp.h"
@@ -12,7 +12,9 @@
 #include "check/ImportCheckReport.h"
 #include "cli/Arguments.h"
 #include "template/OutputNames.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/platform/NativeFiles.h"
+#include "workbook/writer/ReplacingFile.h"
 
 namespace ratedesk::cli {
 
@@ -37,23 +39,13 @@ workbook::CalendarDate localToday() {
     return {now.year, now.month, now.day};
 }
 
-// Written beside as a temporary file and renamed: a failed write leaves no
-// half page where the old one stood.
+// An old page stays whole until the new one is complete on the disk.
 void writePage(const std::string& path, const std::string& page) {
-    const auto target = workbook::fileSystemPath(path);
-    auto temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << page;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::runtime_error("cannot write the report " + path);
-        }
+    try {
+        workbook::replaceFile(workbook::fileSystemPath(path), page);
+    } catch (const workbook::WorkbookError&) {
+        throw std::runtime_error("cannot write the report " + path);
     }
-    std::filesystem::rename(temporary, target);
 }
 
 }  // namespace

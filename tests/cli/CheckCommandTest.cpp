@@ -127,6 +127,11 @@ TEST_F(CheckCommand, ReportIsWrittenBesideTheLines) {
     EXPECT_NE(page.find("8 warnings</span>"), std::string::npos);
     EXPECT_NE(page.find("Origin &#39;Wenzhou&#39; is still marked red"), std::string::npos);
     EXPECT_FALSE(fs::exists(work_ / "HMM_check.html.part"));
+    // Nor the temporary file the page is written to first.
+    for (const fs::directory_entry& entry : fs::directory_iterator(work_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".ratedesk-") && name.ends_with(".tmp")) << name;
+    }
 }
 
 }  // namespace
