@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,56 +39,6 @@ struct ButtonWiring {
     void (Window::*handler)();  // none: the button does nothing
 };
 
-// The dialogs of a tool whose file was dropped: its first file dialog
-// answers with that file; everything else is the program's own.
-class ChosenFileDialogs : public Dialogs {
-  public:
-    ChosenFileDialogs(Dialogs& dialogs, std::string file)
-        : dialogs_(dialogs), file_(std::move(file)) {}
-
-    std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override {
-        return std::make_unique<Owner>(dialogs_.makeOwnerWindow(placement), file_);
-    }
-    void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
-        dialogs_.showBox(kind, title, text);
-    }
-    void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
-                         std::string_view details) override {
-        dialogs_.showDetailedBox(kind, title, text, details);
-    }
-    void showProgress(std::string_view text) override { dialogs_.showProgress(text); }
-    bool openInBrowser(std::string_view path) override { return dialogs_.openInBrowser(path); }
-
-  private:
-    class Owner : public OwnerWindow {
-      public:
-        Owner(std::unique_ptr<OwnerWindow> owner, std::string& file)
-            : owner_(std::move(owner)), file_(file) {}
-        std::string askOpenFile(const FileRequest& request) override {
-            if (file_.empty()) return owner_->askOpenFile(request);
-            return std::exchange(file_, std::string());
-        }
-        void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
-            owner_->showBox(kind, title, text);
-        }
-        void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
-                             std::string_view details) override {
-            owner_->showDetailedBox(kind, title, text, details);
-        }
-        bool offerChoice(std::string_view title, std::string_view text,
-                         std::string_view choice) override {
-            return owner_->offerChoice(title, text, choice);
-        }
-
-      private:
-        std::unique_ptr<OwnerWindow> owner_;
-        std::string& file_;
-    };
-
-    Dialogs& dialogs_;
-    std::string file_;
-};
-
 std::vector<std::string> droppedPaths(const QMimeData* mime) {
     std::vector<std::string> paths;
     if (mime == nullptr || !mime->hasUrls()) return paths;
@@ -98,11 +47,19 @@ std::vector<std::string> droppedPaths(const QMimeData* mime) {
     return paths;
 }
 
+// A lone dropped file whose carrier it is, and the workbook read to tell.
+struct RecognisedFile {
+    Carrier carrier;
+    workbook::Workbook book;
+};
+
 // The carrier of a lone dropped file, when it has exactly one.
-std::optional<Carrier> carrierOfFile(const std::string& path) {
+std::optional<RecognisedFile> recognisedFile(const std::string& path) {
     try {
-        const workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(path));
-        return recognise(book, lastPathComponent(path)).carrier();
+        workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(path));
+        const auto carrier = recognise(book, lastPathComponent(path)).carrier();
+        if (!carrier) return std::nullopt;
+        return RecognisedFile{*carrier, std::move(book)};
     } catch (...) {
         return std::nullopt;
     }
@@ -160,7 +117,7 @@ void Window::initUI(QWidget& form) {
     }
     for (std::size_t i = 0; i < tools.size(); ++i) {
         const ToolEntry& entry = tools_[i];
-        connect(tools[i], &QAbstractButton::clicked, this, [this, &entry] { runEntry(entry, {}); });
+        connect(tools[i], &QAbstractButton::clicked, this, [this, &entry] { runEntry(entry); });
     }
     setStyleSheet(QString::fromLatin1(styleSheetText));
     // Qt reads a border shorthand only as width, style, colour: in the order
@@ -192,16 +149,16 @@ void Window::Bclose_click() { close(); }
 
 void Window::Bmin_click() { showMinimized(); }
 
-void Window::runEntry(const ToolEntry& entry, const std::string& chosenFile) {
-    ChosenFileDialogs chosen(env_.dialogs, chosenFile);
-    WorkLineDialogs dialogs(chosenFile.empty() ? env_.dialogs : chosen, workLine_);
+void Window::runEntry(const ToolEntry& entry, std::string chosenFile, OpenChosen openChosen) {
+    WorkLineDialogs dialogs(env_.dialogs, workLine_, std::move(chosenFile));
     JobEnvironment env{env_.log, dialogs, env_.machineId, env_.now};
     // The robot types blind: how far it is and how to stop it go to the
     // window's line, never to a window that could lie over its points.
     robot_.setProgress([&dialogs](long long typed, long long total) {
         dialogs.showProgress(robotProgressText(typed, total));
     });
-    ToolServices services{.dialogs = dialogs, .robot = robot_, .options = {}};
+    ToolServices services{
+        .dialogs = dialogs, .robot = robot_, .options = {}, .openChosen = std::move(openChosen)};
     runTool(entry, env, services);
     robot_.setProgress({});
     workLine_.end();
@@ -218,8 +175,9 @@ void Window::dropEvent(QDropEvent* event) {
     std::error_code error;
     if (paths.size() == 1 &&
         std::filesystem::is_regular_file(workbook::fileSystemPath(paths[0]), error)) {
-        if (const auto carrier = carrierOfFile(paths[0])) {
-            runEntry(converterEntry(*carrier), paths[0]);
+        if (auto recognised = recognisedFile(paths[0])) {
+            runEntry(converterEntry(recognised->carrier), paths[0],
+                     handingOver(paths[0], std::move(recognised->book)));
             return;
         }
     }

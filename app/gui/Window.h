@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -56,7 +55,9 @@ class Window : public QMainWindow {
   private:
     void initUI(QWidget& form);
     void placeDeliveryLine(QWidget& form);
-    void runEntry(const ToolEntry& entry, const std::string& chosenFile);
+    // A chosen file answers the tool's first file dialog, opened by openChosen.
+    void runEntry(const ToolEntry& entry, std::string chosenFile = {},
+                  OpenChosen openChosen = openChosenWorkbook);
     void convertDropped(const std::vector<std::string>& paths);
 
     JobEnvironment& env_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <utility>
 
 namespace ratedesk {
 
@@ -45,11 +46,12 @@ void WorkLine::pause() {
 
 class WorkLineDialogs::Owner : public OwnerWindow {
   public:
-    Owner(std::unique_ptr<OwnerWindow> owner, WorkLine& line)
-        : owner_(std::move(owner)), line_(line) {}
+    Owner(std::unique_ptr<OwnerWindow> owner, WorkLine& line, std::string& chosenFile)
+        : owner_(std::move(owner)), line_(line), chosenFile_(chosenFile) {}
 
     std::string askOpenFile(const FileRequest& request) override {
         line_.pause();
+        if (!chosenFile_.empty()) return std::exchange(chosenFile_, std::string());
         return owner_->askOpenFile(request);
     }
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
@@ -70,10 +72,11 @@ class WorkLineDialogs::Owner : public OwnerWindow {
   private:
     std::unique_ptr<OwnerWindow> owner_;
     WorkLine& line_;
+    std::string& chosenFile_;
 };
 
 std::unique_ptr<OwnerWindow> WorkLineDialogs::makeOwnerWindow(OwnerPlacement placement) {
-    return std::make_unique<Owner>(dialogs_.makeOwnerWindow(placement), line_);
+    return std::make_unique<Owner>(dialogs_.makeOwnerWindow(placement), line_, chosenFile_);
 }
 
 void WorkLineDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {

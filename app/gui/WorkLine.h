@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "template/Dialogs.h"
 
@@ -36,10 +38,12 @@ class WorkLine {
 };
 
 // The dialogs a tool of the main window talks to: those of the program,
-// with its progress on the window's work line.
+// with its progress on the window's work line. A chosen file (one dropped on
+// the window) answers the first file dialog instead of the user.
 class WorkLineDialogs : public Dialogs {
   public:
-    WorkLineDialogs(Dialogs& dialogs, WorkLine& line) : dialogs_(dialogs), line_(line) {}
+    WorkLineDialogs(Dialogs& dialogs, WorkLine& line, std::string chosenFile = {})
+        : dialogs_(dialogs), line_(line), chosenFile_(std::move(chosenFile)) {}
 
     std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement placement) override;
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override;
@@ -52,6 +56,7 @@ class WorkLineDialogs : public Dialogs {
     class Owner;
     Dialogs& dialogs_;
     WorkLine& line_;
+    std::string chosenFile_;  // empty once handed out
 };
 
 }  // namespace ratedesk

@@ -23,22 +23,6 @@ namespace ratedesk {
 
 namespace {
 
-ToolId toolOf(Carrier carrier) {
-    switch (carrier) {
-        case Carrier::Hyundai:
-            return ToolId::Hyundai;
-        case Carrier::OOCL:
-            return ToolId::OOCL;
-        case Carrier::HSUD:
-            return ToolId::HSUD;
-        case Carrier::HAPAG:
-            return ToolId::HAPAG;
-        case Carrier::MSC:
-            break;
-    }
-    return ToolId::MSC;
-}
-
 // One sheet's dialogs: the file dialog answers with the sheet, once; boxes
 // are kept for the summary instead of shown.
 class CollectingDialogs : public Dialogs {
@@ -161,12 +145,7 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env,
     JobEnvironment sheetEnv{env.log, dialogs, env.machineId, env.now};
     RobotEnvironment robot = RobotEnvironment::withoutInput();
     ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
-    services.openChosen = [&](std::string_view chosen) {
-        if (!read || chosen != path) return openChosenWorkbook(chosen);
-        workbook::Workbook book = std::move(*read);
-        read.reset();
-        return book;
-    };
+    services.openChosen = handingOver(path, std::move(read));
     JobOutcome job = runTool(converterEntry(*carrier), sheetEnv, services);
 
     outcome.recordPath = std::move(job.path);
@@ -187,23 +166,20 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env,
     return outcome;
 }
 
-std::string utf8(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 bool skippedByName(const std::filesystem::path& file) {
-    return hasOwnOutputName(utf8(file.filename()));
+    return hasOwnOutputName(workbook::pathText(file.filename()));
 }
 
 bool notASheet(const std::filesystem::path& file) {
-    const std::string name = utf8(file.filename());
+    const std::string name = workbook::pathText(file.filename());
     return name.starts_with(".") || name.starts_with("~$");
 }
 
 }  // namespace
 
-const ToolEntry& converterEntry(Carrier carrier) { return toolEntry(toolOf(carrier)); }
+const ToolEntry& converterEntry(Carrier carrier) {
+    return *commandEntry("convert", carrierCommand(carrier));
+}
 
 std::optional<Carrier> carrierOfCommand(std::string_view name) {
     for (const CarrierName& carrier : kCarrierNames)
@@ -215,9 +191,9 @@ BatchSheets collectSheets(std::span<const std::string> paths, bool recursive) {
     BatchSheets found;
     const auto take = [&](const std::filesystem::path& file) {
         if (skippedByName(file))
-            found.skipped.push_back(utf8(file));
+            found.skipped.push_back(workbook::pathText(file));
         else
-            found.sheets.push_back(utf8(file));
+            found.sheets.push_back(workbook::pathText(file));
     };
     for (const std::string& given : paths) {
         const std::filesystem::path path = workbook::fileSystemPath(given);

@@ -2,7 +2,9 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "app/jobs/JobRecords.h"
 #include "robot/feeding/RateFeedingRobot.h"
@@ -198,6 +200,16 @@ const ToolEntry* commandEntry(std::string_view command, std::string_view command
         if (!entry.command.empty() && entry.command == command && entry.commandName == commandName)
             return &entry;
     return nullptr;
+}
+
+OpenChosen handingOver(std::string path, std::optional<workbook::Workbook> read) {
+    auto kept = std::make_shared<std::optional<workbook::Workbook>>(std::move(read));
+    return [path = std::move(path), kept](std::string_view chosen) {
+        if (!*kept || chosen != path) return openChosenWorkbook(chosen);
+        workbook::Workbook book = std::move(**kept);
+        kept->reset();
+        return book;
+    };
 }
 
 JobOutcome runTool(const ToolEntry& entry, JobEnvironment& env, ToolServices& services) {

@@ -47,6 +47,11 @@ struct ToolServices {
     OpenChosen openChosen = openChosenWorkbook;
 };
 
+// Opens the workbook already read for path by handing it over, once, so a
+// sheet recognised before its job is not read twice; any other file, or the
+// same one again, is opened as usual. No workbook read: always as usual.
+OpenChosen handingOver(std::string path, std::optional<workbook::Workbook> read);
+
 // A command-line option of a tool's command.
 struct ToolOption {
     std::string_view name;       // "--dry-run"
