@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "cli/Arguments.h"
 #include "cli/CliDialogs.h"
 #include "cli/CommandJobLog.h"
+#include "cli/Output.h"
 #include "cli/Usage.h"
 #include "template/OutputNames.h"
 #include "workbook/platform/NativeFiles.h"
@@ -39,7 +39,7 @@ std::string_view stateName(SheetState state) {
 }
 
 // Causes and cell texts stay on their line of the table.
-std::string oneLine(std::string_view text) {
+std::string onTableLine(std::string_view text) {
     std::string line;
     for (const char c : text) line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
     return line;
@@ -58,15 +58,15 @@ void printTable(std::span<const SheetOutcome> outcomes, const BatchTotals& total
     std::vector<Row> rows{{{"file", "carrier", "lines", "unresolved", "outcome", "outputs"}}};
     for (const SheetOutcome& o : outcomes) {
         std::string outcome(stateName(o.state));
-        if (!o.cause.empty()) outcome += ": " + oneLine(o.cause);
-        if (!o.warnings.empty()) outcome += " (" + oneLine(joined(o.warnings, "; ")) + ")";
+        if (!o.cause.empty()) outcome += ": " + onTableLine(o.cause);
+        if (!o.warnings.empty()) outcome += " (" + onTableLine(joined(o.warnings, "; ")) + ")";
         std::vector<std::string> outputs;
         for (const std::string& out : o.outputs) outputs.emplace_back(lastPathComponent(out));
         const bool counted = o.state == SheetState::Converted;
         rows.push_back(
-            {{oneLine(o.path), o.carrier.empty() ? "-" : o.carrier,
+            {{onTableLine(o.path), o.carrier.empty() ? "-" : o.carrier,
               counted ? std::to_string(o.lines) : "-", counted ? std::to_string(o.unresolved) : "-",
-              outcome, outputs.empty() ? "-" : oneLine(joined(outputs, ", "))}});
+              outcome, outputs.empty() ? "-" : onTableLine(joined(outputs, ", "))}});
     }
     // The outcome and outputs columns run to the end of the line.
     std::vector<std::size_t> widths(4, 0);
@@ -89,10 +89,6 @@ void printTable(std::span<const SheetOutcome> outcomes, const BatchTotals& total
               << " unresolved\n";
 }
 
-void printJson(const nlohmann::json& value) {
-    std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-}
-
 void printJsonLines(std::span<const SheetOutcome> outcomes,
                     const std::vector<std::string>& deliveries, const BatchTotals& totals) {
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -111,15 +107,15 @@ void printJsonLines(std::span<const SheetOutcome> outcomes,
         if (!o.recordPath.empty()) line["path"] = o.recordPath;
         line["record"] = o.record;
         if (!deliveries[i].empty()) line["delivery"] = deliveries[i];
-        printJson(line);
+        printJsonLine(line);
     }
-    printJson({{"totals",
-                {{"sheets", outcomes.size()},
-                 {"converted", totals.converted},
-                 {"failed", totals.failed},
-                 {"skipped", totals.skipped},
-                 {"lines", totals.lines},
-                 {"unresolved", totals.unresolved}}}});
+    printJsonLine({{"totals",
+                    {{"sheets", outcomes.size()},
+                     {"converted", totals.converted},
+                     {"failed", totals.failed},
+                     {"skipped", totals.skipped},
+                     {"lines", totals.lines},
+                     {"unresolved", totals.unresolved}}}});
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ bool isBatch(std::span<const std::string_view> args) {
 
 int batchCommand(std::string_view carrierName, std::span<const std::string_view> args) {
     BatchOptions options;
-    if (carrierName != "auto") {
+    if (carrierName != kAutomatic) {
         options.carrier = carrierOfCommand(carrierName);
         if (!options.carrier) return usageError("unknown carrier " + std::string(carrierName));
     }
@@ -191,7 +187,7 @@ int batchCommand(std::string_view carrierName, std::span<const std::string_view>
         std::cout << std::flush;
         return totals.failed == 0 ? 0 : 1;
     } catch (const std::exception& e) {
-        std::cerr << "ratedesk convert: " << oneLine(e.what()) << '\n';
+        std::cerr << "ratedesk convert: " << onTableLine(e.what()) << '\n';
         return 1;
     }
 }

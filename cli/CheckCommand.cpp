@@ -11,6 +11,7 @@
 #include "check/CheckFiles.h"
 #include "check/ImportCheckReport.h"
 #include "cli/Arguments.h"
+#include "cli/Output.h"
 #include "template/OutputNames.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/platform/NativeFiles.h"
@@ -76,9 +77,7 @@ int checkCommand(std::span<const std::string_view> args) {
                               today.value_or(localToday()));
         for (const check::Problem& problem : checked.problems) {
             if (json)
-                std::cout << problemJson(problem).dump(-1, ' ', false,
-                                                       nlohmann::json::error_handler_t::replace)
-                          << '\n';
+                printJsonLine(problemJson(problem));
             else
                 std::cout << check::problemLine(problem) << '\n';
         }

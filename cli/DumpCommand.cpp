@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/Arguments.h"
+#include "cli/Output.h"
 #include "template/OutputNames.h"
 #include "workbook/Dump.h"
 #include "workbook/Workbook.h"
@@ -52,7 +53,7 @@ int dumpCommand(std::span<const std::string_view> args) {
             out["sheet"] = workbook::dumpSheet(book, index, !summary);
         else
             out["sheet"] = nullptr;
-        std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        printJsonLine(out);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "ratedesk dump: " << e.what() << '\n';

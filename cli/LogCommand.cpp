@@ -8,6 +8,7 @@
 #include "app/joblog/Journal.h"
 #include "app/system/Settings.h"
 #include "cli/Arguments.h"
+#include "cli/Output.h"
 
 namespace ratedesk::cli {
 
@@ -46,8 +47,7 @@ int logCommand(std::span<const std::string_view> args) {
                                          {"state", deliveryStateName(entry.state)},
                                          {"error", entry.lastError},
                                          {"record", entry.record}};
-            std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                      << "\n";
+            printJsonLine(line);
         }
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";

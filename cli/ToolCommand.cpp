@@ -17,6 +17,7 @@
 #include "cli/BatchCommand.h"
 #include "cli/CliDialogs.h"
 #include "cli/CommandJobLog.h"
+#include "cli/Output.h"
 #include "cli/Usage.h"
 #include "robot/input/PlatformInput.h"
 #include "robot/input/RecordingInput.h"
@@ -29,33 +30,6 @@
 namespace ratedesk::cli {
 
 namespace {
-
-// "convert auto FILE": the carrier is told from the sheet.
-constexpr std::string_view kAutomatic = "auto";
-
-// The cause must stay one line on stderr, whatever text a cell held.
-std::string oneLine(std::string_view cause) {
-    std::string line;
-    for (const char c : cause) {
-        switch (c) {
-            case '\n':
-                line += "\\n";
-                break;
-            case '\r':
-                line += "\\r";
-                break;
-            case '\v':
-                line += "\\v";
-                break;
-            case '\f':
-                line += "\\f";
-                break;
-            default:
-                line += c;
-        }
-    }
-    return line;
-}
 
 // What a result tells beyond its record.
 void addResultDetails(nlohmann::json& out, const ToolResult& result) {
@@ -79,11 +53,16 @@ struct ParsedArguments {
     std::map<std::string, std::string, std::less<>> options;
 };
 
-ParsedArguments parseToolArguments(const ToolEntry& entry, std::span<const std::string_view> args) {
+std::string commandText(const ToolEntry& entry) {
+    return std::string(entry.command) +
+           (entry.commandName.empty() ? "" : " " + std::string(entry.commandName));
+}
+
+// usage names the command in the usage errors.
+ParsedArguments parseToolArguments(const ToolEntry& entry, std::span<const std::string_view> args,
+                                   std::string_view usage) {
     Arguments parsed = parseArguments(args, entry.options);
-    requirePositional(parsed, entry.files,
-                      std::string(entry.command) +
-                          (entry.commandName.empty() ? "" : " " + std::string(entry.commandName)));
+    requirePositional(parsed, entry.files, usage);
     ParsedArguments result{.files = {}, .options = std::move(parsed.options)};
     for (const std::string_view file : parsed.positional) {
         if (file.empty()) throw UsageError("an empty file name");
@@ -109,10 +88,6 @@ std::optional<ScreenSize> parseScreen(std::string_view text) {
     const auto height = number(text.substr(x + 1));
     if (!width || !height) return std::nullopt;
     return ScreenSize{*width, *height};
-}
-
-void printJson(const nlohmann::json& value) {
-    std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 // feed --dry-run: the robot runs against the recording backend and prints
@@ -142,9 +117,9 @@ int feedDryRun(const ToolEntry& entry, ParsedArguments& parsed) {
     } catch (const std::exception& e) {
         cause = e.what();
     }
-    for (const RobotAction& action : plan) printJson(actionJson(action));
+    for (const RobotAction& action : plan) printJsonLine(actionJson(action));
     if (const auto* fed = result ? std::get_if<RateFeedingResult>(&*result) : nullptr) {
-        printJson({{"count", fed->typedCount}});
+        printJsonLine({{"count", fed->typedCount}});
         return 0;
     }
     // The box lines the real run shows, then the cause.
@@ -153,20 +128,27 @@ int feedDryRun(const ToolEntry& entry, ParsedArguments& parsed) {
     return 1;
 }
 
-// "convert auto FILE": the converter whose layout FILE has; none, with the
-// reasons on stderr, when no carrier or several fit.
-const ToolEntry* recognisedEntry(const std::string& file) {
+// "convert auto FILE": the converter whose layout FILE has, and the
+// workbook read to tell; none, with the reasons on stderr, when no carrier or
+// several fit.
+struct RecognisedEntry {
+    const ToolEntry& entry;
+    workbook::Workbook book;
+};
+
+std::optional<RecognisedEntry> recognisedEntry(const std::string& file) {
     std::string cause;
     try {
-        const workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(file));
+        workbook::Workbook book = workbook::openWorkbook(workbook::fileSystemPath(file));
         const Recognition recognition = recognise(book, lastPathComponent(file));
-        if (const auto carrier = recognition.carrier()) return &converterEntry(*carrier);
+        if (const auto carrier = recognition.carrier())
+            return RecognisedEntry{converterEntry(*carrier), std::move(book)};
         cause = recognition.explanation();
     } catch (const std::exception& e) {
         cause = e.what();
     }
     std::cerr << "ratedesk convert auto: " << oneLine(file) << ": " << oneLine(cause) << '\n';
-    return nullptr;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -179,27 +161,32 @@ bool isToolCommand(std::string_view command) {
 
 int toolCommand(std::string_view command, std::span<const std::string_view> args) {
     const ToolEntry* entry = commandEntry(command, "");
+    bool automatic = false;
     if (entry == nullptr) {
         // "convert NAME ...": the name picks the entry.
         if (args.empty())
             return usageError(std::string(command) + " needs a CARRIER (known: " + convertNames() +
                               ")");
         const std::string_view name = args[0];
-        const bool automatic = command == "convert" && name == kAutomatic;
+        automatic = command == "convert" && name == kAutomatic;
         entry = automatic ? &converterEntry(Carrier::Hyundai) : commandEntry(command, name);
         if (entry == nullptr)
             return usageError("unknown carrier " + std::string(name) +
                               " (known: " + convertNames() + ")");
         args = args.subspan(1);
         if (command == "convert" && isBatch(args)) return batchCommand(name, args);
-        if (automatic) {
-            const Arguments given = parseArguments(args, entry->options);
-            requirePositional(given, entry->files, "convert auto");
-            entry = recognisedEntry(std::string(given.positional.front()));
-            if (entry == nullptr) return 1;
-        }
     }
-    ParsedArguments parsed = parseToolArguments(*entry, args);
+    // "convert auto" stands in with a converter's arguments: they are the
+    // same for every carrier.
+    ParsedArguments parsed = parseToolArguments(
+        *entry, args, automatic ? "convert " + std::string(kAutomatic) : commandText(*entry));
+    OpenChosen openChosen = openChosenWorkbook;
+    if (automatic) {
+        auto recognised = recognisedEntry(parsed.files.front());
+        if (!recognised) return 1;
+        entry = &recognised->entry;
+        openChosen = handingOver(parsed.files.front(), std::move(recognised->book));
+    }
     if (entry->id == ToolId::RateFeeding && entry->tool) {
         const bool dryRun = parsed.options.contains("--dry-run");
         if (parsed.options.contains("--screen") && !dryRun)
@@ -227,8 +214,10 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
             std::cerr << "ratedesk feed: " << typed << " of " << total << " values typed\n"
                       << std::flush;
         });
-        ToolServices services{
-            .dialogs = dialogs, .robot = robot, .options = std::move(parsed.options)};
+        ToolServices services{.dialogs = dialogs,
+                              .robot = robot,
+                              .options = std::move(parsed.options),
+                              .openChosen = std::move(openChosen)};
         const JobOutcome outcome = runTool(*entry, env, services);
         nlohmann::json out;
         if (entry->job) out["path"] = outcome.path;
@@ -238,7 +227,7 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
             out["delivery"] = deliveryText(*log, outcome.journalId, std::chrono::seconds(5));
         else if (!outcome.recordProblem.empty())
             out["delivery"] = "not kept: " + outcome.recordProblem;
-        printJson(out);
+        printJsonLine(out);
         if (!outcome.recordProblem.empty())
             std::cerr << "ratedesk: the job record is not kept: " << oneLine(outcome.recordProblem)
                       << '\n';
