@@ -1,33 +1,24 @@
 #include "app/forms/FormLoader.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <iostream>
 
+#include "app/forms/ProgramFilePath.h"
 #include "app/forms/WindowChrome.h"
-#include "app/system/ProgramFiles.h"
 
 namespace ratedesk {
 
 namespace {
 
-QString formPath(const QString& fileName) {
-    return QString::fromStdU16String(programFile(fileName.toStdString()).u16string());
-}
-
 // The form as found: in the working directory, or in the installed folder.
-std::string whereIs(const QString& fileName) {
-    const QString path = formPath(fileName);
-    if (path != fileName) return path.toStdString();
-    return fileName.toStdString() + " (in " + QDir::currentPath().toStdString() + ")";
-}
+std::string whereIs(const QString& fileName) { return programFileWhere(fileName.toStdString()); }
 
 }  // namespace
 
 QWidget& loadForm(const QString& fileName, QWidget& parent) {
-    QFile file(formPath(fileName));
+    QFile file(programFilePath(fileName.toStdString()));
     if (!file.open(QIODevice::ReadOnly)) {
         throw FormError("Cannot open the form " + whereIs(fileName) + ": " +
                         file.errorString().toStdString());

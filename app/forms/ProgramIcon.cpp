@@ -1,18 +1,16 @@
 #include "app/forms/ProgramIcon.h"
 
-#include <QDir>
 #include <QImageReader>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "app/system/ProgramFiles.h"
+#include "app/forms/ProgramFilePath.h"
 
 namespace ratedesk {
 
 QIcon loadProgramIcon() {
-    const QString file = QString::fromStdU16String(programFile(programIconFile).u16string());
-    QImageReader reader(file);
+    QImageReader reader(programFilePath(programIconFile));
     QIcon icon;
     for (int i = 0; i < std::max(reader.imageCount(), 1); ++i) {
         if (i > 0 && !reader.jumpToImage(i)) break;
@@ -20,9 +18,8 @@ QIcon loadProgramIcon() {
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     if (icon.isNull()) {
-        throw std::runtime_error("Cannot load the icon " + file.toStdString() + " (in " +
-                                 QDir::currentPath().toStdString() +
-                                 "): " + reader.errorString().toStdString());
+        throw std::runtime_error("Cannot load the icon " + programFileWhere(programIconFile) +
+                                 ": " + reader.errorString().toStdString());
     }
     return icon;
 }

@@ -23,7 +23,7 @@ STANDS_ON = {
     "app/system": ["workbook"],
     "app/joblog": ["app/system"],
     "app/jobs": ["tools", "app/joblog"],
-    "app/forms": ["app/system", "template"],
+    "app/forms": ["app/system"],
     "app/login": ["app/jobs", "app/forms"],
     "app/gui": ["app/login"],
     "cli": ["app/gui"],
