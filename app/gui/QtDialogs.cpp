@@ -15,8 +15,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-#include <algorithm>
-#include <stdexcept>
 
 #include "app/forms/ProgramIcon.h"
 

@@ -16,18 +16,14 @@
 #include "app/login/UI.h"
 #include "app/system/MachineId.h"
 #include "app/system/Settings.h"
+#include "app/system/SystemServices.h"
 
 namespace ratedesk {
 
 namespace {
 
-std::string environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
-
 [[noreturn]] void endForWantOfADisplay() {
-    const std::string display = environmentValue("DISPLAY");
+    const std::string display = environmentVariable("DISPLAY").value_or("");
     std::cerr << "ratedesk: the desktop program needs a display and "
               << (display.empty() ? std::string("none is set (DISPLAY is empty)")
                                   : "cannot open DISPLAY " + display)
@@ -47,8 +43,9 @@ bool mayHaveADisplay() {
 #if defined(_WIN32) || defined(__APPLE__)
     return true;
 #else
-    return !environmentValue("QT_QPA_PLATFORM").empty() || !environmentValue("DISPLAY").empty() ||
-           !environmentValue("WAYLAND_DISPLAY").empty();
+    return !environmentVariable("QT_QPA_PLATFORM").value_or("").empty() ||
+           !environmentVariable("DISPLAY").value_or("").empty() ||
+           !environmentVariable("WAYLAND_DISPLAY").value_or("").empty();
 #endif
 }
 

@@ -35,9 +35,6 @@ std::optional<std::string> optionValue(const ToolServices& services, std::string
     return found->second;
 }
 
-// The records of a conversion that fails: one text for every converter.
-constexpr auto kConverterFailure = [](std::string_view end) { return converterFailureRecord(end); };
-
 nlohmann::json mismatchRecord(std::string_view start, std::string_view end,
                               const MismatchResult& result) {
     return mismatchSuccessRecord(start, end, result.fileName, result.lineCount,
@@ -56,7 +53,7 @@ const std::vector<ToolEntry>& entries() {
                             return hyundaiSuccessRecord(start, end, r.elapsedSeconds, r.outputBase,
                                                         r.lineCount);
                         }),
-                    .failure = kConverterFailure},
+                    .failure = converterFailureRecord},
          .run = ToolRunKind::JobRun,
          .command = "convert",
          .commandName = "hyundai",
@@ -72,7 +69,7 @@ const std::vector<ToolEntry>& entries() {
          .tooltip = "Excel automation for OOCL",
          .job = Job{.pathPrefix = "Job_Details/Excel_Automation/OOCL/",
                     .success = recordOf<OoclResult>(mismatchRecord),
-                    .failure = kConverterFailure},
+                    .failure = converterFailureRecord},
          .run = ToolRunKind::JobRun,
          .command = "convert",
          .commandName = "oocl",
@@ -85,7 +82,7 @@ const std::vector<ToolEntry>& entries() {
          .tooltip = "Excel automation for HSUD",
          .job = Job{.pathPrefix = "Job_Details/Excel_Automation/HSUD/",
                     .success = recordOf<HsudResult>(mismatchRecord),
-                    .failure = kConverterFailure},
+                    .failure = converterFailureRecord},
          .run = ToolRunKind::JobRun,
          .command = "convert",
          .commandName = "hsud",
@@ -101,7 +98,7 @@ const std::vector<ToolEntry>& entries() {
                         [](std::string_view start, std::string_view end, const HapagResult& r) {
                             return hapagSuccessRecord(start, end, r.fileName, r.lineCount);
                         }),
-                    .failure = kConverterFailure},
+                    .failure = converterFailureRecord},
          .run = ToolRunKind::JobRun,
          .command = "convert",
          .commandName = "hapag",
@@ -134,7 +131,7 @@ const std::vector<ToolEntry>& entries() {
                         return rateDifferenceSuccessRecord(start, end, r.oldFileName,
                                                            r.differences);
                     }),
-                    .failure = kConverterFailure},
+                    .failure = converterFailureRecord},
          .run = ToolRunKind::JobRun,
          .command = "compare",
          .commandName = "",
@@ -154,7 +151,7 @@ const std::vector<ToolEntry>& entries() {
                      [](std::string_view start, std::string_view end, const RateFeedingResult& r) {
                          return rateFeedingSuccessRecord(start, end, r.typedCount);
                      }),
-                 .failure = [](std::string_view end) { return rateFeedingFailureRecord(end); }},
+                 .failure = rateFeedingFailureRecord},
          .run = ToolRunKind::JobRun,
          .command = "feed",
          .commandName = "",
