@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "carriers/HyundaiConverter.h"
-#include "template/Boxes.h"
 #include "template/OutputNames.h"
 #include "tools/ConverterSteps.h"
 #include "workbook/Workbook.h"

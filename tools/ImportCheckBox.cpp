@@ -1,6 +1,5 @@
 #include "tools/ImportCheckBox.h"
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -76,18 +75,18 @@ std::vector<check::Problem> errorsBeyondNamed(std::span<const check::Problem> pr
 
 std::optional<std::string> importCheckText(std::span<const check::Problem> errors) {
     if (errors.empty()) return std::nullopt;
-    std::set<std::pair<std::string, std::size_t>> rows;
+    std::set<std::size_t> filledRows;
     for (const check::Problem& p : errors) {
         if (!p.cell) continue;
         // A CubicValues rate row belongs to the Filled row below its number.
         const std::size_t filledRow =
             p.sheet == check::kFilledSheet ? p.cell->row : p.cell->row + 1;
-        if (filledRow > 0) rows.insert({check::kFilledSheet.data(), filledRow});
+        if (filledRow > 0) filledRows.insert(filledRow);
     }
-    if (rows.empty()) return "The import would refuse the Filled workbook";
-    return std::to_string(rows.size()) + (rows.size() == 1
-                                              ? " row would be refused by the import"
-                                              : " rows would be refused by the import");
+    if (filledRows.empty()) return "The import would refuse the Filled workbook";
+    return std::to_string(filledRows.size()) + (filledRows.size() == 1
+                                                    ? " row would be refused by the import"
+                                                    : " rows would be refused by the import");
 }
 
 void showImportCheckBox(OwnerWindow& owner, const workbook::NewWorkbook& filled,

@@ -7,7 +7,6 @@
 
 #include "check/ImportCheck.h"
 #include "template/Dialogs.h"
-#include "template/OutputNames.h"
 #include "template/UnresolvedTexts.h"
 #include "workbook/writer/NewWorkbook.h"
 

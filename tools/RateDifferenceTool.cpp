@@ -12,6 +12,7 @@
 #include "template/OutputNames.h"
 #include "template/Saving.h"
 #include "template/SourceDialogs.h"
+#include "tools/ConverterSteps.h"
 #include "workbook/Workbook.h"
 #include "workbook/platform/NativeFiles.h"
 #include "workbook/writer/ReplacingFile.h"
@@ -34,8 +35,7 @@ struct ConvertedSheet {
 ConvertedSheet Excel_Hyunday(Dialogs& dialogs, SourceDialog which) {
     ConvertedSheet sheet;
     sheet.owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    sheet.path = askSourcePath(*sheet.owner, which);
-    tellConverting(dialogs, sheet.path);
+    sheet.path = chooseSheet(dialogs, *sheet.owner, which);
     const workbook::Workbook book = openChosenWorkbook(sheet.path);
     sheet.conversion = convertHyundai(book.sheet(0), book.dateSystem(), HyundaiVariant::Comparison);
     sheet.names = comparisonOutputNames(sheet.path);
@@ -102,7 +102,6 @@ void checkReportTarget(const std::string& path) {
 }
 
 RateDifferenceResult comp(Dialogs& dialogs, const RateReportRequest& report) {
-    if (report.path) checkReportTarget(*report.path);
     ConvertedSheet oldSheet = Excel_Hyunday(dialogs, SourceDialog::OldRates);
     const ConvertedSheet newSheet = Excel_Hyunday(dialogs, SourceDialog::NewRates);
     const std::string inputs[] = {oldSheet.path, newSheet.path};

@@ -34,6 +34,7 @@ void checkReportTarget(const std::string& path);
 // box. Returns the changes and the old sheet's file name. Every failure is
 // an exception that names its cause; a failure before saving writes nothing,
 // and outputs that would replace an input (or each other) are refused then.
+// A named page's path is the caller's to check first, with checkReportTarget.
 RateDifferenceResult comp(Dialogs& dialogs, const RateReportRequest& report = {});
 
 }  // namespace ratedesk
