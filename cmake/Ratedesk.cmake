@@ -52,22 +52,22 @@ function(ratedesk_tests name dir)
     RATEDESK_FIXTURES_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/tests/fixtures"
     RATEDESK_CORPUS_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_SOURCE_DIR}/../shared/corpus"
     RATEDESK_BINARY_DIR="${RATEDESK_HOST_DRIVE}${PROJECT_BINARY_DIR}")
+  set(discovery_timeout 60)
+  set(fixture_properties)
   if(WIN32 AND CMAKE_CROSSCOMPILING AND ARG_SERVERS)
     # The servers' fixture needs the wine prefix's: one name is enough (a
     # list-valued property does not survive the discovery script).
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${RATEDESK_WITH_SERVERS};${RATEDESK_WINE_RUN}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 EXTRA_ARGS ${ARG_ARGS}
-      PROPERTIES LABELS "${ARG_LABELS}" FIXTURES_REQUIRED windows_servers
-        RESOURCE_LOCK windows_servers)
+    set(discovery_timeout 120)
+    set(fixture_properties FIXTURES_REQUIRED windows_servers RESOURCE_LOCK windows_servers)
   elseif(WIN32 AND CMAKE_CROSSCOMPILING)
     # wine builds its prefix on the first start: once, in the fixture.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 EXTRA_ARGS ${ARG_ARGS}
-      PROPERTIES LABELS "${ARG_LABELS}" FIXTURES_REQUIRED wine)
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 EXTRA_ARGS ${ARG_ARGS}
-      PROPERTIES LABELS "${ARG_LABELS}")
+    set(discovery_timeout 120)
+    set(fixture_properties FIXTURES_REQUIRED wine)
   endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_timeout}
+    EXTRA_ARGS ${ARG_ARGS} PROPERTIES LABELS "${ARG_LABELS}" ${fixture_properties})
 endfunction()
 
 # ratedesk_qt_plugins(TARGET): the static Qt plugins a Windows program links

@@ -27,6 +27,8 @@ UninstPage instfiles
 
 Section "ratedesk"
   SetShellVarContext current
+  ; The shortcut below starts the program in its folder: the output path
+  ; set here.
   SetOutPath "$INSTDIR"
   File "${STAGE}/ratedesk.exe"
   File "${STAGE}/loginWindow.ui"
@@ -37,8 +39,6 @@ Section "ratedesk"
     File "${STAGE}/port_codes.xlsx"
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  ; The shortcut starts the program in its folder (the current output path).
-  SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\ratedesk.exe" "" "$INSTDIR\Ondrel.ico" 0
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
