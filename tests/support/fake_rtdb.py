@@ -111,9 +111,11 @@ class Handler(StandInHandler):
             mode, refuse_status, delay = db.mode, db.refuse_status, db.delay
             if method != "GET":
                 db.writes += 1
-            drop = mode == "drop-after-store" and db.writes % db.drop_every == 0
-            if drop and method != "GET":
-                db.dropped += 1
+            drop = (
+                method != "GET"
+                and mode == "drop-after-store"
+                and db.writes % db.drop_every == 0
+            )
         if parts is None:
             return self.reply(400, {"error": "path must end in .json"})
         if db.required_auth is not None and auth != db.required_auth:
@@ -143,7 +145,9 @@ class Handler(StandInHandler):
                 key = "-post%06d" % next(db.counter)
                 db.put(parts + [key], value)
                 answer = {"name": key}
-        if drop and method != "GET":
+        if drop:
+            with db.lock:
+                db.dropped += 1
             # Stored, but the reply is lost.
             self.close_connection = True
             try:
@@ -209,7 +213,6 @@ class Handler(StandInHandler):
 class Server(ThreadingHTTPServer):
     # Many jobs at once connect in one burst.
     request_queue_size = 256
-    daemon_threads = True
 
 
 def main():
