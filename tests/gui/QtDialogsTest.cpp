@@ -16,6 +16,7 @@
 #include "app/gui/QtDialogs.h"
 #include "template/SourceDialogs.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/Processes.h"
 
 namespace ratedesk {
 namespace {
@@ -223,8 +224,7 @@ TEST(QtDialogs, TheDesktopsLauncherTellsAnOpenerThatFoundNoBrowser) {
     WorkingFolder folder;
     const fs::path bin = folder.path() / "bin";
     fs::create_directories(bin);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    const test::ScopedEnvironment path("PATH", bin.string());
     QtDialogs dialogs(nullptr, desktopBrowserLauncher());
     const std::pair<int, bool> cases[] = {{0, true}, {3, false}, {4, false}};
     for (const auto& [exitCode, opened] : cases) {
@@ -243,7 +243,6 @@ TEST(QtDialogs, TheDesktopsLauncherTellsAnOpenerThatFoundNoBrowser) {
                   QUrl::fromLocalFile(QString::fromStdString(
                       (folder.path() / "jan rates_rate_changes.html").string())));
     }
-    qputenv("PATH", path);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -145,7 +144,7 @@ TEST(SignInAddress, InsecureAddressSendsNothing) {
     // The fake service doubles as the HTTP proxy: a plain request to any
     // host would reach it.
     FakeAuth service;
-    test::setEnvironment("http_proxy", service.baseUrl());
+    const test::ScopedEnvironment proxy("http_proxy", service.baseUrl());
     const SignInResult insecure = signIn("http://auth.example.com", "ann", "pw");
     EXPECT_EQ(insecure.state, SignInState::NotSecure);
     EXPECT_NE(insecure.problem.find("not secure"), std::string::npos);
@@ -160,7 +159,6 @@ TEST(SignInAddress, InsecureAddressSendsNothing) {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &ignored);
     ASSERT_EQ(curl_easy_perform(curl.get()), CURLE_OK);
     EXPECT_EQ(service.requests().size(), 1u);
-    test::setEnvironment("http_proxy", std::nullopt);
 }
 
 TEST(SignInAddress, MissingAddressNamesTheSetting) {
