@@ -172,10 +172,10 @@ int main(int argc, char** argv) {
         return seconds(start);
     });
 
+    HyundaiConversion saved = converted;
     std::vector<RateDifferenceEntry> changes;
     try {
-        HyundaiConversion old = converted;
-        changes = compareRates(old, fresh);
+        changes = compareRates(saved, fresh);
     } catch (const std::runtime_error& e) {
         std::printf("refused: %s\n", e.what());
         return 1;
@@ -187,8 +187,6 @@ int main(int argc, char** argv) {
         return seconds(start);
     });
 
-    HyundaiConversion saved = converted;
-    compareRates(saved, fresh);
     const auto folder = std::filesystem::temp_directory_path() / "ratedesk-compare-bench";
     std::filesystem::create_directories(folder);
     const double saving = best(options.repeat, [&] {

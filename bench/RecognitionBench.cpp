@@ -1,7 +1,7 @@
 // What recognition costs a batch: each sheet of a folder opened and
 // recognised, one after another on one core, timed apart. A batch reads every
-// sheet once for this before its converter reads it again, so both the
-// reading and the marks count as recognition's share.
+// sheet once and hands that workbook to its converter, so the read is the
+// conversion's and only the marks are recognition's share.
 //
 //   ratedesk_recognition_bench FOLDER
 // prints one JSON line: sheets, seconds reading, seconds recognising, and
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "carriers/CarrierRecognition.h"

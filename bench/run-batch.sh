@@ -3,7 +3,8 @@
 # sheets (about 20 lines), five of them large (20,000 lines), converted
 #   1. one after another, each by its own `ratedesk convert CARRIER FILE`,
 #   2. as one batch, `ratedesk convert auto FOLDER`, on every core,
-#   3. as one batch on two cores (taskset -c 0,1);
+#   3. as one batch on two cores (taskset -c 0,1),
+#   4. as one batch on one core (taskset -c 0);
 # then what recognition costs: every sheet read and recognised on one core
 # (the batch reads each sheet once and hands that workbook to its converter,
 # so the read is the conversion's and only the marks are recognition's).
@@ -76,7 +77,6 @@ echo "one batch on 1 core: ${one} s"
 /usr/bin/python3 - "$work/recognition.json" "$one" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1])); one = float(sys.argv[2])
-share = (r["reading_s"] + r["recognising_s"]) / one
 print(f"recognition's marks on one core: {r['recognising_s'] / one:.1%} of the batch's one-core "
       f"time; the read it shares with the converter: {r['reading_s'] / one:.1%}")
 PY
