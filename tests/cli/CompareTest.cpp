@@ -100,8 +100,6 @@ TEST_F(CompareCommand, UsageErrors) {
               std::string::npos);
 }
 
-}  // namespace
-
 // Every way of naming an input as an output is refused before anything is
 // written: the inputs stay as they were and no output appears.
 TEST_F(CompareCommand, RefusesToWriteOverItsOwnInputs) {
@@ -196,3 +194,5 @@ TEST_F(CompareCommand, ReportReplacesAnOldPage) {
                                         "old rates_CubicValues_updated.final",
                                         "old rates_Filled_updated.final"}));
 }
+
+}  // namespace

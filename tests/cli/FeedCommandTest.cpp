@@ -12,7 +12,6 @@
 #include "tests/cli/CommandFolder.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/TextPatterns.h"
 
 namespace ratedesk::test {

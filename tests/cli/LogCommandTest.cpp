@@ -14,7 +14,6 @@
 #include "tests/support/DatabaseStandIn.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/TempFolder.h"
 
 namespace ratedesk::test {
 namespace {

@@ -551,9 +551,6 @@ TEST_F(MainWindow, RateFeedingButtonRunsTheRateFeedingJob) {
     EXPECT_TRUE(window.isVisible());
 }
 
-// The checker's window is modal (the watcher finds it as the active modal
-// widget), so the main window takes no input while it is open; once it is
-// closed the main window takes presses again. No record, no box.
 // The table without the GUI has no checker to run; the desktop's adds it
 // and changes nothing else.
 TEST(DesktopToolTable, TheGuiProvidesTheCheckerAndOnlyIt) {
@@ -569,6 +566,9 @@ TEST(DesktopToolTable, TheGuiProvidesTheCheckerAndOnlyIt) {
     }
 }
 
+// The checker's window is modal (the watcher finds it as the active modal
+// widget), so the main window takes no input while it is open; once it is
+// closed the main window takes presses again. No record, no box.
 TEST_F(MainWindow, CoordinateCheckerButtonOpensTheCheckerUntilItIsClosed) {
     Window window(env);
     window.show();

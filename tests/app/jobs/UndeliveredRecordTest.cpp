@@ -20,7 +20,7 @@ using test::LoopbackServer;
 using test::setMode;
 using test::tree;
 
-class PushTest : public testing::Test {
+class UndeliveredRecord : public testing::Test {
   protected:
     std::unique_ptr<JobLog> openLog(const std::string& url) {
         return std::make_unique<JobLog>(JobLog::Options{folder.path() / "journal.sqlite", url, ""},
@@ -29,7 +29,7 @@ class PushTest : public testing::Test {
     test::TempFolder folder;
 };
 
-TEST_F(PushTest, AnUndeliveredSuccessRecordStillCountsAsDone) {
+TEST_F(UndeliveredRecord, AnUndeliveredSuccessRecordStillCountsAsDone) {
     LoopbackServer server("fake_rtdb.py");
     const auto log = openLog(server.baseUrl());
     setMode(server, "refuse");
