@@ -13,7 +13,6 @@
 
 #include "app/system/MachineId.h"
 #include "app/system/Settings.h"
-#include "tests/support/Processes.h"
 #include "tests/support/TempFolder.h"
 
 namespace ratedesk {
@@ -58,22 +57,20 @@ TEST(MachineId, PicksTheFirstUsableInterfaceByName) {
 }
 
 TEST(MachineId, IsAlwaysAFormattedNumberAndStable) {
+    const test::TempFolder folder;
     Settings settings;
-    settings.dataDir = std::filesystem::path(testing::TempDir()) /
-                       ("machine-id-stable-" + std::to_string(ratedesk::test::processId()));
+    settings.dataDir = folder.path() / "data";
     const std::string first = machineId(settings);
     ASSERT_GE(first.size(), 3u);
     EXPECT_EQ(first.substr(0, 2), "0x");
     EXPECT_EQ(first.find_first_not_of("0123456789abcdef", 2), std::string::npos);
     EXPECT_NE(first[2], '0');
     EXPECT_EQ(machineId(settings), first);
-    std::filesystem::remove_all(settings.dataDir);
 }
 
 TEST(MachineId, StandInIsAMulticastNumberKeptInTheDataFolder) {
-    const auto dataDir = std::filesystem::path(testing::TempDir()) /
-                         ("machine-id-stand-in-" + std::to_string(ratedesk::test::processId()));
-    std::filesystem::remove_all(dataDir);
+    const test::TempFolder folder;
+    const auto dataDir = folder.path() / "data";
     const StandIn first = standInAddress(dataDir);
     EXPECT_EQ(first.notKept, "");
     EXPECT_EQ(first.address >> 48, 0u);
@@ -83,7 +80,6 @@ TEST(MachineId, StandInIsAMulticastNumberKeptInTheDataFolder) {
     std::filesystem::remove_all(dataDir);
     // Another machine, another number (a 2^-47 chance of a false alarm).
     EXPECT_NE(standInAddress(dataDir).address, first.address);
-    std::filesystem::remove_all(dataDir);
 }
 
 TEST(MachineId, AStandInThatCannotBeKeptHoldsForTheRunAndIsReportedOnce) {
