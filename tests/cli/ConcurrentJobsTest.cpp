@@ -26,11 +26,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ratedesk::test::LoopbackServer;
 
-// The stand-in answers slowly while many jobs write to it.
-json call(const std::string& method, const std::string& url, const std::string& body = "") {
-    return ratedesk::test::standInRequest(method, url, body, std::chrono::seconds(30));
-}
-
 struct Job {
     fs::path source;
     fs::path scratch;
@@ -75,8 +70,8 @@ TEST(ConcurrentJobs, EveryJobSucceedsAndEveryRecordLandsOnceWithOneSendingEach) 
     const fs::path work = root.path() / "work";
     fs::create_directories(work);
     LoopbackServer database("fake_rtdb.py");
-    call("PUT", database.baseUrl() + "/.control.json",
-         json{{"mode", "drop-after-store"}, {"every", 5}}.dump());
+    ratedesk::test::standInRequest("PUT", database.baseUrl() + "/.control.json",
+                                   json{{"mode", "drop-after-store"}, {"every", 5}}.dump());
 
     std::vector<std::string> environment{
         "RATEDESK_DATA_DIR=" + (root.path() / "data").string(),
@@ -109,8 +104,7 @@ TEST(ConcurrentJobs, EveryJobSucceedsAndEveryRecordLandsOnceWithOneSendingEach) 
             << job.source.filename() << ": " << ratedesk::test::fileText(job.scratch / "stderr");
 
     // Each record is one job's, under its own key.
-    const json tree =
-        call("GET", database.baseUrl() + "/Job_Details/Excel_Automation/Hyundai.json");
+    const json tree = ratedesk::test::tree(database, "Job_Details/Excel_Automation/Hyundai");
     ASSERT_TRUE(tree.is_object()) << tree;
     ASSERT_EQ(tree.size(), 1u) << "one machine id";
     const json& records = tree.begin().value();
@@ -124,10 +118,8 @@ TEST(ConcurrentJobs, EveryJobSucceedsAndEveryRecordLandsOnceWithOneSendingEach) 
     for (const Job& job : all)
         EXPECT_EQ(members.count(job.source.stem().string()), 1u) << job.source.filename();
 
-    std::size_t puts = 0;
-    for (const json& r : call("GET", database.baseUrl() + "/.requests.json"))
-        if (r["method"] == "PUT") ++puts;
-    const auto dropped = call("GET", database.baseUrl() + "/.dropped.json").get<std::size_t>();
+    const std::size_t puts = ratedesk::test::putRequests(database).size();
+    const auto dropped = ratedesk::test::tree(database, ".dropped").get<std::size_t>();
     EXPECT_GT(dropped, 0u);
     EXPECT_EQ(puts, jobs + dropped);
 }
