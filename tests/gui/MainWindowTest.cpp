@@ -51,19 +51,21 @@ class MainWindow : public test::WindowTest {
     }
     // Runs the window as the program does; look is called on it once it is
     // shown, and must close it.
-    void executeAndLook(const std::function<void(Window&)>& look) {
-        QTimer::singleShot(0, [&look] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* window = qobject_cast<Window*>(top); window != nullptr) {
-                    look(*window);
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no main window shown";
-            QApplication::quit();
-        });
+    void executeAndLook(std::function<void(Window&)> look) {
+        test::whenShown(std::move(look), "no main window shown");
         int argc = 0;
         Window::execute(env, argc, nullptr);
+    }
+    // A log journaling in file and delivering to database from its worker;
+    // closing it gives up on an unanswered request soon.
+    JobLog::Options backgroundDelivery(const std::string& file,
+                                       const test::LoopbackServer& database) const {
+        JobLog::Options options{.journalFile = folder.file(file),
+                                .databaseUrl = database.baseUrl(),
+                                .databaseAuth = {},
+                                .deliverInBackground = true};
+        options.shutdownGrace = std::chrono::milliseconds(100);
+        return options;
     }
     // Shows the Hyundai button's tooltip under the window's style sheet: the
     // widget it is drawn in, or nullptr when none is shown.
@@ -160,24 +162,16 @@ TEST_F(MainWindow, RunsAfterAnAcceptedLoginOnTheSameApplication) {
                            .log = *log,
                            .machineId = [] { return std::string("0x1"); },
                            .timestampNow = [] { return std::string("2021-03-04 09:15:02"); }};
-    const auto pressInTopLevel = [](auto* type, const char* name) {
-        QTimer::singleShot(0, [type, name] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                using Shown = std::remove_pointer_t<decltype(type)>;
-                if (qobject_cast<Shown*>(top) != nullptr && top->isVisible()) {
-                    QTest::mouseClick(top->findChild<QAbstractButton*>(name), Qt::LeftButton);
-                    return;
-                }
-            }
-            ADD_FAILURE() << "nothing to press " << name << " in";
-            QApplication::quit();
-        });
+    const auto pressing = [](const char* name) {
+        return [name](QWidget& shown) {
+            QTest::mouseClick(shown.findChild<QAbstractButton*>(name), Qt::LeftButton);
+        };
     };
     const QCoreApplication* application = QApplication::instance();
     int argc = 0;
-    pressInTopLevel(static_cast<UI*>(nullptr), "pushButton");
+    test::whenShown<UI>(pressing("pushButton"), "nothing to press pushButton in");
     ASSERT_TRUE(UI::execute(login, argc, nullptr));
-    pressInTopLevel(static_cast<Window*>(nullptr), "Bclose");
+    test::whenShown<Window>(pressing("Bclose"), "nothing to press Bclose in");
     Window::execute(env, argc, nullptr);
     EXPECT_EQ(QApplication::instance(), application);
     EXPECT_EQ(log->latest(10, false).size(), 1u);  // the login, nothing else
@@ -280,12 +274,7 @@ TEST_F(MainWindow, EachRecordedToolButtonRunsItsOwnJob) {
 TEST_F(MainWindow, AJobDoesNotWaitForAHangingDatabase) {
     test::LoopbackServer database("fake_rtdb.py");
     test::setMode(database, "hang");
-    JobLog::Options options{.journalFile = folder.file("hanging.sqlite"),
-                            .databaseUrl = database.baseUrl(),
-                            .databaseAuth = {},
-                            .deliverInBackground = true};
-    options.shutdownGrace = std::chrono::milliseconds(100);
-    JobLog hanging(std::move(options), makeCurlTransport());
+    JobLog hanging(backgroundDelivery("hanging.sqlite", database), makeCurlTransport());
     JobEnvironment hangingEnv = environmentFor(hanging);
     dialogs.answerFile("");
     Window window(hangingEnv);
@@ -341,13 +330,9 @@ TEST_F(MainWindow, TheTooltipIsDrawnAsItsStyleSheetSays) {
 TEST_F(MainWindow, ALineSaysWhichJobRecordsWaitForTheDatabase) {
     test::LoopbackServer database("fake_rtdb.py");
     test::setMode(database, "hang");
-    JobLog::Options options{.journalFile = folder.file("waiting.sqlite"),
-                            .databaseUrl = database.baseUrl(),
-                            .databaseAuth = {},
-                            .deliverInBackground = true};
+    JobLog::Options options = backgroundDelivery("waiting.sqlite", database);
     options.firstRetry = std::chrono::milliseconds(50);
     options.longestRetry = std::chrono::milliseconds(200);
-    options.shutdownGrace = std::chrono::milliseconds(100);
     options.requestTimeout = std::chrono::minutes(10);  // answered by no one until released
     JobLog waiting(std::move(options), makeCurlTransport());
     JobEnvironment waitingEnv = environmentFor(waiting);

@@ -1,9 +1,10 @@
 #pragma once
 
 // Helpers shared by the login and main-window tests: the fake sign-in
-// service, a working folder holding the real forms, and a watcher that
-// answers modal boxes.
+// service, a working folder holding the real forms, a watcher that
+// answers modal boxes, and a hook on the window an event loop shows.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -154,5 +155,21 @@ class ModalWatcher {
     QTimer timer_;
     int seen_ = 0;
 };
+
+// Once the event loop about to run is going, act is called on the shown T;
+// when none is shown the test fails with missing and the loop ends.
+template <typename T>
+void whenShown(std::function<void(T&)> act, std::string missing) {
+    QTimer::singleShot(0, [act = std::move(act), missing = std::move(missing)] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<T*>(top); shown != nullptr && shown->isVisible()) {
+                act(*shown);
+                return;
+            }
+        }
+        ADD_FAILURE() << missing;
+        QApplication::quit();
+    });
+}
 
 }  // namespace ratedesk::test

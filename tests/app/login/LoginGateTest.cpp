@@ -56,16 +56,7 @@ class LoginGate : public testing::Test {
 
     // Runs execute; act is called on the gate once its event loop runs.
     static bool executeWith(LoginEnvironment& env, std::function<void(UI&)> act) {
-        QTimer::singleShot(0, [act] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* gate = qobject_cast<UI*>(top); gate != nullptr && gate->isVisible()) {
-                    act(*gate);
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no login gate shown";
-            QApplication::quit();
-        });
+        test::whenShown(std::move(act), "no login gate shown");
         int argc = 0;
         return UI::execute(env, argc, nullptr);
     }
@@ -294,11 +285,12 @@ TEST_F(LoginGate, UndecidedAttemptsSayWhyAndKeepTheGateUsable) {
         {"http://auth.example.com",
          "The sign-in address is not secure:\nit must start with https://"},
     };
+    LoginEnvironment env = environment("");
+    UI gate(env);
+    gate.show();
     for (const auto& [address, why] : cases) {
         SCOPED_TRACE(address);
-        LoginEnvironment env = environment(address);
-        UI gate(env);
-        gate.show();
+        env.authBaseUrl = address;
         type(gate, "email", "ann@example.com");
         signIn(gate);
         EXPECT_EQ(gate.messageLabel().text().toStdString(), why);
@@ -307,9 +299,7 @@ TEST_F(LoginGate, UndecidedAttemptsSayWhyAndKeepTheGateUsable) {
         EXPECT_FALSE(gate.loginAccepted());
     }
     // After the service comes back, the same gate signs in.
-    LoginEnvironment env = environment(service.baseUrl());
-    UI gate(env);
-    gate.show();
+    env.authBaseUrl = service.baseUrl();
     type(gate, "email", "ann@example.com");
     signIn(gate);
     EXPECT_TRUE(gate.loginAccepted());
