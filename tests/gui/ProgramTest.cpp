@@ -6,16 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/gui/XWindows.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/LinuxTools.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -125,17 +124,12 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsWithExitCodeOne) {
 
 // Runs a shell command line; throws with its output when it fails.
 void run(const std::string& command) {
-    const std::string line = command + " 2>&1";
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(line.c_str(), "r"), pclose);
-    if (!pipe) throw std::runtime_error("cannot start: " + command);
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
-    const int status = pclose(pipe.release());
-    if (status != 0) throw std::runtime_error(command + " failed:\n" + output);
+    const test::CommandResult result = test::runCommand(command + " 2>&1");
+    if (!result.started) throw std::runtime_error("cannot start: " + command);
+    if (result.exitCode != 0) throw std::runtime_error(command + " failed:\n" + result.output);
 }
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const std::filesystem::path& path) { return test::shellQuote(path.string()); }
 
 // The Debian package as cpack makes it, unpacked without installing it; the
 // program started there from a folder that holds none of its files, as a

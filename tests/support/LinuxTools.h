@@ -1,7 +1,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +40,43 @@ inline int closeCommand(std::FILE* pipe) {
 
 // One word for the shell, whatever it holds.
 inline std::string shellWord(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct CommandResult {
+    bool started = false;
+    int exitCode = -1;
+    std::string output;  // stdout only
+};
+
+// Runs a shell command line, collecting its stdout.
+inline CommandResult runCommand(const std::string& commandLine) {
+    CommandResult result;
+#ifdef _WIN32
+    // cmd.exe runs it; under wine it finds no Linux program, and says so.
+    std::FILE* pipe = _popen(commandLine.c_str(), "rb");
+#else
+    std::FILE* pipe = popen(commandLine.c_str(), "r");
+#endif
+    if (pipe == nullptr) return result;
+    result.started = true;
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+#ifdef _WIN32
+    result.exitCode = _pclose(pipe);
+#else
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return result;
+}
+
+// One word for the POSIX shell, whatever it holds.
+inline std::string shellQuote(const std::string& word) {
     std::string quoted = "'";
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";

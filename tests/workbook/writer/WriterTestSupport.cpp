@@ -1,13 +1,8 @@
 #include "WriterTestSupport.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 #include <zip.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -58,39 +53,6 @@ std::string readFile(const std::filesystem::path& path) {
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-CommandResult runCommand(const std::string& commandLine) {
-    CommandResult result;
-#ifdef _WIN32
-    // cmd.exe runs it; under wine it finds no Linux program, and says so.
-    std::FILE* pipe = _popen(commandLine.c_str(), "rb");
-#else
-    std::FILE* pipe = popen(commandLine.c_str(), "r");
-#endif
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-#ifdef _WIN32
-    result.exitCode = _pclose(pipe);
-#else
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return result;
-}
-
-std::string shellQuote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted.push_back(c);
-    }
-    return quoted + "'";
 }
 
 }  // namespace ratedesk::test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LinuxTools.h"
+
 namespace ratedesk::test {
 
 // A fresh empty folder, removed with everything in it at the end.
@@ -29,16 +31,5 @@ std::optional<std::string> zipPart(const std::filesystem::path& package, const s
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
-
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;  // stdout only
-};
-
-// Runs a shell command line, collecting its stdout.
-CommandResult runCommand(const std::string& commandLine);
-
-// Quotes a word for the POSIX shell.
-std::string shellQuote(const std::string& word);
 
 }  // namespace ratedesk::test
