@@ -5,37 +5,29 @@
 // be in; the tests that share it take turns (a CTest resource lock). A
 // reserved port is a socket bound and never listened on, as on Linux.
 
-#include <curl/curl.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <cstdlib>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/LoopbackRequest.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace ratedesk::test {
 
 namespace {
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
-
 void send(const std::string& method, const std::string& url, const std::string& body) {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   curl_easy_cleanup);
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
     long status = 0;
-    if (curl_easy_perform(curl.get()) != CURLE_OK ||
-        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
+    try {
+        status = loopbackExchange(method, url, body).status;
+    } catch (const std::runtime_error&) {
+    }
+    if (status != 200)
         throw std::runtime_error("the stand-in at " + url + " did not take the reset");
 }
 

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "app/joblog/JobLog.h"
@@ -20,50 +18,32 @@ namespace {
 
 using nlohmann::json;
 
-std::string databaseUrl() {
-    const char* url = std::getenv("RATEDESK_TEST_DATABASE_URL");
-    if (url == nullptr || *url == '\0')
-        throw std::runtime_error(
-            "RATEDESK_TEST_DATABASE_URL is not set (the CTest fixture sets it)");
-    return url;
-}
-
-json request(const std::string& method, const std::string& path, const std::string& body = "") {
-    return test::standInRequest(method, databaseUrl() + path, body);
-}
-
-void setMode(const std::string& mode) {
-    request("PUT", "/.control.json", json{{"mode", mode}, {"status", 500}}.dump());
-}
-
 class JobLogUnderWine : public testing::Test {
   protected:
     void SetUp() override {
-        setMode("normal");
+        test::setMode(database, "normal");
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         machinePath = "Job_Details/Excel_Automation/Hyundai/0xwine" + name + "/";
     }
-    void TearDown() override { setMode("normal"); }
+    void TearDown() override { test::setMode(database, "normal"); }
 
     std::unique_ptr<JobLog> openLog() {
         return std::make_unique<JobLog>(
-            JobLog::Options{folder.path() / "journal.sqlite", databaseUrl(), ""},
+            JobLog::Options{folder.path() / "journal.sqlite", database.baseUrl(), ""},
             makeCurlTransport());
     }
 
-    json stored() {
-        return request("GET", "/" + machinePath.substr(0, machinePath.size() - 1) + ".json");
-    }
+    json stored() { return test::tree(database, machinePath.substr(0, machinePath.size() - 1)); }
 
     // The PUTs this case made, in order.
     json puts() {
         json mine = json::array();
-        for (const json& r : request("GET", "/.requests.json"))
-            if (r["method"] == "PUT" && r["path"].get<std::string>().starts_with("/" + machinePath))
-                mine.push_back(r);
+        for (const json& r : test::putRequests(database))
+            if (r["path"].get<std::string>().starts_with("/" + machinePath)) mine.push_back(r);
         return mine;
     }
 
+    test::LoopbackServer database{"fake_rtdb.py"};
     test::TempFolder folder;
     std::string machinePath;
 };
@@ -88,7 +68,7 @@ TEST_F(JobLogUnderWine, RecordsArriveUnderTheirPathWithTheirBodies) {
 // sent again under the same key, and lands once.
 TEST_F(JobLogUnderWine, AReplyLostAfterStoringLeavesOneRecord) {
     const auto log = openLog();
-    setMode("drop-after-store");
+    test::setMode(database, "drop-after-store");
     const json record = {{"Status", "Fail"}, {"End", "2021-03-04 09:15:02"}};
     const PushOutcome outcome = log->push(machinePath, record);
     EXPECT_EQ(log->deliverPending(), 0u);
@@ -97,7 +77,7 @@ TEST_F(JobLogUnderWine, AReplyLostAfterStoringLeavesOneRecord) {
     EXPECT_EQ(queued[0].key, outcome.key);
     EXPECT_FALSE(queued[0].lastError.empty());
 
-    setMode("normal");
+    test::setMode(database, "normal");
     EXPECT_EQ(log->deliverPending(), 1u);
     EXPECT_EQ(log->deliverPending(), 0u);
     EXPECT_EQ(stored(), (json{{outcome.key, record}}));
@@ -112,16 +92,16 @@ TEST_F(JobLogUnderWine, QueuedRecordsLandExactlyOnceAfterARestart) {
     std::vector<PushOutcome> pushed;
     {
         const auto log = openLog();
-        setMode("refuse");
+        test::setMode(database, "refuse");
         for (int i = 0; i < 3; ++i) {
             pushed.push_back(log->push(machinePath, json{{"n", i}}));
             EXPECT_EQ(log->deliverPending(), 0u);
         }
     }
-    setMode("normal");
+    test::setMode(database, "normal");
     Settings settings;
     settings.dataDir = folder.path();
-    settings.databaseUrl = databaseUrl();
+    settings.databaseUrl = database.baseUrl();
     const auto reopened = openJobLog(settings);
     for (const PushOutcome& p : pushed)
         EXPECT_EQ(reopened->waitForDelivery(p.id, std::chrono::seconds(30))->state,
