@@ -169,7 +169,7 @@ TEST_F(RateChangeReportInBrowser, DISABLED_ScreenshotForTheDocs) {
         << rateChangeReport("HMM.2021-03.xls", "HMM.2021-04.xls", changes);
     const fs::path png = fs::path(RATEDESK_SOURCE_DIR) / "docs" / "rate-report.png";
     browser.run("--hide-scrollbars --window-size=900,720 --screenshot=" +
-                test::shellWord(png.string()) + " " + test::shellWord("file://" + page.string()));
+                test::shellQuote(png.string()) + " " + test::shellQuote("file://" + page.string()));
     EXPECT_TRUE(fs::exists(png));
 }
 

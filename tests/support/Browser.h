@@ -6,7 +6,6 @@
 #include <unistd.h>
 #endif
 
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -26,23 +25,19 @@ class Browser {
         std::string command =
             std::string(kProgram) + " --headless --disable-gpu --no-first-run " +
             "--disable-background-networking --disable-component-update " +
-            "--disable-sync --user-data-dir=" + shellWord(profile_.path().string()) + " " +
+            "--disable-sync --user-data-dir=" + shellQuote(profile_.path().string()) + " " +
             arguments + " 2>/dev/null";
 #ifndef _WIN32
         if (::geteuid() == 0) command += " --no-sandbox";
 #endif
-        std::FILE* pipe = openCommand(command);
-        if (pipe == nullptr) throw std::runtime_error("cannot start chromium");
-        std::string output;
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        if (closeCommand(pipe) != 0) throw std::runtime_error("chromium failed: " + command);
-        return output;
+        const CommandResult result = runCommand(command);
+        if (!result.started) throw std::runtime_error("cannot start chromium");
+        if (result.exitCode != 0) throw std::runtime_error("chromium failed: " + command);
+        return result.output;
     }
 
     std::string dumpDom(const std::filesystem::path& page, const std::string& fragment = "") const {
-        return run("--dump-dom " + shellWord("file://" + page.string() + fragment));
+        return run("--dump-dom " + shellQuote("file://" + page.string() + fragment));
     }
 
   private:

@@ -21,30 +21,6 @@ inline constexpr bool kCanRunLinuxTools =
     true;
 #endif
 
-// A command line's stdout through a pipe; pclose's status with closeCommand.
-inline std::FILE* openCommand(const std::string& commandLine) {
-#ifdef _WIN32
-    return _popen(commandLine.c_str(), "rb");
-#else
-    return popen(commandLine.c_str(), "r");
-#endif
-}
-
-inline int closeCommand(std::FILE* pipe) {
-#ifdef _WIN32
-    return _pclose(pipe);
-#else
-    return pclose(pipe);
-#endif
-}
-
-// One word for the shell, whatever it holds.
-inline std::string shellWord(const std::string& word) {
-    std::string quoted = "'";
-    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 struct CommandResult {
     bool started = false;
     int exitCode = -1;
