@@ -4,8 +4,8 @@
 # mingw). The libraries come from Debian: zlib from its mingw package, expat,
 # libzip, SQLite and curl (with Windows' own TLS, schannel) built from
 # Debian's source packages, GoogleTest from the source Debian ships with it.
-# They are built once into a cache keyed by their versions and this script's
-# hash. Usage: build-windows.sh [BUILD_DIR] (default build-windows).
+# They are built once into a cache keyed by their versions and the functions
+# that build them. Usage: build-windows.sh [BUILD_DIR] (default build-windows).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-windows}")
@@ -56,16 +56,11 @@ source_versions() {
 }
 
 ensure_deb_src
-inputs=$(
-  sha256sum "$0" | cut -d' ' -f1
-  for s in "${sources[@]}"; do echo "$s:" $(source_versions "$s"); done
-  dpkg-query -W -f='${Package}=${Version}\n' gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
-    mingw-w64-x86-64-dev libz-mingw-w64-dev googletest nlohmann-json3-dev
-)
-key=$(sha256sum <<<"$inputs" | cut -c1-16)
 cache=${RATEDESK_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ratedesk-mingw}
-prefix=$cache/$key
-toolchain=$prefix/toolchain.cmake
+mkdir -p "$cache"
+# Several checkouts on one machine share the cache: one builds it at a time.
+exec 9>"$cache/.lock"
+flock 9
 
 # Runs a build step with its output in a log, shown only when it fails.
 quiet() {
@@ -222,6 +217,20 @@ build_qt() {
   touch "$qt_prefix/.complete"
 }
 
+# The libraries' cache key: their source versions, the toolchain and the text
+# of the functions that build them, so that edits elsewhere in this script
+# keep them built.
+key=$(
+  {
+    for s in "${sources[@]}"; do echo "$s:" $(source_versions "$s"); done
+    dpkg-query -W -f='${Package}=${Version}\n' gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
+      mingw-w64-x86-64-dev libz-mingw-w64-dev googletest nlohmann-json3-dev
+    declare -f build_libraries build_sqlite
+  } | sha256sum | cut -c1-16
+)
+prefix=$cache/$key
+toolchain=$prefix/toolchain.cmake
+
 # Qt's own cache key: its source version, the toolchain and the text of the
 # function above, so that edits elsewhere in this script keep the Qt built.
 qt_version=$(source_versions qtbase-opensource-src | head -1)
@@ -245,6 +254,7 @@ if [[ ! -f $qt_prefix/.complete ]]; then
   echo "== building Qt $qt_version for Windows into $qt_prefix"
   build_qt "$qt_version" "$qt_jobs"
 fi
+flock -u 9
 
 echo "== ratedesk for Windows in $build"
 # The libraries' toolchain, with Qt's prefix among the places to look.
