@@ -51,7 +51,8 @@ long windowPid(Display* display, ::Window window) {
 
 }  // namespace
 
-int requestCloseOfWindowsTitled(const std::string& title, long pid) {
+int requestCloseOfWindowsTitled(const std::string& title, long pid,
+                                const std::function<void()>& insideTheWalk) {
     const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
                                                                      XCloseDisplay);
     if (!display) return 0;
@@ -63,6 +64,7 @@ int requestCloseOfWindowsTitled(const std::string& title, long pid) {
     unsigned count = 0;
     int asked = 0;
     XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children, &count);
+    if (insideTheWalk) insideTheWalk();
     for (unsigned i = 0; i < count; ++i) {
         char* name = nullptr;
         if (XFetchName(display.get(), children[i], &name) == 0 || name == nullptr) continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ratedesk::test {
@@ -7,7 +8,10 @@ namespace ratedesk::test {
 // Asks every top-level window of process pid titled title on the X server
 // of $DISPLAY to close (other tests may show windows of the same title), as a window manager's
 // close button does. Returns how many it asked; 0 also when there is no X server. Kept apart from
-// Qt: Xlib's macros clash with Qt's headers.
-int requestCloseOfWindowsTitled(const std::string& title, long pid);
+// Qt: Xlib's macros clash with Qt's headers. insideTheWalk, when given, runs once the walk has
+// listed the windows and before it calls on any of them (a seam for the test of windows that
+// vanish in between).
+int requestCloseOfWindowsTitled(const std::string& title, long pid,
+                                const std::function<void()>& insideTheWalk = {});
 
 }  // namespace ratedesk::test

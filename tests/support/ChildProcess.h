@@ -32,12 +32,36 @@ inline pid_t forkWithOutputPipe(int& readEnd) {
     return pid;
 }
 
-// What the child writes to the pipe before its first newline; the read end
-// is closed after. Empty when the child ends before it says anything.
-inline std::string firstLineFrom(int readEnd) {
+// As forkWithOutputPipe, and the child's standard input is the read end of a
+// second pipe, whose write end is then writeEnd in the parent.
+inline pid_t forkWithPipes(int& writeEnd, int& readEnd) {
+    int in[2];
+    if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = forkWithOutputPipe(readEnd);
+    if (pid == 0) {
+        ::dup2(in[0], STDIN_FILENO);
+        ::close(in[0]);
+        ::close(in[1]);
+        return 0;
+    }
+    ::close(in[0]);
+    writeEnd = in[1];
+    return pid;
+}
+
+// What the child writes to the pipe before its next newline; the read end
+// stays open. Empty when the child ends before it says anything.
+inline std::string nextLineFrom(int readEnd) {
     std::string line;
     char c;
     while (::read(readEnd, &c, 1) == 1 && c != '\n') line.push_back(c);
+    return line;
+}
+
+// What the child writes to the pipe before its first newline; the read end
+// is closed after. Empty when the child ends before it says anything.
+inline std::string firstLineFrom(int readEnd) {
+    std::string line = nextLineFrom(readEnd);
     ::close(readEnd);
     return line;
 }

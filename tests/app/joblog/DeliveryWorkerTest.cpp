@@ -154,7 +154,11 @@ TEST_F(DeliveryWorker, TheBackOffDoublesUpToItsCap) {
     const std::vector<PushOutcome> queued = leftQueued(server.baseUrl(), 1);
     const auto log = openLog(server.baseUrl());
     int seen = 0;
+    // Its own deadline, well inside ctest's: six rounds take about a second.
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (seen < 6) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until)
+            << "only " << seen << " failed rounds were seen";
         const DeliveryStatus status = log->status();
         if (status.failedRounds == 0) {
             std::this_thread::sleep_for(1ms);

@@ -1,12 +1,28 @@
 // Another X client for the window-walk test: maps top-level windows titled
-// argv[1], carrying its own _NET_WM_PID, and destroys them again, without
-// end. Writes "ready" on stdout once the first of them are mapped.
+// argv[1], carrying its own _NET_WM_PID, and destroys them when told, so the
+// test decides when they vanish. Lines on stdin steer it, one answer each
+// on stdout once the X server has carried it out:
+//   start: "ready" once the first set is mapped
+//   "destroy" -> "destroyed": every other window of the set is gone
+//   "next"    -> "ready": the rest is gone and a new set is mapped
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t windowCount = 50;
+
+void answer(const char* text) {
+    std::puts(text);
+    std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
@@ -14,8 +30,8 @@ int main(int argc, char** argv) {
     if (display == nullptr) return 1;
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     const unsigned long pid = static_cast<unsigned long>(getpid());
-    for (bool first = true;; first = false) {
-        std::array<Window, 50> windows{};
+    std::array<Window, windowCount> windows{};
+    const auto mapSet = [&] {
         for (Window& window : windows) {
             window =
                 XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
@@ -24,12 +40,24 @@ int main(int argc, char** argv) {
                             reinterpret_cast<const unsigned char*>(&pid), 1);
             XMapWindow(display, window);
         }
-        XSync(display, False);
-        if (first) {
-            std::puts("ready");
-            std::fflush(stdout);
+        XSync(display, False);  // the server has mapped them before the answer
+    };
+    mapSet();
+    answer("ready");
+    std::array<char, 64> line{};
+    while (std::fgets(line.data(), line.size(), stdin) != nullptr) {
+        if (std::strcmp(line.data(), "destroy\n") == 0) {
+            for (std::size_t i = 0; i < windows.size(); i += 2) XDestroyWindow(display, windows[i]);
+            XSync(display, False);
+            answer("destroyed");
+        } else if (std::strcmp(line.data(), "next\n") == 0) {
+            for (std::size_t i = 1; i < windows.size(); i += 2) XDestroyWindow(display, windows[i]);
+            mapSet();
+            answer("ready");
+        } else {
+            return 2;
         }
-        for (Window window : windows) XDestroyWindow(display, window);
-        XFlush(display);
     }
+    XCloseDisplay(display);
+    return 0;
 }
