@@ -21,6 +21,7 @@
 #include "app/joblog/JobLog.h"
 #include "tests/gui/WindowTest.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowWait.h"
 
 namespace ratedesk {
 namespace {
@@ -60,7 +61,7 @@ class WindowDrop : public test::WindowTest {
 TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneSummaryBox) {
     Window window(env);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
     ASSERT_TRUE(drop(window, {folder.file("in")}));
 
     // The drop has returned: the sheets convert while the window goes on.
@@ -97,7 +98,7 @@ TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneSummaryBox) {
 TEST_F(WindowDrop, OneFileRunsAsItsCarriersButtonWithTheFileChosen) {
     Window window(env);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
     ASSERT_TRUE(drop(window, {folder.file("in/week 12.xlsx")}));
 
     // On the GUI thread, as from the button: done when the drop returns.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/forms/FormBuilder.h"
+#include "tests/support/WindowWait.h"
 
 namespace ratedesk {
 namespace {
@@ -112,7 +113,7 @@ struct BothBuilt {
 std::vector<std::string> shownAndDescribed(QWidget& holder, QWidget& root) {
     holder.resize(root.size() + QSize(20, 20));
     holder.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&holder, test::windowWaitMs));
     QApplication::processEvents();
     std::vector<std::string> out;
     describe(root, "root", out);

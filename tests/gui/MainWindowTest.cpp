@@ -29,6 +29,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowWait.h"
 
 namespace ratedesk {
 namespace {
@@ -462,7 +463,7 @@ TEST_F(MainWindow, ConversionsAndComparisonsShowTheirWorkInTheWindowsLine) {
         JobEnvironment ownEnv{*log, own, env.machineId, env.now};
         Window window(ownEnv);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
         press(window, "pushButton");
         press(window, "Bexcel");
         std::vector<WorkSeen> working, atBoxes;
@@ -498,7 +499,7 @@ TEST_F(MainWindow, ARobotRunShowsTheValuesTypedAndHowToStopIt) {
     dialogs.answerFile((fs::path(RATEDESK_FIXTURES_DIR) / "robot" / "three_rows.xlsx").string());
     Window window(env, std::move(robot));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
     press(window, "pushButton");
     std::vector<WorkSeen> working;
     dialogs.onProgress([&](const std::string& text) { working.push_back(workSeen(window, text)); });

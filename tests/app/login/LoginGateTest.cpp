@@ -14,6 +14,7 @@
 #include "app/joblog/JobLog.h"
 #include "app/login/UI.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/WindowWait.h"
 
 namespace ratedesk {
 namespace {
@@ -210,7 +211,7 @@ TEST_F(LoginGate, WhileSigningInTheMessageAndTheDisabledButtonAreLegible) {
     LoginEnvironment env = environment(service.baseUrl());
     UI gate(env);
     gate.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gate));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gate, test::windowWaitMs));
     const QPushButton& button = *gate.findChild<QPushButton*>("pushButton");
     // Inside the rounded corners; the text sits in the middle.
     const QRect face = areaIn(gate, button).adjusted(8, 8, -8, -8);
@@ -244,7 +245,7 @@ TEST_F(LoginGate, PlaceholdersAreDimmedButReadableAndTheEmailFieldHasTheFocus) {
     UI gate(env);
     gate.show();
     gate.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gate, test::windowWaitMs));
     EXPECT_EQ(QApplication::focusWidget(), gate.findChild<QLineEdit*>("email"));
     // No text cursor in the pictures below.
     gate.findChild<QPushButton*>("pushButton")->setFocus();
