@@ -3,18 +3,29 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/forms/ProgramIcon.h"
 
@@ -122,26 +133,109 @@ bool QtDialogs::openInBrowser(std::string_view path) {
     return launch_ ? launch_(page) : QDesktopServices::openUrl(page);
 }
 
+namespace {
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// One start of the opener, detached, so that a browser it keeps in its
+// foreground outlives us. The shell around it leaves the opener's exit
+// code in a folder of our own, which is watched, so nothing waits for it. xdg-open answers at once
+// where a desktop takes the page over ("no method available" is exit code 3, a failed browser 4);
+// one still running after a few seconds runs a browser.
+class OpenerRun : public QObject {
+  public:
+    using Answer = std::function<void(bool opened)>;
+
+    static constexpr int kForegroundMs = 5000;
+
+    OpenerRun(const QString& opener, const QUrl& page, Answer answer)
+        : QObject(QCoreApplication::instance()), answer_(std::move(answer)) {
+        if (!folder_.isValid()) {
+            finish(false);
+            return;
+        }
+        watcher_.addPath(folder_.path());
+        connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &OpenerRun::look);
+        foreground_.setSingleShot(true);
+        connect(&foreground_, &QTimer::timeout, this, [this] { finish(true); });
+        // The exit code is in the name of a new file: it appears whole.
+        const QString script = QStringLiteral("\"$0\" \"$1\"; { : > \"$2/exit-$?\"; } 2>/dev/null");
+        if (!QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                     {QStringLiteral("-c"), script, opener,
+                                      page.toString(QUrl::FullyEncoded), folder_.path()})) {
+            finish(false);
+            return;
+        }
+        foreground_.start(kForegroundMs);
+        look();
+    }
+    // Gone before it answered (the application ends): no answer is left hanging.
+    ~OpenerRun() override {
+        if (answer_) answer_(false);
+    }
+    // Whoever waited has stopped waiting.
+    void abandon() { answer_ = {}; }
+
+  private:
+    void look() {
+        const QStringList answered = QDir(folder_.path()).entryList({QStringLiteral("exit-*")});
+        if (!answered.isEmpty()) finish(answered.front() == QStringLiteral("exit-0"));
+    }
+    // Answers once; the run goes when the opener has answered or the page
+    // is said to be open.
+    void finish(bool opened) {
+        if (answer_) std::exchange(answer_, Answer())(opened);
+        deleteLater();
+    }
+
+    Answer answer_;
+    QTemporaryDir folder_;
+    QFileSystemWatcher watcher_;
+    QTimer foreground_;
+};
+
+// The opener's answer, waited for without holding up the GUI thread: there
+// events go on (paints, timers, the window system's messages) while user
+// input waits, so no second tool starts meanwhile; another thread simply
+// waits.
+bool openerAnswer(const QString& opener, const QUrl& page) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) return false;
+    if (QThread::currentThread() == application->thread()) {
+        std::optional<bool> answer;
+        QEventLoop loop;
+        const QPointer<OpenerRun> run =
+            new OpenerRun(opener, page, [&](bool opened) {  // owned by the application
+                answer = opened;
+                loop.quit();
+            });
+        if (!answer) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (run) run->abandon();  // the loop ended with the application
+        return answer.value_or(false);
+    }
+    auto promise = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = promise->get_future();
+    QMetaObject::invokeMethod(
+        application,
+        [opener, page, promise] {
+            new OpenerRun(opener, page, [promise](bool opened) { promise->set_value(opened); });
+        },
+        Qt::QueuedConnection);
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        return false;  // the application ended first
+    }
+}
+#endif
+
+}  // namespace
+
 BrowserLauncher desktopBrowserLauncher() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     return [](const QUrl& page) {
         const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
         if (opener.isEmpty()) return QDesktopServices::openUrl(page);
-        // Owned by the application: an opener that is still running (a
-        // browser it runs in its foreground) is left to it.
-        auto* process = new QProcess(QCoreApplication::instance());
-        QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                         process, &QObject::deleteLater);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(opener, {page.toString(QUrl::FullyEncoded)});
-        if (!process->waitForStarted()) {
-            process->deleteLater();
-            return false;
-        }
-        // xdg-open answers at once where a desktop takes the page over; "no
-        // method available" is exit code 3, a failed browser 4.
-        if (!process->waitForFinished(5000)) return true;
-        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        return openerAnswer(opener, page);
     };
 #else
     return [](const QUrl& page) { return QDesktopServices::openUrl(page); };

@@ -14,9 +14,12 @@ namespace ratedesk {
 // Opens a page's address in a browser; false when none could be started.
 using BrowserLauncher = std::function<bool(const QUrl& page)>;
 
-// The desktop's way (QDesktopServices). Where that is xdg-open, it is run
-// and its answer awaited: started in the background, as QDesktopServices
-// starts it, it would report success even when it finds no browser at all.
+// The desktop's way (QDesktopServices). Where that is xdg-open, it is
+// started detached and its answer awaited (a browser it keeps in its
+// foreground counts as opened after a few seconds): QDesktopServices would
+// report success even when it finds no browser at all. On the GUI thread
+// the wait lets paints, timers and the window system's messages through
+// and holds back user input.
 BrowserLauncher desktopBrowserLauncher();
 
 // Dialogs through Qt: a hidden owner window with the program's icon,

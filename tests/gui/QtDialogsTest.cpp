@@ -8,10 +8,15 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "app/gui/QtDialogs.h"
 #include "template/SourceDialogs.h"
@@ -243,6 +248,42 @@ TEST(QtDialogs, TheDesktopsLauncherTellsAnOpenerThatFoundNoBrowser) {
                   QUrl::fromLocalFile(QString::fromStdString(
                       (folder.path() / "jan rates_rate_changes.html").string())));
     }
+}
+
+// An opener that keeps the browser in its foreground (xdg-open without a
+// desktop) holds its answer back; the GUI thread goes on meanwhile. The
+// stand-in waits on a pipe that a GUI-thread timer opens only once it has
+// seen the stand-in running.
+TEST(QtDialogs, TheGuiThreadRunsOnWhileTheOpenerKeepsTheBrowserInItsForeground) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "xdg-open is the Linux desktop's launcher; Windows opens pages through its shell";
+#else
+    WorkingFolder folder;
+    const fs::path bin = folder.path() / "bin";
+    fs::create_directories(bin);
+    const fs::path running = folder.path() / "running";
+    const fs::path latch = folder.path() / "latch";
+    ASSERT_EQ(::mkfifo(latch.c_str(), 0600), 0);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\n: > '" << running.string() << "'\nread go < '" << latch.string()
+               << "'\nexit 0\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const test::ScopedEnvironment path("PATH", bin.string());
+    int ticksWhileRunning = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (ticksWhileRunning > 0 || !fs::exists(running)) return;
+        ++ticksWhileRunning;
+        std::ofstream(latch) << "go\n";  // opens once the stand-in reads
+    });
+    tick.start(10);
+    QtDialogs dialogs(nullptr, desktopBrowserLauncher());
+    EXPECT_TRUE(dialogs.openInBrowser("jan rates_rate_changes.html"));
+    EXPECT_EQ(ticksWhileRunning, 1);
+#endif
 }
 
 }  // namespace
