@@ -34,12 +34,9 @@ std::optional<std::string> hyundaiLayout(const Workbook& book) {
 }
 
 std::optional<std::string> ooclLayout(const Workbook& book) {
+    // The converter reads the first sheet's rate lines and the merged cells
+    // of the sheet "SB Rates", wherever that stands; so does this.
     const Sheet& sheet = book.sheet(0);
-    // The converter reads the first sheet's rows against the merged cells of
-    // "SB Rates"; they only match when that is the same sheet.
-    if (sheet.name() != kOoclMergedSheet)
-        return "the first sheet is \"" + sheet.name() + "\", not \"" +
-               std::string(kOoclMergedSheet) + "\"";
     findOoclHeadingRow(sheet);
     findOoclEndRow(sheet);
     ooclMergedRanges(book);

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CarrierCase{"oocl/oocl_realistic.xlsx", Carrier::OOCL},
                     CarrierCase{"oocl/oocl_realistic_libreoffice.xlsx", Carrier::OOCL},
                     CarrierCase{"oocl/oocl_no_pairs.xlsx", Carrier::OOCL},
+                    // "SB Rates" behind the first sheet, which holds the lines.
+                    CarrierCase{"oocl/oocl_sb_rates_not_first.xlsx", Carrier::OOCL},
                     CarrierCase{"hsud/hsud_realistic.xlsx", Carrier::HSUD},
                     CarrierCase{"hsud/hsud_realistic.xls", Carrier::HSUD},
                     CarrierCase{"hsud/hsud_rules.xlsx", Carrier::HSUD},
@@ -88,9 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     OneMarkMissing, NearMisses,
     testing::Values(NearMiss{"hyundai/hyundai_no_end_marker.xlsx",
                              "Hyundai: sheet \"HMM AUEC\": no end marker"},
-                    NearMiss{"oocl/oocl_sb_rates_not_first.xlsx",
-                             "OOCL: the first sheet is \"Cover\", not \"SB Rates\""},
-                    NearMiss{"oocl/oocl_no_sb_rates.xlsx", "OOCL: the first sheet is \"Rates\""},
+                    NearMiss{"oocl/oocl_no_sb_rates.xlsx",
+                             "OOCL: sheet \"Rates\": expected a sheet named \"SB Rates\""},
                     NearMiss{"oocl/oocl_realistic.xls", "found a legacy .xls workbook"},
                     NearMiss{"oocl/oocl_no_end_row.xlsx", "OOCL: sheet \"SB Rates\": no end row"},
                     NearMiss{"msc/msc_five_sheets.xlsx", "MSC: the workbook has 5 sheets"},
@@ -103,6 +104,30 @@ INSTANTIATE_TEST_SUITE_P(
                              "HAPAG: sheet \"Quotation\": no cell holds "
                              "\"Area From\""}),
     test::namedByFixture);
+
+// Every OOCL fixture that the OOCL converter converts is recognised as OOCL,
+// so `convert auto` gives the named converter's outcome on it. (A sheet whose
+// marks are there but whose lines are faulty is recognised too, and fails as
+// the named converter does.)
+TEST(Recognition, WhatTheOoclConverterConvertsIsOocl) {
+    const PortCodeTable ports =
+        loadPortCodeTable(test::kCarrierFixtures / "oocl/port_codes.xlsx", PortNameForm::WholeText);
+    std::size_t converted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::kCarrierFixtures / "oocl")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("oocl_")) continue;
+        const auto book = workbook::openWorkbook(entry.path());
+        try {
+            convertOocl(book, ports);
+        } catch (const std::exception&) {
+            continue;
+        }
+        ++converted;
+        const Recognition answer = recognise(book, name);
+        EXPECT_EQ(answer.carrier(), Carrier::OOCL) << name << joined(answer.reasons);
+    }
+    EXPECT_EQ(converted, 4u);  // realistic, its LibreOffice copy, no pairs, SB Rates not first
+}
 
 TEST(Recognition, ANameOnlyBreaksATie) {
     // A workbook with an HSUD first sheet and the MSC sheets behind it fits both.

@@ -51,9 +51,11 @@ TEST_P(OoclRealistic, WritesEveryPairCellByCellWithItsFills) {
     EXPECT_EQ(out.unresolved, test::realisticOoclUnresolved());
 }
 
-// openpyxl's merged cells, and the same sheet saved again by LibreOffice.
+// openpyxl's merged cells, the same sheet saved again by LibreOffice, and the
+// lines on a first sheet of another name with "SB Rates" behind it.
 INSTANTIATE_TEST_SUITE_P(Fixtures, OoclRealistic,
-                         testing::Values("oocl_realistic.xlsx", "oocl_realistic_libreoffice.xlsx"),
+                         testing::Values("oocl_realistic.xlsx", "oocl_realistic_libreoffice.xlsx",
+                                         "oocl_sb_rates_not_first.xlsx"),
                          test::fixtureCaseName);
 
 struct FileFailure {
