@@ -9,6 +9,7 @@
 #include "app/jobs/ToolTable.h"
 #include "app/system/SystemServices.h"
 #include "cli/Arguments.h"
+#include "cli/ChangesCommand.h"
 #include "cli/CheckCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/LogCommand.h"
@@ -32,6 +33,9 @@ std::string usageText() {
            "FILE.html]\n"
            "                                            what the rate import would refuse, one "
            "problem a line\n"
+           "  ratedesk changes OLD_FILLED NEW_FILLED [--json] [--report FILE.html]\n"
+           "                                            what changed from one conversion to the "
+           "next\n"
            "  ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
            "  ratedesk log [--pending | --retry]          latest job-log records, one JSON object "
            "a line\n";
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (isToolCommand(command)) return toolCommand(command, rest);
+        if (command == "changes") return changesCommand(rest);
         if (command == "check") return checkCommand(rest);
         if (command == "dump") return dumpCommand(rest);
         if (command == "log") return logCommand(rest);

@@ -1,7 +1,6 @@
 #include "compare/RateChangeReport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -33,21 +32,6 @@ std::optional<double> numberOf(const CellValue& value) {
     return std::nullopt;
 }
 
-// Fixed with `decimals` places, trailing zeros dropped, always signed.
-std::string signedFixed(double value, int decimals) {
-    char buffer[512];
-    buffer[0] = value < 0 ? '-' : '+';
-    const auto [end, error] = std::to_chars(buffer + 1, buffer + sizeof buffer, std::abs(value),
-                                            std::chars_format::fixed, decimals);
-    if (error != std::errc()) return (value < 0 ? "" : "+") + plainNumberText(value);
-    std::string text(buffer, end);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
-    return text;
-}
-
 struct ReportLine {
     std::size_t number;  // from 1, in the order found
     const RateDifferenceEntry* entry;
@@ -67,13 +51,6 @@ ReportLine reportLine(std::size_t number, const RateDifferenceEntry& entry) {
         if (std::isfinite(percent)) line.percent = percent;
     }
     return line;
-}
-
-std::string changeText(double change) {
-    // Rates are money: cents, unless the change is smaller than a cent.
-    const std::string cents = signedFixed(change, 2);
-    return cents == "+0" || cents == "-0" ? (change < 0 ? "" : "+") + plainNumberText(change)
-                                          : cents;
 }
 
 // At most `chars` UTF-8 characters, never cut inside one.

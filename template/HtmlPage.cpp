@@ -1,6 +1,10 @@
 #include "template/HtmlPage.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "workbook/NumberText.h"
 
 namespace ratedesk {
 
@@ -140,6 +144,27 @@ std::string htmlPageEnd() {
 std::string numericCell(std::size_t number) {
     const std::string text = std::to_string(number);
     return "<td class=\"num\" data-value=\"" + text + "\">" + text + "</td>";
+}
+
+std::string signedFixed(double value, int decimals) {
+    char buffer[512];
+    buffer[0] = value < 0 ? '-' : '+';
+    const auto [end, error] = std::to_chars(buffer + 1, buffer + sizeof buffer, std::abs(value),
+                                            std::chars_format::fixed, decimals);
+    if (error != std::errc()) return (value < 0 ? "" : "+") + workbook::plainNumberText(value);
+    std::string text(buffer, end);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+std::string changeText(double change) {
+    const std::string cents = signedFixed(change, 2);
+    return cents == "+0" || cents == "-0"
+               ? (change < 0 ? "" : "+") + workbook::plainNumberText(change)
+               : cents;
 }
 
 std::string sortableTable(std::string_view id, std::span<const HtmlColumn> columns,

@@ -24,6 +24,13 @@ std::string htmlPageEnd();
 // A table cell holding a count, right-aligned and sorted by its value.
 std::string numericCell(std::size_t number);
 
+// Fixed with `decimals` places, trailing zeros dropped, always signed:
+// +12.5, -3.
+std::string signedFixed(double value, int decimals);
+
+// A change of a rate, which is money: cents, unless it is smaller than a cent.
+std::string changeText(double change);
+
 // A heading of a sortable table: key names it in the address
 // (page.html#sort=key, #sort=-key for descending); numeric columns sort by
 // their cells' data-value and right-align.
