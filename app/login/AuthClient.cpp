@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "app/joblog/CurlAddress.h"
 #include "app/login/LoginReply.h"
@@ -41,8 +42,22 @@ void appendEscaped(CURL* curl, std::string& body, std::string_view value) {
     curl_free(escaped);
 }
 
+// A reply is a few bytes of JSON; a service that sends more is not one to
+// read whole into memory.
+constexpr std::size_t longestReply = 64 * 1024;
+
+struct Reply {
+    std::string text;
+    bool tooLong = false;
+};
+
 std::size_t collectReply(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto& reply = *static_cast<Reply*>(target);
+    if (reply.text.size() + size * count > longestReply) {
+        reply.tooLong = true;
+        return 0;  // libcurl ends the transfer
+    }
+    reply.text.append(data, size * count);
     return size * count;
 }
 
@@ -77,8 +92,11 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
     }
     const AddressRoute route = addressRoute(baseUrl);
     if (route == AddressRoute::Refused) {
-        return problem(SignInState::NotSecure,
-                       "The sign-in address is not secure:\nit must start with https://");
+        const std::string why = addressProblem(baseUrl);
+        if (why.starts_with("must start with"))
+            return problem(SignInState::NotSecure,
+                           "The sign-in address is not secure:\nit must start with https://");
+        return problem(SignInState::NotSecure, "The sign-in address " + why);
     }
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return problem(SignInState::Unreachable, "Cannot reach the sign-in service");
@@ -93,7 +111,7 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
     body += "&password=";
     appendEscaped(curl.get(), body, password);
 
-    std::string reply;
+    Reply reply;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -114,6 +132,10 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
 
     const CURLcode code = curl_easy_perform(c);
     wipe(body);
+    if (reply.tooLong)
+        return problem(SignInState::UnreadableReply,
+                       "The sign-in service gave an answer\nlarger than " +
+                           std::to_string(longestReply / 1024) + " KiB");
     if (code != CURLE_OK) return transferProblem(code);
 
     long httpStatus = 0;
@@ -122,7 +144,7 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
         return problem(SignInState::ServiceError,
                        "The sign-in service failed\n(HTTP " + std::to_string(httpStatus) + ")");
     }
-    const std::optional<bool> status = loginStatus(reply);
+    const std::optional<bool> status = loginStatus(reply.text);
     if (!status) {
         return problem(SignInState::UnreadableReply,
                        "The sign-in service gave an answer\nthat cannot be read");

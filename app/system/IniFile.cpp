@@ -1,8 +1,9 @@
 #include "app/system/IniFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <fstream>
-#include <sstream>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -209,6 +210,8 @@ std::optional<std::string> unescapedValue(std::string_view text) {
 }  // namespace
 
 IniFile IniFile::parse(std::string_view text) {
+    // PowerShell 5's Set-Content -Encoding UTF8 writes one.
+    if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
     IniFile ini;
     std::string section;
     for (const Line& line : logicalLines(text)) {
@@ -243,11 +246,28 @@ IniFile IniFile::parse(std::string_view text) {
 }
 
 IniFile IniFile::read(const std::filesystem::path& file) {
+    const auto refused = [&](const std::string& why) {
+        return IniFileRefused("the settings file " + file.string() + " " + why);
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return {};
+    if (error) throw refused("cannot be read: " + error.message());
+    if (std::filesystem::is_directory(status)) throw refused("is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status))
+        throw refused("is not a regular file (a pipe, device or socket)");
+    const std::string tooLarge =
+        "is larger than " + std::to_string(maxFileSize / 1024) + " KiB; settings are a few lines";
+    if (std::filesystem::file_size(file, error) > maxFileSize && !error) throw refused(tooLarge);
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    if (!in) throw refused("cannot be read: " + std::generic_category().message(errno));
+    // At most one byte past the limit: a file that grew meanwhile is refused too.
+    std::string text(maxFileSize + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) throw refused("cannot be read");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > maxFileSize) throw refused(tooLarge);
+    return parse(text);
 }
 
 std::optional<std::string> IniFile::value(std::string_view key) const {
@@ -258,8 +278,10 @@ std::optional<std::string> IniFile::value(std::string_view key) const {
 
 bool writeIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value) {
+    // A name of its own, so that writers never share a staged file.
+    std::random_device random;
     std::filesystem::path staged = file;
-    staged += ".new";
+    staged += ".new-" + std::to_string(random()) + std::to_string(random());
     {
         std::ofstream out(staged, std::ios::binary | std::ios::trunc);
         out << '[' << section << "]\n" << key << '=' << value << '\n';

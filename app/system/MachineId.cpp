@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -54,7 +55,12 @@ std::optional<std::uint64_t> pickHardwareAddress(std::span<const InterfaceAddres
 namespace {
 
 std::optional<std::uint64_t> storedStandIn(const std::filesystem::path& file) {
-    const auto stored = IniFile::read(file).value("machine/stand_in_id");
+    std::optional<std::string> stored;
+    try {
+        stored = IniFile::read(file).value("machine/stand_in_id");
+    } catch (const IniFileRefused&) {
+        return std::nullopt;  // made anew, and replacing it says whether it can be kept
+    }
     if (!stored || stored->empty()) return std::nullopt;
     std::uint64_t value = 0;
     const auto [end, error] =
@@ -84,6 +90,15 @@ StandIn standInAddress(const std::filesystem::path& dataDir) {
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     if (error) return cannotKeep(error.message());
+    if (const auto kept = storedStandIn(file)) return {*kept, {}};
+    // Made once: the batch's workers and other processes that find none at
+    // the same moment wait here, and all but the first read its number.
+    std::optional<FileLock> lock;
+    try {
+        lock.emplace(dataDir / "machine.ini.lock");
+    } catch (const std::system_error& e) {
+        return cannotKeep(e.what());
+    }
     if (const auto kept = storedStandIn(file)) return {*kept, {}};
     const std::uint64_t fresh = randomStandIn();
     char digits[17];

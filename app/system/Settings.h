@@ -7,9 +7,14 @@
 
 namespace ratedesk {
 
+// The longest local history of delivered job records, in days (100 years).
+inline constexpr int longestHistoryDays = 36500;
+
 // Settings from ratedesk.ini (working directory first, then the user's
 // configuration folder), each overridden by its environment variable.
-// There are no built-in values.
+// There are no built-in values. A settings file that cannot be read (not a
+// regular file, too large) or a history_days beyond longestHistoryDays is
+// refused: load() throws, naming the file or the variable.
 struct Settings {
     std::string databaseUrl;        // [joblog] database_url, RATEDESK_DATABASE_URL
     std::string databaseAuth;       // [joblog] database_auth, RATEDESK_DATABASE_AUTH; a secret

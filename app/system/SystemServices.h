@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,25 @@ struct InterfaceAddress {
 
 // Every network interface of the machine, up or down.
 std::vector<InterfaceAddress> networkInterfaces();
+
+// The system's text for an error code of a system call or socket (Linux:
+// errno; Windows: GetLastError or WSAGetLastError, which strerror does not
+// know), as UTF-8 without a closing full stop.
+std::string systemErrorText(long code);
+
+// An exclusive lock on file (made when missing), against other processes
+// and other holders in this one; waits for it, and lets go when this goes.
+// Throws std::system_error when the file cannot be opened or locked.
+class FileLock {
+  public:
+    explicit FileLock(const std::filesystem::path& file);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+  private:
+    std::intptr_t handle_;
+};
 
 // An environment variable as UTF-8; nothing when it is not set.
 std::optional<std::string> environmentVariable(const char* name);

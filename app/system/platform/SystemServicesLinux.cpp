@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <net/if_arp.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -35,6 +39,24 @@ std::vector<InterfaceAddress> networkInterfaces() {
     std::vector<InterfaceAddress> result;
     for (auto& [name, nic] : byName) result.push_back(std::move(nic));
     return result;
+}
+
+FileLock::FileLock(const std::filesystem::path& file)
+    : handle_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (handle_ < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
+    while (::flock(static_cast<int>(handle_), LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(static_cast<int>(handle_));
+        throw std::system_error(error, std::generic_category(), "cannot lock " + file.string());
+    }
+}
+
+FileLock::~FileLock() { ::close(static_cast<int>(handle_)); }  // and the lock goes with it
+
+std::string systemErrorText(long code) {
+    return std::generic_category().message(static_cast<int>(code));
 }
 
 std::optional<std::string> environmentVariable(const char* name) {

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
 
 #include "app/system/SystemServices.h"
 
@@ -45,6 +47,37 @@ std::filesystem::path userFolder(const char* variable, REFKNOWNFOLDERID folder) 
 }
 
 }  // namespace
+
+FileLock::FileLock(const std::filesystem::path& file) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                "cannot open " + file.string());
+    OVERLAPPED whole{};
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        throw std::system_error(static_cast<int>(error), std::system_category(),
+                                "cannot lock " + file.string());
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+}
+
+FileLock::~FileLock() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+std::string systemErrorText(long code) {
+    std::array<wchar_t, 512> text{};
+    const DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, static_cast<DWORD>(code), 0, text.data(),
+                                      static_cast<DWORD>(text.size()), nullptr);
+    std::string said = size == 0 ? std::string() : utf8(text.data());
+    while (!said.empty() &&
+           (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.'))
+        said.pop_back();
+    return said.empty() ? "system error " + std::to_string(code) : said;
+}
 
 std::vector<InterfaceAddress> networkInterfaces() {
     ULONG size = 16 * 1024;

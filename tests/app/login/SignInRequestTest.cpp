@@ -68,6 +68,16 @@ TEST(SignInReply, A2xxDataStatusDecidesByItsTruthAnythingElseIsUndecided) {
     EXPECT_EQ(service.requests().size(), std::size(replyCases));
 }
 
+// A reply is a few bytes; one of a megabyte is not read whole.
+TEST(SignInReply, AReplyBeyondItsCapIsNotRead) {
+    FakeAuth service;
+    service.reply(200,
+                  R"({"data": {"status": true}, "pad": ")" + std::string(1 << 20, 'x') + "\"}");
+    const SignInResult result = signIn(service.baseUrl(), "ann@example.com", "pw");
+    EXPECT_EQ(result.state, SignInState::UnreadableReply);
+    EXPECT_EQ(result.problem, "The sign-in service gave an answer\nlarger than 64 KiB");
+}
+
 TEST(SignInReply, ServiceErrorNamesTheHttpStatus) {
     FakeAuth service({"--status", "503", "--body", "busy"});
     EXPECT_EQ(signIn(service.baseUrl(), "a", "b").problem,

@@ -3,9 +3,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/system/IniFile.h"
 #include "tests/support/TempFolder.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #ifdef RATEDESK_WITH_QT
 #include <QSettings>
@@ -83,6 +88,9 @@ const IniCase kIniCases[] = {
      "bytes"},
     {"Qt's invalid value", "[joblog]\ndatabase_url=@Invalid()\n", "joblog/database_url",
      std::nullopt},
+    {"a UTF-8 byte-order mark before the first section",
+     "\xef\xbb\xbf[joblog]\ndatabase_url=https://x.example/\n", "joblog/database_url",
+     "https://x.example/"},
     {"the stand-in id as written", "[machine]\nstand_in_id=1a2b3c4d5e6f\n", "machine/stand_in_id",
      "1a2b3c4d5e6f"},
 };
@@ -119,6 +127,41 @@ TEST(IniFile, ReadsUtf8AsUtf8) {
     EXPECT_EQ(
         IniFile::parse("[auth]\nbase_url=https://caf\xc3\xa9.example/\n").value("auth/base_url"),
         "https://caf\xc3\xa9.example/");
+}
+
+// Only a regular file of a settings file's size is read: a pipe would block
+// the read, a device never end it.
+TEST(IniFile, WhatIsNotASmallRegularFileIsRefusedNamingIt) {
+    const test::TempFolder folder;
+    const auto large = folder.path() / "large.ini";
+    std::ofstream(large) << "[joblog]\nhistory_days=3\n" << std::string(IniFile::maxFileSize, ';');
+    const auto small = folder.path() / "small.ini";
+    std::ofstream(small) << "[joblog]\nhistory_days=3\n" << std::string(1000, ';');
+    std::filesystem::create_directory(folder.path() / "folder.ini");
+    struct Case {
+        std::filesystem::path file;
+        const char* why;
+    };
+    std::vector<Case> cases{{large, "is larger than 64 KiB"},
+                            {folder.path() / "folder.ini", "is a folder, not a file"}};
+#ifndef _WIN32
+    const auto fifo = folder.path() / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "is not a regular file (a pipe, device or socket)"});
+    cases.push_back({"/dev/zero", "is not a regular file"});
+#endif
+    for (const Case& c : cases) {
+        try {
+            IniFile::read(c.file);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const IniFileRefused& e) {
+            EXPECT_EQ(
+                std::string(e.what()).find("the settings file " + c.file.string() + " " + c.why),
+                0u)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(IniFile::read(small).value("joblog/history_days"), "3");
 }
 
 TEST(IniFile, AMissingFileHasNoValuesAndAWrittenOneReadsBack) {

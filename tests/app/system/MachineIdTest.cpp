@@ -15,6 +15,13 @@
 #include "app/system/Settings.h"
 #include "tests/support/TempFolder.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#endif
+
 namespace ratedesk {
 namespace {
 
@@ -116,6 +123,62 @@ TEST(MachineId, AStandInThatCannotBeKeptHoldsForTheRunAndIsReportedOnce) {
         EXPECT_NE(said.find("), so the next run will use another"), std::string::npos) << said;
     }
 }
+
+#ifndef _WIN32
+// Processes that find no stand-in at the same moment (a batch's workers,
+// several jobs at once) make one between them: each reads the number the
+// first one kept.
+TEST(MachineId, ProcessesStartedTogetherGetOneStandIn) {
+    const test::TempFolder folder;
+    const auto dataDir = folder.path() / "data";
+    constexpr int processes = 16;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<std::pair<pid_t, int>> children;
+    for (int i = 0; i < processes; ++i) {
+        int answer[2];
+        ASSERT_EQ(::pipe(answer), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            ::close(answer[0]);
+            char go;
+            while (::read(start[0], &go, 1) > 0) {
+            }  // all of them go when the parent closes its end
+            const StandIn standIn = standInAddress(dataDir);
+            const std::string said =
+                standIn.notKept.empty() ? formatMachineId(standIn.address) : "not kept";
+            const bool written =
+                ::write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(answer[1]);
+        children.emplace_back(pid, answer[0]);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    std::set<std::string> ids;
+    for (const auto& [pid, answer] : children) {
+        std::string said;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(answer, buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+        ::close(answer);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ids.insert(said);
+    }
+    ASSERT_EQ(ids.size(), 1u) << *ids.begin() << " and " << *ids.rbegin();
+    EXPECT_EQ(*ids.begin(), formatMachineId(standInAddress(dataDir).address));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"machine.ini", "machine.ini.lock"}))
+        << "no staged file is left behind";
+}
+#endif
 
 }  // namespace
 }  // namespace ratedesk

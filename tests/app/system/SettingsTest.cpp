@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/system/Settings.h"
+#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -41,6 +45,54 @@ TEST(Settings, ReadsTheIniFileAndLetsTheEnvironmentOverride) {
     EXPECT_EQ(nothing.databaseUrl, "");
     EXPECT_EQ(nothing.databaseAuth, "");
     EXPECT_EQ(nothing.authBaseUrl, "");
+}
+
+// Beyond the longest history the cut-off would leave the clock's range; such
+// a value is refused with where it came from, not pruned by.
+TEST(Settings, AHistoryBeyondItsLimitIsRefused) {
+    const test::TempFolder folder;
+    const auto ini = folder.path() / "ratedesk.ini";
+    const auto none = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+    struct Case {
+        const char* days;
+        std::optional<int> kept;  // nothing: refused
+    };
+    const Case cases[] = {{"36500", 36500},
+                          {"30", 30},
+                          {"36501", std::nullopt},
+                          {"999999", std::nullopt},
+                          {"99999999999999999999", std::nullopt},
+                          {"-99999999999999999999", 90},
+                          {"0", 90},
+                          {"ninety", 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        // With a byte-order mark before its first section, as PowerShell writes.
+        std::ofstream(ini, std::ios::binary | std::ios::trunc)
+            << "\xef\xbb\xbf[joblog]\ndatabase_url=https://db.example/\nhistory_days=" << c.days
+            << "\n";
+        if (c.kept) {
+            const Settings settings = Settings::fromSources(ini, none, "/d");
+            EXPECT_EQ(settings.historyDays, *c.kept);
+            EXPECT_EQ(settings.databaseUrl, "https://db.example/");
+            continue;
+        }
+        try {
+            Settings::fromSources(ini, none, "/d");
+            ADD_FAILURE() << "taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "[joblog] history_days in " + ini.string() + " is " +
+                                                 c.days +
+                                                 " days, beyond the longest history of 36500 "
+                                                 "days (100 years)");
+        }
+        const auto fromEnvironment = [&](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "RATEDESK_HISTORY_DAYS") return c.days;
+            return std::nullopt;
+        };
+        EXPECT_THROW(Settings::fromSources(std::nullopt, fromEnvironment, "/d"),
+                     std::runtime_error);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <string>
@@ -50,6 +51,18 @@ TEST(SystemServices, ReadsAnEnvironmentVariableAsUtf8) {
 
 // The settings file in the user's configuration folder, the journal's
 // folder in the user's data folder, both under a non-ASCII name.
+// The text of a socket error comes from the system that gave the code:
+// strerror knows no Winsock code (10061 is WSAECONNREFUSED).
+TEST(SystemServices, NamesSystemAndSocketErrors) {
+#ifdef _WIN32
+    const std::string refused = systemErrorText(10061);
+    EXPECT_EQ(refused.find("Unknown error"), std::string::npos) << refused;
+    EXPECT_NE(refused, "system error 10061");
+#else
+    EXPECT_EQ(systemErrorText(ECONNREFUSED), "Connection refused");
+#endif
+}
+
 TEST(SystemServices, SettingsAndDataComeFromTheUsersFolders) {
     const test::TempFolder folder;
     const auto config = folder.path() / utf8Path(kWideName + "-config");
