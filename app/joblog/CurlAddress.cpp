@@ -30,7 +30,26 @@ int checkCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off
 
 }  // namespace
 
+namespace {
+
+// What an address cannot hold (libcurl lets some of it through), named
+// where it is; empty when it holds none.
+std::string badCharacter(std::string_view url) {
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        const std::string at = " at character " + std::to_string(i + 1);
+        if (c == ' ') return "holds a space" + at;
+        if (c < 0x20 || c == 0x7f) return "holds a control character" + at;
+        if (std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos)
+            return std::string("holds '") + static_cast<char>(c) + "'" + at;
+    }
+    return {};
+}
+
+}  // namespace
+
 AddressRoute addressRoute(std::string_view url) {
+    if (!badCharacter(url).empty()) return AddressRoute::Refused;
     const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     const std::string text(url);
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
@@ -40,6 +59,18 @@ AddressRoute addressRoute(std::string_view url) {
     return scheme == "http" && isLoopbackHost(urlPart(parsed.get(), CURLUPART_HOST))
                ? AddressRoute::LoopbackHttp
                : AddressRoute::Refused;
+}
+
+std::string addressProblem(std::string_view url) {
+    if (addressRoute(url) != AddressRoute::Refused) return {};
+    if (std::string bad = badCharacter(url); !bad.empty()) return bad;
+    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    const std::string text(url);
+    if (!parsed) return "cannot be read (out of memory)";
+    if (const CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0);
+        rc != CURLUE_OK)
+        return std::string("is not an address (") + curl_url_strerror(rc) + ")";
+    return "must start with https:// (plain http only to this computer)";
 }
 
 void endTransferWhenSet(CURL* curl, const std::atomic<bool>& cancelled) {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <string>
 #include <string_view>
 
 namespace ratedesk {
@@ -12,6 +13,11 @@ namespace ratedesk {
 enum class AddressRoute { Https, LoopbackHttp, Refused };
 
 AddressRoute addressRoute(std::string_view url);
+
+// Why url is refused, to follow "the ... address ": "holds a space at
+// character 12", "is not an address (...)", "must start with https://
+// (plain http only to this computer)"; empty when it is not refused.
+std::string addressProblem(std::string_view url);
 
 // Ends the transfer on curl soon after *cancelled is set, even while it waits
 // for an answer.

@@ -11,6 +11,7 @@
 
 #include "app/joblog/CurlAddress.h"
 #include "app/joblog/JobLog.h"
+#include "app/system/SystemServices.h"
 
 namespace ratedesk {
 
@@ -39,6 +40,23 @@ bool isConnectionRefused(long osError) {
     return osError == ECONNREFUSED;
 }
 
+// Whether libcurl's text quotes the credential or a part of the address
+// that may hold one: its user part or its query.
+bool quotesASecret(std::string_view text, std::string_view url, std::string_view auth) {
+    const auto quotes = [&](std::string_view secret) {
+        return !secret.empty() && text.find(secret) != std::string_view::npos;
+    };
+    if (quotes(auth)) return true;
+    const std::size_t scheme = url.find("://");
+    const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t query = url.find_first_of("?#", hostStart);
+    if (query != std::string_view::npos && quotes(url.substr(query + 1))) return true;
+    const std::string_view authority = url.substr(
+        hostStart, std::min(url.find_first_of("/?#", hostStart), url.size()) - hostStart);
+    const std::size_t at = authority.rfind('@');
+    return at != std::string_view::npos && quotes(authority.substr(0, at));
+}
+
 // The cause in the user's words first; libcurl's own text after it.
 DeliveryFailed transferFailure(CURL* curl, CURLcode rc, const std::string& url,
                                const std::string& detail, std::chrono::milliseconds timeout,
@@ -53,8 +71,7 @@ DeliveryFailed transferFailure(CURL* curl, CURLcode rc, const std::string& url,
             if (isConnectionRefused(osError))
                 return failure(DeliveryFault::Unreachable, "connection refused");
             return failure(DeliveryFault::Unreachable,
-                           osError != 0 ? std::string("cannot connect: ") +
-                                              std::strerror(static_cast<int>(osError))
+                           osError != 0 ? "cannot connect: " + systemErrorText(osError)
                                         : std::string("cannot connect"));
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
@@ -103,7 +120,7 @@ class CurlTransport final : public RecordTransport {
         const AddressRoute route = addressRoute(url);
         if (route == AddressRoute::Refused)
             throw DeliveryFailed(DeliveryFault::Other, url,
-                                 "not sent, the database address must start with https://");
+                                 "not sent, the database address " + addressProblem(url));
         const std::chrono::milliseconds connectTimeout =
             std::min(timeout, std::chrono::milliseconds(5000));
         CURL* curl = handle.get();
@@ -133,7 +150,7 @@ class CurlTransport final : public RecordTransport {
         if (rc != CURLE_OK) {
             // The credential must not reach an error text, wherever libcurl quotes it.
             std::string detail = error;
-            if (!auth.empty() && detail.find(auth) != std::string::npos) detail.clear();
+            if (quotesASecret(detail, url, auth)) detail.clear();
             if (cancelled_)
                 throw DeliveryFailed(DeliveryFault::Other, url, "not sent, the program is ending");
             throw transferFailure(curl, rc, url, detail, timeout, connectTimeout);
@@ -141,7 +158,8 @@ class CurlTransport final : public RecordTransport {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (status == 400)
-            throw RecordRefused("PUT " + url + ": the database refused the record (HTTP 400)");
+            throw RecordRefused("PUT " + shownAddress(url) +
+                                ": the database refused the record (HTTP 400)");
         if (status < 200 || status > 299)
             throw DeliveryFailed(DeliveryFault::HttpStatus, url, "HTTP " + std::to_string(status),
                                  "the database did not take the record");

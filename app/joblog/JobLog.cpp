@@ -27,7 +27,34 @@ std::string_view deliveryStateName(DeliveryState state) {
     return "pending";
 }
 
+namespace {
+
+// Where the address's query (or fragment) begins; its size when it has none.
+std::size_t queryStart(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t from = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t query = url.find_first_of("?#", from);
+    return query == std::string_view::npos ? url.size() : query;
+}
+
+}  // namespace
+
+std::string shownAddress(std::string_view url) {
+    url = url.substr(0, queryStart(url));
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return std::string(url);
+    const std::size_t hostStart = scheme + 3;
+    const std::size_t authorityEnd = std::min(url.find('/', hostStart), url.size());
+    const std::size_t at = url.substr(hostStart, authorityEnd - hostStart).rfind('@');
+    if (at == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, hostStart)) + std::string(url.substr(hostStart + at + 1));
+}
+
 std::string recordUrl(std::string_view databaseUrl, std::string_view path, std::string_view key) {
+    const std::string_view tail = databaseUrl.substr(queryStart(databaseUrl));
+    databaseUrl.remove_suffix(tail.size());
+    // A fragment is never sent; a query is, after the path.
+    const std::string_view query = tail.starts_with('?') ? tail.substr(0, tail.find('#')) : "";
     while (!databaseUrl.empty() && databaseUrl.back() == '/') databaseUrl.remove_suffix(1);
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     while (!path.empty() && path.back() == '/') path.remove_suffix(1);
@@ -37,13 +64,14 @@ std::string recordUrl(std::string_view databaseUrl, std::string_view path, std::
     url += '/';
     url += key;
     url += ".json";
+    url += query;
     return url;
 }
 
 std::string withAuthParameter(std::string_view url, std::string_view auth) {
     std::string result(url);
     if (auth.empty()) return result;
-    result += "?auth=";
+    result += url.find('?') == std::string_view::npos ? "?auth=" : "&auth=";
     static constexpr char hex[] = "0123456789ABCDEF";
     for (const char c : auth) {
         const auto byte = static_cast<unsigned char>(c);
@@ -132,6 +160,9 @@ struct JobLog::Impl {
     std::uint64_t rounds = 0;  // delivery rounds finished
     // What status() tells, under wakeMutex.
     std::string lastCause;
+    std::chrono::steady_clock::time_point lastFailure;  // when lastCause came about
+    DeliveryFault lastFault = DeliveryFault::Other;
+    std::int64_t sending = 0;
     int failedRounds = 0;
     std::chrono::milliseconds retryWait{0};
     std::chrono::milliseconds requestTimeout;
@@ -141,7 +172,24 @@ struct JobLog::Impl {
         : options(std::move(o)),
           transport(std::move(t)),
           journal(openJournal(options.journalFile, hasDatabase(), problem, notice)),
-          requestTimeout(options.requestTimeout) {}
+          requestTimeout(options.requestTimeout) {
+        // Records journaled while no database was configured are the firm's
+        // job log too: they go once there is one.
+        if (hasDatabase()) {
+            try {
+                journal.queueLocal();
+            } catch (const std::exception&) {
+                // Tried again at the next start.
+            }
+        }
+    }
+
+    void noteFailure(std::string cause, DeliveryFault fault) {
+        const std::lock_guard lock(wakeMutex);
+        lastCause = std::move(cause);
+        lastFault = fault;
+        lastFailure = std::chrono::steady_clock::now();
+    }
 
     bool hasDatabase() const { return !options.databaseUrl.empty() && transport != nullptr; }
 
@@ -153,6 +201,17 @@ struct JobLog::Impl {
             if (!journal.claim(entry.id, timeout + kLeaseMargin)) return Delivery::NotClaimed;
         }
         const std::string url = recordUrl(options.databaseUrl, entry.path, entry.key);
+        {
+            const std::lock_guard lock(wakeMutex);
+            sending = entry.id;
+        }
+        struct Sent {
+            Impl& impl;
+            ~Sent() {
+                const std::lock_guard lock(impl.wakeMutex);
+                impl.sending = 0;
+            }
+        } const sent{*this};
         try {
             transport->put(url, options.databaseAuth, recordBody(entry.record), timeout);
         } catch (const RecordRefused& e) {
@@ -161,10 +220,8 @@ struct JobLog::Impl {
             return Delivery::Refused;
         } catch (const std::exception& e) {
             const auto* failed = dynamic_cast<const DeliveryFailed*>(&e);
-            {
-                const std::lock_guard lock(wakeMutex);
-                lastCause = failed != nullptr ? failed->cause() : e.what();
-            }
+            noteFailure(failed != nullptr ? failed->cause() : e.what(),
+                        failed != nullptr ? failed->fault() : DeliveryFault::Other);
             const std::lock_guard lock(journalMutex);
             journal.markFailed(entry.id, e.what());
             return failed != nullptr && failed->isThisRequestOnly() ? Delivery::FailedThisRequest
@@ -217,8 +274,7 @@ struct JobLog::Impl {
         } catch (const std::exception& e) {
             // A journal that cannot be read or marked now is tried again later.
             round.failed = true;
-            const std::lock_guard lock(wakeMutex);
-            lastCause = e.what();
+            noteFailure(e.what(), DeliveryFault::Other);
         }
         {
             const std::lock_guard lock(wakeMutex);
@@ -298,8 +354,11 @@ struct JobLog::Impl {
 
     void prune() {
         if (options.historyDays <= 0) return;
+        // In seconds: a day count as nanoseconds of the clock can overflow.
+        const auto days = std::min(options.historyDays, longestHistoryDays);
         const auto cutoff =
-            std::chrono::system_clock::now() - std::chrono::hours(24) * options.historyDays;
+            std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()) -
+            std::chrono::seconds(std::int64_t{86400} * days);
         journal.pruneDelivered(timestampText(cutoff));
     }
 };
@@ -401,6 +460,12 @@ DeliveryStatus JobLog::status() const {
     status.failedRounds = impl_->failedRounds;
     status.retryWait = impl_->retryWait;
     status.requestTimeout = impl_->requestTimeout;
+    if (!impl_->lastCause.empty()) {
+        status.sinceFailure = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - impl_->lastFailure);
+        status.fault = impl_->lastFault;
+    }
+    status.sending = impl_->sending;
     return status;
 }
 

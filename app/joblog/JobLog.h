@@ -27,13 +27,18 @@ class RecordRefused : public std::runtime_error {
 // now.
 enum class DeliveryFault { Refused, Unreachable, TimedOut, AnswerLost, Tls, HttpStatus, Other };
 
+// url as it may be shown or stored: without a user part (user:password@)
+// and without a query or fragment, which can carry credentials.
+std::string shownAddress(std::string_view url);
+
 class DeliveryFailed : public std::runtime_error {
   public:
-    // what: "PUT <url>: <cause> (<detail>)"; cause alone is short, such as
-    // "connection refused" or "HTTP 503", for a line in the window.
+    // what: "PUT <url>: <cause> (<detail>)", url as shownAddress gives it;
+    // cause alone is short, such as "connection refused" or "HTTP 503", for
+    // a line in the window.
     DeliveryFailed(DeliveryFault fault, const std::string& url, std::string cause,
                    const std::string& detail = {})
-        : std::runtime_error("PUT " + url + ": " + cause +
+        : std::runtime_error("PUT " + shownAddress(url) + ": " + cause +
                              (detail.empty() ? "" : " (" + detail + ")")),
           fault_(fault),
           cause_(std::move(cause)) {}
@@ -102,6 +107,11 @@ struct DeliveryStatus {
     int failedRounds = 0;     // delivery rounds in a row that failed
     std::chrono::milliseconds retryWait{0};       // the wait after the last failed round
     std::chrono::milliseconds requestTimeout{0};  // how long the next request waits
+    // How long ago the failed attempt that cause names was, and how it
+    // failed; nothing while no attempt of this process has failed.
+    std::optional<std::chrono::milliseconds> sinceFailure;
+    DeliveryFault fault = DeliveryFault::Other;
+    std::int64_t sending = 0;  // the entry this process's worker is sending now; 0: none
 };
 
 // "2 job records waiting for the database: no answer yet", with the refused
@@ -109,9 +119,10 @@ struct DeliveryStatus {
 std::string deliveryStatusLine(const DeliveryStatus& status);
 
 // database address + path + key + ".json", with exactly one '/' between the
-// address and the path.
+// address and the path; a query of the address stays at the end.
 std::string recordUrl(std::string_view databaseUrl, std::string_view path, std::string_view key);
-// url + "?auth=" + the percent-encoded credential; url alone when it is empty.
+// url + "?auth=" (or "&auth=" after a query) + the percent-encoded
+// credential; url alone when it is empty.
 std::string withAuthParameter(std::string_view url, std::string_view auth);
 
 // The job log: every record is journaled durably (SQLite) under a new push
@@ -124,6 +135,9 @@ std::string withAuthParameter(std::string_view url, std::string_view auth);
 // claimed in the journal for a lease before it is sent, so processes
 // sharing the journal do not send the same record at once. Without a
 // database address the journal is the log.
+//
+// Records journaled while no database was configured (local ones) are
+// queued for delivery once a log with a database opens the journal.
 //
 // push() only journals. With deliverInBackground a worker thread owned by
 // the log delivers: woken by every push, backing off while the database is
@@ -139,7 +153,8 @@ class JobLog {
         std::string databaseUrl;            // empty: journal only
         std::string databaseAuth;           // sent as the "auth" query parameter when set
         bool deliverInBackground = false;
-        int historyDays = 90;  // delivered records older than this are pruned
+        int historyDays = 90;  // delivered records older than this are pruned (up to
+                               // longestHistoryDays)
         std::chrono::milliseconds shutdownGrace{3000};
         std::chrono::milliseconds firstRetry{500};
         std::chrono::milliseconds longestRetry{60000};

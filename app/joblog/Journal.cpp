@@ -374,6 +374,14 @@ std::size_t Journal::requeueRefused() {
     });
 }
 
+std::size_t Journal::queueLocal() {
+    const JournalAccess access(db_, file_);
+    return access.transaction(true, [&] {
+        access.exec("UPDATE journal SET state = 'pending' WHERE state = 'local'");
+        return static_cast<std::size_t>(sqlite3_changes(db_));
+    });
+}
+
 std::size_t Journal::pruneDelivered(const std::string& createdBefore) {
     const JournalAccess access(db_, file_);
     return access.transaction(true, [&] {

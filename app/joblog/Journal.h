@@ -63,6 +63,9 @@ class Journal {
     void markRefused(std::int64_t id, const std::string& reason);
     // Refused records back into the queue; returns how many.
     std::size_t requeueRefused();
+    // Local records (journaled without a database) into the queue; returns
+    // how many.
+    std::size_t queueLocal();
     // Delivered records journaled before the cutoff (timestamp text) go;
     // returns how many.
     std::size_t pruneDelivered(const std::string& createdBefore);

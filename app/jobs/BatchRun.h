@@ -86,8 +86,11 @@ std::vector<SheetOutcome> runBatch(const BatchSheets& found, JobEnvironment& env
 std::vector<std::string> waitForDeliveries(JobLog& log, std::span<const SheetOutcome> outcomes,
                                            std::chrono::milliseconds timeout);
 
-// "delivered", "local", "refused: <why>", "queued: <why>" for an entry;
-// "not kept: <why>" for one in a journal that ends with the program.
+// "delivered", "local", "refused: <why>", or "queued: " and what happened to
+// the entry's own record: what its last attempt met ("PUT <url>: HTTP 503
+// ..."), that it is on its way, or why it was not tried ("not tried: the
+// database refused the last attempt 3 s ago, HTTP 503"); "not kept: <why>"
+// for one in a journal that ends with the program.
 std::string deliveryText(JobLog& log, std::int64_t journalId, std::chrono::milliseconds timeout);
 
 struct BatchTotals {

@@ -2,6 +2,7 @@
 // separate processes: a job's record, and a batch's records, against the
 // database stand-in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,10 +46,15 @@ TEST_F(LogCommand, AJobPrintsWhetherItsRecordReachedTheDatabase) {
         ratedesk({"convert", "hyundai", "missing.xls"}, {.databaseUrl = database.baseUrl()});
     EXPECT_EQ(json::parse(delivered.out).at("delivery"), "delivered") << delivered.out;
 
+    // The record journaled without a database went too, once there was one.
     const std::vector<json> all = jsonLines(ratedesk({"log"}).out);
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].at("state"), "local");
+    EXPECT_EQ(all[0].at("state"), "delivered");
     EXPECT_EQ(all[1].at("state"), "delivered");
+    EXPECT_EQ(tree(database, all[0].at("path").get<std::string>().substr(
+                                 0, all[0].at("path").get<std::string>().size() - 1))
+                  .size(),
+              2u);
     EXPECT_TRUE(jsonLines(ratedesk({"log", "--pending"}).out).empty());
 }
 
@@ -103,6 +109,62 @@ TEST_F(LogCommand, ARefusedConnectionIsNamed) {
     const std::string delivery = json::parse(run.out).at("delivery");
     EXPECT_TRUE(delivery.starts_with("queued: PUT " + nobody.baseUrl() + "/")) << delivery;
     EXPECT_NE(delivery.find("connection refused"), std::string::npos) << delivery;
+}
+
+// The database refused the first job's record (HTTP 503); the next job's
+// record waits behind it, untried, and its line says so and why, instead of
+// "no answer yet".
+TEST_F(LogCommand, EachJobSaysWhatHappenedToItsOwnRecord) {
+    LoopbackServer database("fake_rtdb.py");
+    setMode(database, "refuse", 503);
+    const auto delivery = [&] {
+        const ProgramRun run =
+            ratedesk({"convert", "hyundai", "missing.xls"}, {.databaseUrl = database.baseUrl()});
+        return json::parse(run.out).at("delivery").get<std::string>();
+    };
+    const std::string tried = delivery();
+    EXPECT_TRUE(tried.starts_with("queued: PUT " + database.baseUrl() + "/")) << tried;
+    EXPECT_NE(tried.find(": HTTP 503"), std::string::npos) << tried;
+    const std::string untried = delivery();
+    EXPECT_TRUE(untried.starts_with("queued: not tried: the database refused the last attempt "))
+        << untried;
+    EXPECT_TRUE(untried.ends_with(" s ago, HTTP 503")) << untried;
+}
+
+// No journal (a file stands where the data folder should be) and the
+// database down: the record is lost at exit, and the line does not say
+// "queued".
+TEST_F(LogCommand, ARecordInMemoryThatDidNotGetThroughIsNotKept) {
+    std::ofstream(root_ / "blocked") << "a file, not a folder";
+    const ReservedPort nobody;
+    const ProgramRun run =
+        ratedesk({"convert", "hyundai", "missing.xls"},
+                 {.databaseUrl = nobody.baseUrl(), .dataDir = root_ / "blocked"});
+    const std::string delivery = json::parse(run.out).at("delivery");
+    EXPECT_TRUE(delivery.starts_with("not kept: PUT " + nobody.baseUrl() + "/")) << delivery;
+    EXPECT_NE(delivery.find("connection refused"), std::string::npos) << delivery;
+    EXPECT_NE(delivery.find("cannot be kept"), std::string::npos) << delivery;
+}
+
+// A pipe named ratedesk.ini (in the working folder, or in the configuration
+// folder) would block the read forever: it is refused, naming the file.
+TEST_F(LogCommand, ASettingsFileThatIsNotARegularFileIsRefused) {
+    const fs::path places[] = {work_ / "ratedesk.ini",
+                               root_ / "config" / "ratedesk" / "ratedesk.ini"};
+    for (const fs::path& fifo : places) {
+        SCOPED_TRACE(fifo);
+        fs::create_directories(fifo.parent_path());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"log"}, {"convert", "hyundai", "missing.xls"}}) {
+            const ProgramRun run = ratedesk(args);
+            EXPECT_EQ(run.exitCode, 1) << args[0];
+            EXPECT_NE(run.err.find("the settings file " + fifo.string() + " is not a regular file"),
+                      std::string::npos)
+                << run.err;
+        }
+        fs::remove(fifo);
+    }
 }
 
 // A batch's records against the database stand-in that stores them but

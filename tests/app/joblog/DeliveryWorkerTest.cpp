@@ -4,9 +4,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "app/joblog/JobLog.h"
@@ -183,6 +186,83 @@ TEST_F(DeliveryWorker, TheBackOffDoublesUpToItsCap) {
     EXPECT_EQ(after.waiting, 0u);
 }
 
+// A transport whose every request the test answers itself, one at a time:
+// while a request waits for its answer, the worker's status stands still,
+// so the test reads it between rounds without a clock.
+class HeldTransport final : public RecordTransport {
+  public:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int arrived = 0;   // requests made
+        int answered = 0;  // requests the test has answered (with HTTP 503)
+        bool cancelled = false;
+    };
+    explicit HeldTransport(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    void put(const std::string& url, std::string_view, const std::string&,
+             std::chrono::milliseconds) override {
+        std::unique_lock lock(shared_->mutex);
+        const int mine = ++shared_->arrived;
+        shared_->changed.notify_all();
+        shared_->changed.wait(lock,
+                              [&] { return shared_->answered >= mine || shared_->cancelled; });
+        throw DeliveryFailed(DeliveryFault::HttpStatus, url, "HTTP 503");
+    }
+    void cancel() override {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->cancelled = true;
+        shared_->changed.notify_all();
+    }
+
+  private:
+    std::shared_ptr<Shared> shared_;
+};
+
+// A new record after an outage is tried at once, and the back-off starts
+// again from its first wait instead of going on from the longest.
+TEST_F(DeliveryWorker, ANewRecordRestartsTheBackOff) {
+    const std::vector<PushOutcome> queued = leftQueued("https://db.example", 1);
+    auto shared = std::make_shared<HeldTransport::Shared>();
+    JobLog::Options options{.journalFile = dir / "journal.sqlite",
+                            .databaseUrl = "https://db.example",
+                            .databaseAuth = {},
+                            .deliverInBackground = true};
+    options.firstRetry = 1ms;
+    options.longestRetry = 4ms;
+    options.shutdownGrace = 300ms;
+    JobLog log(std::move(options), std::make_unique<HeldTransport>(shared));
+    // Waits for request n to arrive; the rounds before it are over then.
+    const auto request = [&](int n) {
+        std::unique_lock lock(shared->mutex);
+        ASSERT_TRUE(shared->changed.wait_for(lock, 60s, [&] { return shared->arrived >= n; }))
+            << "request " << n << " never came";
+    };
+    const auto answer = [&](int n) {
+        const std::lock_guard lock(shared->mutex);
+        shared->answered = n;
+        shared->changed.notify_all();
+    };
+    // Rounds fail while the record waits: 1, 2, 4, 4 ms.
+    const std::chrono::milliseconds waits[] = {1ms, 2ms, 4ms, 4ms};
+    for (int n = 1; n <= 4; ++n) {
+        answer(n);
+        request(n + 1);
+        EXPECT_EQ(log.status().retryWait, waits[n - 1]) << "after round " << n;
+    }
+    // A record pushed during round 5; the round after it is a new record's.
+    log.push(path, json{{"n", "new"}});
+    answer(5);
+    request(6);
+    EXPECT_EQ(log.status().retryWait, 4ms);
+    answer(6);
+    request(7);
+    const DeliveryStatus restarted = log.status();
+    EXPECT_EQ(restarted.retryWait, 1ms) << "the back-off did not start again";
+    EXPECT_EQ(restarted.failedRounds, 6);
+    EXPECT_EQ(restarted.waiting, 2u);
+    EXPECT_EQ(log.entry(queued[0].id)->state, DeliveryState::Pending);
+}
+
 TEST_F(DeliveryWorker, WithoutADatabaseNothingWaits) {
     const auto log = openLog("");
     const PushOutcome pushed = log->push(path, json{{"n", 1}});
@@ -261,6 +341,28 @@ TEST(JournalHistory, PruningDropsOnlyOldDeliveredRecords) {
     EXPECT_EQ(keys.size(), 4u);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "k-old-delivered"), 0);
     EXPECT_EQ(keys[0], "k-old-pending");
+}
+
+// A history longer than the clock can count back (the settings refuse it;
+// the log holds it to the longest history) prunes nothing and does not
+// overflow.
+TEST(JournalHistory, TheLongestHistoryKeepsOldRecords) {
+    const test::TempFolder folder;
+    const auto file = folder.path() / "history" / "journal.sqlite";
+    {
+        Journal journal(file);
+        const std::string old = timestampText(std::chrono::system_clock::now() - 24h * 400);
+        journal.markDelivered(journal.append(path, "k-old", "{}", old, DeliveryState::Pending));
+    }
+    for (const int days : {longestHistoryDays, std::numeric_limits<int>::max()}) {
+        JobLog::Options options{.journalFile = file, .databaseUrl = {}, .databaseAuth = {}};
+        options.historyDays = days;
+        JobLog log(std::move(options), nullptr);
+        log.push(path, json{{"n", days}});
+        const auto all = log.latest(10, JournalFilter::All);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front().key, "k-old") << days;
+    }
 }
 
 TEST(JournalFile, IsWrittenWithFullSynchronousCommits) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/joblog/JobLog.h"
 #include "app/joblog/PushId.h"
@@ -101,6 +102,36 @@ TEST(RecordUrl, JoinsWithOneSlashAndEncodesTheCredential) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(withAuthParameter(recordUrl(c.base, c.path, "K"), c.auth), c.url) << c.base;
+}
+
+// A query written into the address stays a query, after the record's path.
+TEST(RecordUrl, KeepsTheAddressesQueryAtTheEnd) {
+    EXPECT_EQ(recordUrl("https://db.example/?auth=q", "A/0x1/", "K"),
+              "https://db.example/A/0x1/K.json?auth=q");
+    EXPECT_EQ(recordUrl("https://db.example/base/?ns=x#part", "A/0x1/", "K"),
+              "https://db.example/base/A/0x1/K.json?ns=x");
+    EXPECT_EQ(withAuthParameter(recordUrl("https://db.example/?ns=x", "A/", "K"), "t"),
+              "https://db.example/A/K.json?ns=x&auth=t");
+}
+
+// What may carry a credential never reaches a text: the user part and the
+// query go, the rest stays.
+TEST(ShownAddress, LeavesOutTheUserPartAndTheQuery) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://db.example/A/K.json", "https://db.example/A/K.json"},
+        {"https://user:pw@db.example/A/K.json", "https://db.example/A/K.json"},
+        {"https://user@db.example:8443/A", "https://db.example:8443/A"},
+        {"https://a@b:c@db.example/", "https://db.example/"},
+        {"https://db.example/A/K.json?auth=secret", "https://db.example/A/K.json"},
+        {"https://u:p@db.example/A?auth=s#f", "https://db.example/A"},
+        {"https://db.example/mail@x/K.json", "https://db.example/mail@x/K.json"},
+        {"https://db.example#frag", "https://db.example"},
+        {"not an address?x=1", "not an address"},
+    };
+    for (const auto& [url, shown] : cases) EXPECT_EQ(shownAddress(url), shown) << url;
+    const DeliveryFailed failed(DeliveryFault::HttpStatus, "https://u:pw@db.example/K.json?auth=s",
+                                "HTTP 503");
+    EXPECT_EQ(std::string(failed.what()), "PUT https://db.example/K.json: HTTP 503");
 }
 
 }  // namespace

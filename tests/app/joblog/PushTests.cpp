@@ -326,6 +326,69 @@ TEST_F(PushTest, RecordsGoOnlyToHttpsOrThisComputer) {
     ::unsetenv("http_proxy");
 }
 
+// A user part or a query written into the address itself is a credential
+// too: it goes with the request, and never into a text or the journal.
+TEST_F(PushTest, CredentialsInTheAddressAreNeitherShownNorStored) {
+    LoopbackServer server("fake_rtdb.py", {"--require-auth", "qu3ry"});
+    const std::string url =
+        "http://someone:pa55word@127.0.0.1:" + std::to_string(server.port()) + "/?auth=qu3ry";
+    setMode(server, "refuse", 503);
+    const auto log = openLog(url);
+    const PushOutcome pushed = log->push(loginPath, json{{"User", "a@b.c"}});
+    EXPECT_EQ(log->deliverPending(), 0u);
+    const std::string error = log->entry(pushed.id)->lastError;
+    EXPECT_NE(error.find("HTTP 503"), std::string::npos) << error;
+    EXPECT_TRUE(error.starts_with("PUT http://127.0.0.1:" + std::to_string(server.port()) + "/" +
+                                  loginPath + pushed.key + ".json: "))
+        << error;
+    for (const std::string& said : {error, log->status().cause})
+        for (const char* secret : {"someone", "pa55word", "qu3ry"})
+            EXPECT_EQ(said.find(secret), std::string::npos) << said;
+
+    setMode(server, "normal");
+    EXPECT_EQ(log->deliverPending(), 1u);  // the query went along: the stand-in took it
+    EXPECT_EQ(putRequests(server).back()["auth"], "qu3ry");
+    for (const auto& file : std::filesystem::directory_iterator(dir))
+        for (const char* secret : {"pa55word", "qu3ry"})
+            EXPECT_EQ(fileBytes(file.path()).find(secret), std::string::npos) << file.path();
+}
+
+// An address that cannot be one is named for what is wrong with it.
+TEST_F(PushTest, AnAddressThatCannotBeOneSaysWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://exa mple.invalid/\"<x>", "holds a space at character 12"},
+        {"https://example.invalid/\"<x>", "holds '\"' at character 25"},
+        {"https://example.invalid/\tx", "holds a control character at character 25"},
+        {"https://[::1/", "is not an address ("},
+        {"ftp://example.invalid/", "must start with https://"},
+        {"http://example.invalid/", "must start with https:// (plain http only to this computer)"},
+    };
+    for (const auto& [url, problem] : cases) {
+        SCOPED_TRACE(url);
+        const auto log = openLog(url);
+        const PushOutcome pushed = log->push(loginPath, json{{"n", 1}});
+        EXPECT_EQ(log->deliverPending(), 0u);
+        const std::string error = log->entry(pushed.id)->lastError;
+        EXPECT_NE(error.find(std::string("not sent, the database address ") + problem),
+                  std::string::npos)
+            << error;
+        std::filesystem::remove(dir / "journal.sqlite");
+    }
+}
+
+// Records journaled while no database was configured are the firm's job
+// log too: a log with a database sends them.
+TEST_F(PushTest, LocalRecordsGoOnceADatabaseIsConfigured) {
+    const PushOutcome local = openLog("")->push(loginPath, json{{"User", "a@b.c"}});
+    EXPECT_EQ(local.state, DeliveryState::Local);
+    LoopbackServer server("fake_rtdb.py");
+    const auto log = openLog(server.baseUrl());
+    EXPECT_EQ(log->entry(local.id)->state, DeliveryState::Pending);
+    EXPECT_EQ(log->deliverPending(), 1u);
+    EXPECT_EQ(log->entry(local.id)->state, DeliveryState::Delivered);
+    EXPECT_EQ(tree(server, "Login_Details/0xabcd"), (json{{local.key, {{"User", "a@b.c"}}}}));
+}
+
 TEST_F(PushTest, WithoutADatabaseTheJournalIsTheLog) {
     Settings settings;
     settings.dataDir = dir;
