@@ -56,6 +56,10 @@ UI::UI(LoginEnvironment& environment) : environment_(environment), message_(this
         connect(field, &QLineEdit::returnPressed, pushButton_, [this] {
             if (pushButton_->isEnabled()) pushButton_->click();
         });
+    // A refusal stays only until the user answers it: a second one is then
+    // seen to come.
+    for (QLineEdit* field : {email_, password_})
+        connect(field, &QLineEdit::textEdited, this, &UI::clearRefusal);
     enableHeaderDrag(*this);
     pushButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The style sheet gives placeholders the colour of typed text, so empty
@@ -94,6 +98,12 @@ bool UI::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void UI::Btnclose() { close(); }
+
+void UI::clearRefusal() {
+    if (attempt_.joinable() || message_.text().isEmpty()) return;  // "Signing in…" stays
+    message_.clear();
+    message_.adjustSize();
+}
 
 UI::~UI() { abandonAttempt(); }
 

@@ -59,6 +59,7 @@ class UI : public QMainWindow {
     void Btnclose();
     void clickedBtn();
     void button_clicked();
+    void clearRefusal();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -115,6 +115,29 @@ TEST_F(LoginGate, RejectedAttemptShowsTheRedMessageAndAnotherPressTriesAgain) {
     EXPECT_TRUE(records().empty());
 }
 
+// The red message goes at the first key in either field, so a second
+// refusal is seen to come; the next attempt's own message is unaffected.
+TEST_F(LoginGate, EditingEitherFieldAfterARefusalClearsTheMessage) {
+    FakeAuth service({"--body", R"({"data": {"status": false}})"});
+    LoginEnvironment env = environment(service.baseUrl());
+    UI gate(env);
+    gate.show();
+    type(gate, "email", "ann@example.com");
+    type(gate, "password", "wrong");
+    for (const char* field : {"email", "password"}) {
+        SCOPED_TRACE(field);
+        signIn(gate);
+        ASSERT_EQ(gate.messageLabel().text(), "Invalid username or password");
+        QTest::keyClick(gate.findChild<QLineEdit*>(field), Qt::Key_Backspace);
+        EXPECT_TRUE(gate.messageLabel().text().isEmpty());
+        EXPECT_EQ(gate.messageLabel().size(), gate.messageLabel().sizeHint());
+    }
+    // Text set by the program is no edit.
+    signIn(gate);
+    gate.findChild<QLineEdit*>("email")->setText(QStringLiteral("bob@example.com"));
+    EXPECT_EQ(gate.messageLabel().text(), "Invalid username or password");
+}
+
 TEST_F(LoginGate, AcceptedAttemptRecordsOneLoginAndEndsTheGateWithTrue) {
     FakeAuth service({"--body", R"({"data": {"status": 1}})"});
     LoginEnvironment env = environment(service.baseUrl());
