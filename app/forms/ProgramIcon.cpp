@@ -1,5 +1,6 @@
 #include "app/forms/ProgramIcon.h"
 
+#include <QApplication>
 #include <QImageReader>
 #include <algorithm>
 #include <stdexcept>
@@ -23,5 +24,7 @@ QIcon loadProgramIcon() {
     }
     return icon;
 }
+
+void useProgramIconForEveryWindow() { QApplication::setWindowIcon(loadProgramIcon()); }
 
 }  // namespace ratedesk

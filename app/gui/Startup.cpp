@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/forms/FormLoader.h"
+#include "app/forms/ProgramIcon.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
 #include "app/joblog/JobLog.h"
@@ -57,6 +58,12 @@ int auth(int& argc, char** argv) {
     // One application object for both event loops.
     QApplication application(argc, argv);
     qInstallMessageHandler(nullptr);
+    try {
+        useProgramIconForEveryWindow();
+    } catch (const std::exception& e) {
+        // The windows work without it; each tool names the missing icon.
+        std::cerr << "ratedesk: " << e.what() << std::endl;
+    }
     try {
         const Settings settings = Settings::load();
         // The backlog of an earlier run goes out in the background.

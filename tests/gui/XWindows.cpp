@@ -85,4 +85,30 @@ int requestCloseOfWindowsTitled(const std::string& title, long pid,
     return asked;  // vanishedWindows' XSync sends the requests
 }
 
+std::vector<std::pair<long, long>> windowIconSizes(unsigned long window) {
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
+                                                                     XCloseDisplay);
+    std::vector<std::pair<long, long>> sizes;
+    if (!display) return sizes;
+    const Atom icon = XInternAtom(display.get(), "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display.get(), window, icon, 0, 1 << 22, False, XA_CARDINAL, &type,
+                           &format, &items, &remaining, &data) != Success ||
+        data == nullptr)
+        return sizes;
+    // Width, height, then width * height pixels, for each image in turn.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long at = 0; format == 32 && at + 2 <= items;) {
+        const long width = static_cast<long>(values[at]),
+                   height = static_cast<long>(values[at + 1]);
+        sizes.emplace_back(width, height);
+        at += 2 + static_cast<unsigned long>(width * height);
+    }
+    XFree(data);
+    return sizes;
+}
+
 }  // namespace ratedesk::test

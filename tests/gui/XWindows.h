@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ratedesk::test {
 
@@ -13,5 +15,9 @@ namespace ratedesk::test {
 // vanish in between).
 int requestCloseOfWindowsTitled(const std::string& title, long pid,
                                 const std::function<void()>& insideTheWalk = {});
+
+// The sizes (width, height) of the images in window's _NET_WM_ICON on the X
+// server of $DISPLAY, the icon the desktop shows for it; none when unset.
+std::vector<std::pair<long, long>> windowIconSizes(unsigned long window);
 
 }  // namespace ratedesk::test

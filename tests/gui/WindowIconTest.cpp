@@ -1,0 +1,114 @@
+// Every window the program shows carries its icon where the desktop reads
+// it for the title bar and the task bar: _NET_WM_ICON on the X server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/forms/ProgramIcon.h"
+#include "app/gui/CoordinateChecker.h"
+#include "app/gui/QtDialogs.h"
+#include "app/gui/Window.h"
+#include "app/login/UI.h"
+#include "tests/gui/WindowTest.h"
+#include "tests/gui/XWindows.h"
+
+namespace ratedesk {
+namespace {
+
+using Sizes = std::vector<std::pair<long, long>>;
+
+// The sizes of every image in Ondrel.ico, as the desktop gets them.
+Sizes programIconSizes() {
+    Sizes sizes;
+    for (const QSize& size : loadProgramIcon().availableSizes())
+        sizes.emplace_back(size.width(), size.height());
+    return sizes;
+}
+
+// What the desktop has for a shown window.
+Sizes iconOf(QWidget& window) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return test::windowIconSizes(window.winId());
+}
+
+// The application's icon as before, once a test is done.
+class ApplicationIcon {
+  public:
+    ApplicationIcon() : before_(QApplication::windowIcon()) {}
+    ~ApplicationIcon() { QApplication::setWindowIcon(before_); }
+    ApplicationIcon(const ApplicationIcon&) = delete;
+    ApplicationIcon& operator=(const ApplicationIcon&) = delete;
+
+  private:
+    QIcon before_;
+};
+
+class WindowIcons : public test::WindowTest {
+  protected:
+    ApplicationIcon restored;
+};
+
+TEST_F(WindowIcons, TheGateTheMainWindowAndTheCheckerCarryTheProgramsIcon) {
+    useProgramIconForEveryWindow();
+    const Sizes expected = programIconSizes();
+    ASSERT_FALSE(expected.empty());
+    LoginEnvironment login{
+        .authBaseUrl = "http://127.0.0.1:9",
+        .log = *log,
+        .machineId = [] { return std::string("0x1"); },
+        .timestampNow = [] { return std::string("2021-01-01 00:00:00.000000"); }};
+    const std::vector<std::pair<std::string, std::function<std::unique_ptr<QWidget>()>>> windows = {
+        {"gate", [&] { return std::make_unique<UI>(login); }},
+        {"main window", [&] { return std::make_unique<Window>(env); }},
+        {"coordinate checker",
+         [] {
+             return std::make_unique<CoordinateChecker>(ScreenSize{1920, 1080});
+         }},
+    };
+    for (const auto& [what, make] : windows) {
+        SCOPED_TRACE(what);
+        const std::unique_ptr<QWidget> window = make();
+        window->show();
+        EXPECT_EQ(iconOf(*window), expected);
+    }
+}
+
+// The boxes of a job run itself (the "Error" box of a failed job, the
+// batch summary) and those of a tool's owner window, as each is shown.
+TEST_F(WindowIcons, EveryBoxCarriesTheProgramsIcon) {
+    useProgramIconForEveryWindow();
+    const Sizes expected = programIconSizes();
+    QtDialogs qtDialogs;
+    const std::unique_ptr<OwnerWindow> owner = qtDialogs.makeOwnerWindow(OwnerPlacement::Centred);
+    const std::vector<std::pair<std::string, std::function<void()>>> boxes = {
+        {"job failure", [&] { qtDialogs.showBox(BoxKind::Error, "Error", "Invalid Excel File"); }},
+        {"batch summary",
+         [&] {
+             qtDialogs.showDetailedBox(BoxKind::Information, "Process Status", "1 sheet converted",
+                                       "a.xlsx: hyundai, 3 lines");
+         }},
+        {"tool's box", [&] { owner->showBox(BoxKind::Information, "Process Status", "Done"); }},
+        {"import check",
+         [&] { owner->showDetailedBox(BoxKind::Warning, "Import Check", "1 row", "A4: error"); }},
+    };
+    for (const auto& [what, show] : boxes) {
+        SCOPED_TRACE(what);
+        Sizes seen;
+        test::ModalWatcher watcher([&](QWidget& box) {
+            seen = iconOf(box);
+            box.close();
+        });
+        show();
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+}  // namespace
+}  // namespace ratedesk
