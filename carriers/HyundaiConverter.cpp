@@ -42,8 +42,9 @@ constexpr std::array<ContainerLine, 3> kContainerLines{{
 
 class HyundaiSheet {
   public:
-    HyundaiSheet(const Sheet& sheet, workbook::DateSystem dates, HyundaiVariant variant)
-        : sheet_(sheet), dates_(dates), variant_(variant) {}
+    HyundaiSheet(const Sheet& sheet, workbook::DateSystem dates, HyundaiVariant variant,
+                 WorkProgress& progress)
+        : sheet_(sheet), dates_(dates), variant_(variant), progress_(progress) {}
 
     HyundaiConversion convert() {
         HyundaiConversion out;
@@ -55,13 +56,18 @@ class HyundaiSheet {
         out.endBound = findHyundaiEndBound(sheet_);
         out.lineCount =
             3 * (static_cast<long long>(out.endBound) - static_cast<long long>(out.startRow) - 1);
+        const auto rows = static_cast<long long>(out.endBound - out.startRow);
         for (std::size_t row = out.startRow; row < out.endBound; ++row) {
+            if (const auto done = static_cast<long long>(row - out.startRow);
+                done % kProgressEvery == 0)
+                progress_.advance(done, rows, "rows converted");
             if (workbook::isEmpty(sheet_.view(row, col::C)) ||
                 workbook::isEmpty(sheet_.view(row, col::D)))
                 continue;
             convertRow(row, out.convertedRows, out);
             ++out.convertedRows;
         }
+        progress_.advance(rows, rows, "rows converted");
         return out;
     }
 
@@ -153,6 +159,7 @@ class HyundaiSheet {
     const Sheet& sheet_;
     workbook::DateSystem dates_;
     HyundaiVariant variant_;
+    WorkProgress& progress_;
     std::optional<CellValue> contractNumber_;
 };
 
@@ -193,8 +200,8 @@ std::size_t findHyundaiEndBound(const Sheet& sheet) {
 }
 
 HyundaiConversion convertHyundai(const workbook::Sheet& sheet, workbook::DateSystem dates,
-                                 HyundaiVariant variant) {
-    return HyundaiSheet(sheet, dates, variant).convert();
+                                 HyundaiVariant variant, WorkProgress& progress) {
+    return HyundaiSheet(sheet, dates, variant, progress).convert();
 }
 
 }  // namespace ratedesk

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "carriers/HyundaiLocations.h"
+#include "template/WorkProgress.h"
 #include "workbook/DateSerial.h"
 #include "workbook/Sheet.h"
 #include "workbook/writer/NewWorkbook.h"
@@ -40,8 +41,10 @@ std::size_t findHyundaiEndBound(const workbook::Sheet& sheet);
 
 // Converts a Hyundai rate sheet in memory. Throws ConversionError naming the
 // sheet, the cell and what was expected, or workbook::CellOutOfRange for a
-// read outside the sheet.
+// read outside the sheet. Tells progress the rows converted, and stops with
+// WorkStopped when it is asked to.
 HyundaiConversion convertHyundai(const workbook::Sheet& sheet, workbook::DateSystem dates,
-                                 HyundaiVariant variant = HyundaiVariant::Converter);
+                                 HyundaiVariant variant = HyundaiVariant::Converter,
+                                 WorkProgress& progress = WorkProgress::none());
 
 }  // namespace ratedesk

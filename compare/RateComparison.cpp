@@ -57,7 +57,8 @@ std::size_t rateRowCount(const HyundaiConversion& conversion) {
 }
 
 std::vector<RateDifferenceEntry> compareRates(HyundaiConversion& oldRates,
-                                              const HyundaiConversion& newRates) {
+                                              const HyundaiConversion& newRates,
+                                              WorkProgress& progress) {
     // Pairs of different keys never match, so visiting only the new rows of
     // an old row's key, in ascending order, finds the same changes in the
     // same order as the scan over every pair.
@@ -92,7 +93,15 @@ std::vector<RateDifferenceEntry> compareRates(HyundaiConversion& oldRates,
             std::to_string(kMaxRatePairs) + " are not compared");
 
     std::vector<RateDifferenceEntry> differences;
+    const auto total = static_cast<long long>(pairs);
+    long long compared = 0;
+    long long told = 0;
     for (const auto& [row, key, newRatesOfKey] : matched) {
+        if (compared - told >= kProgressEvery || compared == 0) {
+            progress.advance(compared, total, "pairs compared");
+            told = compared;
+        }
+        compared += static_cast<long long>(newRatesOfKey->size());
         CellValue current = readCell(oldRates.cubicValues, row, kRateColumn);
         for (const CellValue& newRate : *newRatesOfKey) {
             if (current == newRate) continue;
@@ -103,6 +112,7 @@ std::vector<RateDifferenceEntry> compareRates(HyundaiConversion& oldRates,
             current = newRate;
         }
     }
+    progress.advance(total, total, "pairs compared");
     return differences;
 }
 

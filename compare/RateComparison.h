@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "carriers/HyundaiConverter.h"
+#include "template/WorkProgress.h"
 #include "workbook/CellValue.h"
 
 namespace ratedesk {
@@ -36,8 +37,10 @@ inline constexpr std::size_t kMaxRatePairs = 1'000'000;
 // key compare with it) and that cell and the origin of its Filled row get the
 // marker fill. Returns the changes in the order found. Throws
 // std::runtime_error, changing nothing, when the sheets make more than
-// kMaxRatePairs pairs.
+// kMaxRatePairs pairs. Tells progress the pairs compared; a stop asked for
+// ends it with WorkStopped, the old conversion then part changed.
 std::vector<RateDifferenceEntry> compareRates(HyundaiConversion& oldRates,
-                                              const HyundaiConversion& newRates);
+                                              const HyundaiConversion& newRates,
+                                              WorkProgress& progress = WorkProgress::none());
 
 }  // namespace ratedesk

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "template/WorkProgress.h"
+
 namespace ratedesk {
 
 struct FileFilter {
@@ -56,6 +58,10 @@ class Dialogs {
     // told while the tool runs on; the next dialog or box, or the tool's
     // end, ends it.
     virtual void showProgress(std::string_view text) = 0;
+    // Where the tool's work tells how far it is and learns of a stop; the
+    // next showProgress starts a step of its own. Nobody listens unless the
+    // implementation does.
+    virtual WorkProgress& progress() { return WorkProgress::none(); }
     // Opens a local file (UTF-8 path) in the user's browser; false when
     // nothing could open it.
     virtual bool openInBrowser(std::string_view path) = 0;

@@ -19,9 +19,10 @@ PortCodeTable workingPortTable(PortNameForm form) {
     return loadPortCodeTable(std::filesystem::path(kPortCodesFile), form);
 }
 
-void saveConversion(const std::string& sheetPath, const workbook::NewWorkbook& filled,
-                    const workbook::NewWorkbook& cubicValues, const OutputNames& outputs,
-                    PortTableUse portTable) {
+void saveConversion(WorkProgress& progress, const std::string& sheetPath,
+                    const workbook::NewWorkbook& filled, const workbook::NewWorkbook& cubicValues,
+                    const OutputNames& outputs, PortTableUse portTable) {
+    progress.checkStop();
     std::vector<std::string> inputs{sheetPath};
     if (portTable == PortTableUse::Read) inputs.emplace_back(kPortCodesFile);
     saveOutputs(filled, cubicValues, outputs, inputs);

@@ -25,10 +25,11 @@ PortCodeTable workingPortTable(PortNameForm form);
 enum class PortTableUse { NotRead, Read };
 
 // Both workbooks saved under outputs; never over the sheet nor, when the
-// conversion read it, the port table.
-void saveConversion(const std::string& sheetPath, const workbook::NewWorkbook& filled,
-                    const workbook::NewWorkbook& cubicValues, const OutputNames& outputs,
-                    PortTableUse portTable);
+// conversion read it, the port table. A stop asked for before ends the job
+// here, with nothing written.
+void saveConversion(WorkProgress& progress, const std::string& sheetPath,
+                    const workbook::NewWorkbook& filled, const workbook::NewWorkbook& cubicValues,
+                    const OutputNames& outputs, PortTableUse portTable);
 
 // The completion box, then the import check's on the saved workbooks; named
 // are the unresolved places a warning has named already.

@@ -18,8 +18,8 @@ HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open) {
 
     const HapagConversion conversion = convertHapag(sheet, portCodes);
 
-    saveConversion(path, conversion.filled, conversion.cubicValues, converterOutputNames(path),
-                   PortTableUse::Read);
+    saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
+                   converterOutputNames(path), PortTableUse::Read);
     showMismatchWarning(*owner, 0, conversion.polMismatches, conversion.unresolved.list());
     completeConversion(*owner, conversion.filled, conversion.cubicValues,
                        conversion.unresolved.list());

@@ -17,8 +17,8 @@ HsudResult Excel_HSUD(Dialogs& dialogs, const OpenChosen& open) {
 
     HsudConversion conversion = convertHsud(sheet, ports);
 
-    saveConversion(path, conversion.filled, conversion.cubicValues, converterOutputNames(path),
-                   PortTableUse::Read);
+    saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
+                   converterOutputNames(path), PortTableUse::Read);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, conversion.unresolved);

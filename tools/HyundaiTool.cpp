@@ -19,11 +19,12 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const Op
     const workbook::Sheet& sheet = book.sheet(0);
 
     const auto started = now();
-    const HyundaiConversion conversion = convertHyundai(sheet, book.dateSystem());
+    const HyundaiConversion conversion =
+        convertHyundai(sheet, book.dateSystem(), HyundaiVariant::Converter, dialogs.progress());
     const std::chrono::duration<double> elapsed = now() - started;
 
-    saveConversion(path, conversion.filled, conversion.cubicValues, converterOutputNames(path),
-                   PortTableUse::NotRead);
+    saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
+                   converterOutputNames(path), PortTableUse::NotRead);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, {});
     return {std::round(elapsed.count() * 1e5) / 1e5, outputBase(path), conversion.lineCount};
 }

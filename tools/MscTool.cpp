@@ -23,8 +23,8 @@ MscResult MSC(Dialogs& dialogs, const OpenChosen& open) {
         findMscFourthBlock(book);
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
         const MscConversion conversion = convertMsc(book, portCodes);
-        saveConversion(path, conversion.filled, conversion.cubicValues, mscOutputNames(path),
-                       PortTableUse::Read);
+        saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
+                       mscOutputNames(path), PortTableUse::Read);
         // No mismatch warning has named its unresolved places.
         completeConversion(*owner, conversion.filled, conversion.cubicValues, {});
         return UnrecordedConversion{conversion.unresolved.list(),

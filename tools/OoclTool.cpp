@@ -16,8 +16,8 @@ OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open) {
 
     OoclConversion conversion = convertOocl(book, ports);
 
-    saveConversion(path, conversion.filled, conversion.cubicValues, converterOutputNames(path),
-                   PortTableUse::Read);
+    saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
+                   converterOutputNames(path), PortTableUse::Read);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved, kOoclUnresolvedHeading);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, conversion.unresolved);

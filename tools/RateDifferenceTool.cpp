@@ -37,7 +37,8 @@ ConvertedSheet Excel_Hyunday(Dialogs& dialogs, SourceDialog which) {
     sheet.owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     sheet.path = chooseSheet(dialogs, *sheet.owner, which);
     const workbook::Workbook book = openChosenWorkbook(sheet.path);
-    sheet.conversion = convertHyundai(book.sheet(0), book.dateSystem(), HyundaiVariant::Comparison);
+    sheet.conversion = convertHyundai(book.sheet(0), book.dateSystem(), HyundaiVariant::Comparison,
+                                      dialogs.progress());
     sheet.names = comparisonOutputNames(sheet.path);
     sheet.fileName = std::string(lastPathComponent(sheet.path));
     return sheet;
@@ -110,8 +111,10 @@ RateDifferenceResult comp(Dialogs& dialogs, const RateReportRequest& report) {
     refuseOverwriting(inputs, outputs);
     dialogs.showProgress("Comparing the rates of " + oldSheet.fileName + " and " +
                          newSheet.fileName + "\u2026");
-    RateDifferenceResult result{compareRates(oldSheet.conversion, newSheet.conversion),
-                                oldSheet.fileName};
+    RateDifferenceResult result{
+        compareRates(oldSheet.conversion, newSheet.conversion, dialogs.progress()),
+        oldSheet.fileName};
+    dialogs.progress().checkStop();
     saveOutputs(oldSheet.conversion.filled, oldSheet.conversion.cubicValues, oldSheet.names,
                 inputs);
     // A page asked for by name is one of the job's outputs.

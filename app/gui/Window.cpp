@@ -1,15 +1,20 @@
 #include "app/gui/Window.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +36,9 @@ namespace ratedesk {
 namespace {
 
 const QString mainForm = QString::fromLatin1(Window::formFile);
+
+constexpr std::string_view kStopAndCloseTitle = "RateDesk";
+constexpr std::string_view kStopAndCloseChoice = "Stop and close";
 
 // The buttons that are no tools.
 struct ButtonWiring {
@@ -67,8 +75,45 @@ std::optional<RecognisedFile> recognisedFile(const std::string& path) {
 
 }  // namespace
 
-Window::Window(JobEnvironment& env, RobotEnvironment robot)
-    : env_(env), tools_(desktopToolTable()), robot_(std::move(robot)), deliveryLine_(env.log) {
+// One tool's or one batch's work off the GUI thread: the worker's dialogs
+// reach the window's through the GUI thread's event loop.
+struct Window::Work {
+    Work(Window& window, std::string chosenFile, WorkWatch watch, bool stoppable)
+        : calls(window),
+          progress(
+              calls,
+              [&window](const WorkerProgress::Count& count) {
+                  if (!window.batch_) window.workLine_.count(count.done, count.total, count.unit);
+              },
+              std::move(watch)),
+          lineDialogs(window.env_.dialogs, window.workLine_, std::move(chosenFile)),
+          dialogs(lineDialogs, calls, progress),
+          stoppable(stoppable) {}
+    ~Work() {
+        // Only when the window goes while the work runs: whatever it still
+        // asks is answered as stopped, and it is waited for.
+        dialogs.beQuiet();
+        progress.stop();
+        calls.close();
+        if (worker.joinable()) worker.join();
+    }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+
+    GuiCalls calls;
+    WorkerProgress progress;
+    WorkLineDialogs lineDialogs;  // on the GUI thread
+    GuiThreadDialogs dialogs;     // the worker's
+    bool stoppable;
+    std::jthread worker;  // last: ended first
+};
+
+Window::Window(JobEnvironment& env, RobotEnvironment robot, WorkWatch watch)
+    : env_(env),
+      tools_(desktopToolTable()),
+      robot_(std::move(robot)),
+      watch_(std::move(watch)),
+      deliveryLine_(env.log) {
     QWidget& form = loadWindowForm(mainForm, *this);
 
     frame_2 = &formWidget<QFrame>(form, mainForm, "frame_2");
@@ -82,6 +127,8 @@ Window::Window(JobEnvironment& env, RobotEnvironment robot)
     setAcceptDrops(true);
     placeDeliveryLine(form);
 }
+
+Window::~Window() = default;
 
 // Below the tool frames, inside the panel; the form's own widgets stay as
 // they are.
@@ -119,12 +166,17 @@ void Window::initUI(QWidget& form) {
         const ToolEntry& entry = tools_[i];
         connect(tools[i], &QAbstractButton::clicked, this, [this, &entry] { runEntry(entry); });
     }
+    toolButtons_ = tools;
     setStyleSheet(QString::fromLatin1(styleSheetText));
     // Qt reads a border shorthand only as width, style, colour: in the order
     // above it takes "green" for the colour and drops the rest, so no border
     // is drawn. The same border in Qt's order, on the form (nearer to the
     // buttons, so it wins), draws the tooltip as the window's sheet means it.
-    form.setStyleSheet(form.styleSheet() + QStringLiteral("\nQToolTip{border: 4px solid green}"));
+    form.setStyleSheet(form.styleSheet() + QStringLiteral("\nQToolTip{border: 4px solid green}") +
+                       // A tool that cannot start while another works looks so.
+                       QStringLiteral("\nQPushButton:disabled, QFrame#excelFrame "
+                                      "QPushButton:disabled { color: #6c7a89; border-color: "
+                                      "#3b4959; background-color: #262d36; }"));
     for (std::size_t i = 0; i < panel.size(); ++i)
         panel[i]->setToolTip(QString::fromLatin1(panelButtons[i].tooltip));
     for (std::size_t i = 0; i < tools.size(); ++i) {
@@ -149,74 +201,202 @@ void Window::Bclose_click() { close(); }
 
 void Window::Bmin_click() { showMinimized(); }
 
-void Window::runEntry(const ToolEntry& entry, std::string chosenFile, OpenChosen openChosen) {
-    WorkLineDialogs dialogs(env_.dialogs, workLine_, std::move(chosenFile));
-    JobEnvironment env{env_.log, dialogs, env_.machineId, env_.now};
-    // The robot types blind: how far it is and how to stop it go to the
-    // window's line, never to a window that could lie over its points.
-    robot_.setProgress([&dialogs](long long typed, long long total) {
-        dialogs.showProgress(robotProgressText(typed, total));
+void Window::runEntry(const ToolEntry& entry) {
+    if (busy()) return;
+    if (entry.run == ToolRunKind::OwnWindow) {
+        // A window of its own, with its own event loop: on the GUI thread.
+        ToolServices services{.dialogs = env_.dialogs, .robot = robot_, .options = {}};
+        runTool(entry, env_, services);
+        return;
+    }
+    const bool robot = entry.id == ToolId::RateFeeding;
+    startWork(std::string(entry.title), !robot, {}, [this, &entry](Work& work) {
+        JobEnvironment env{env_.log, work.dialogs, env_.machineId, env_.now};
+        // The robot types blind: how far it is and how to stop it go to the
+        // window's line, never to a window that could lie over its points.
+        robot_.setProgress([&work](long long typed, long long total) {
+            work.dialogs.showProgress(robotProgressText(typed, total));
+        });
+        ToolServices services{.dialogs = work.dialogs, .robot = robot_, .options = {}};
+        runTool(entry, env, services);
+        robot_.setProgress({});
     });
-    ToolServices services{
-        .dialogs = dialogs, .robot = robot_, .options = {}, .openChosen = std::move(openChosen)};
-    runTool(entry, env, services);
-    robot_.setProgress({});
+}
+
+void Window::startWork(std::string title, bool stoppable, std::string chosenFile, WorkBody body) {
+    work_ = std::make_unique<Work>(*this, std::move(chosenFile), watch_, stoppable);
+    dropPending_ = false;
+    setToolsBusy(title, stoppable);
+    workTitle_ = std::move(title);
+    if (stoppable)
+        workLine_.offerStop([this] { stopWork(); });
+    else
+        workLine_.offerStop({});
+    Work& work = *work_;
+    work.worker = std::jthread([this, &work, body = std::move(body)] {
+        try {
+            body(work);
+        } catch (...) {
+            // The job run lets nothing escape; this is the window's own.
+            std::cerr << "ratedesk: " << currentCause() << std::endl;
+        }
+        work.calls.post([this] { endWork(); });
+    });
+}
+
+void Window::endWork() {
+    work_.reset();  // the worker has said its last: joined at once
+    batch_ = false;
     workLine_.end();
+    setToolsIdle();
+    emit workEnded();
+    if (closeWhenDone_) close();
+}
+
+bool Window::stopWork() {
+    if (!work_ || !work_->stoppable || work_->progress.stopped()) return false;
+    work_->progress.stop();
+    workLine_.stopping();
+    return true;
+}
+
+std::string Window::busyText() const {
+    return "Busy: " + (workTitle_.empty() ? std::string("a tool") : workTitle_) +
+           " is at work; wait for it to end" +
+           (work_ && !work_->stoppable ? "" : ", or stop it (Cancel, Esc)");
+}
+
+void Window::setToolsBusy(const std::string& title, bool stoppable) {
+    const std::string why =
+        title + " is at work: " +
+        (stoppable ? "wait for it to end, or stop it (Cancel, Esc)"
+                   : "wait for it to end, or stop it by moving the pointer into the top-left "
+                     "corner of the screen");
+    for (QAbstractButton* button : toolButtons_) {
+        button->setEnabled(false);
+        button->setToolTip(QString::fromStdString(why));
+    }
+}
+
+void Window::setToolsIdle() {
+    for (std::size_t i = 0; i < toolButtons_.size(); ++i) {
+        const std::string_view tip = tools_[i].tooltip;
+        toolButtons_[i]->setEnabled(true);
+        toolButtons_[i]->setToolTip(QString::fromUtf8(tip.data(), static_cast<int>(tip.size())));
+    }
+}
+
+void Window::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && stopWork()) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    if (!busy()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (closeWhenDone_) return;
+    bool stop = false;
+    try {
+        const auto owner = env_.dialogs.makeOwnerWindow(OwnerPlacement::Centred);
+        stop = owner->offerChoice(kStopAndCloseTitle,
+                                  workTitle_ +
+                                      " is at work. Stop it and close RateDesk? Sheets "
+                                      "already converted keep their outputs.",
+                                  kStopAndCloseChoice);
+    } catch (...) {
+        std::cerr << "ratedesk: " << currentCause() << std::endl;
+    }
+    if (!stop || !busy()) {
+        if (stop) close();
+        return;
+    }
+    closeWhenDone_ = true;
+    if (work_) {
+        work_->dialogs.beQuiet();
+        work_->progress.stop();
+        workLine_.stopping();
+    }
 }
 
 void Window::dragEnterEvent(QDragEnterEvent* event) {
-    if (!converting_ && !droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
+    if (droppedPaths(event->mimeData()).empty()) return;
+    if (busy()) {
+        workLine_.note(busyText());
+        return;
+    }
+    event->acceptProposedAction();
 }
 
 void Window::dropEvent(QDropEvent* event) {
-    const std::vector<std::string> paths = droppedPaths(event->mimeData());
-    if (converting_ || paths.empty()) return;
-    event->acceptProposedAction();
-    std::error_code error;
-    if (paths.size() == 1 &&
-        std::filesystem::is_regular_file(workbook::fileSystemPath(paths[0]), error)) {
-        if (auto recognised = recognisedFile(paths[0])) {
-            runEntry(converterEntry(recognised->carrier), paths[0],
-                     handingOver(paths[0], std::move(recognised->book)));
-            return;
-        }
+    std::vector<std::string> paths = droppedPaths(event->mimeData());
+    if (paths.empty()) return;
+    if (busy()) {
+        workLine_.note(busyText());
+        return;
     }
-    convertDropped(paths);
+    event->acceptProposedAction();
+    // Answered now; the work begins once the drag source has its answer.
+    dropPending_ = true;
+    setToolsBusy("A drop", true);
+    QTimer::singleShot(
+        0, this, [this, paths = std::move(paths)]() mutable { startDropped(std::move(paths)); });
 }
 
-// Off the GUI thread: the window stays responsive and says how far the
-// batch is; its boxes are gathered into one summary at the end.
-void Window::convertDropped(const std::vector<std::string>& paths) {
+void Window::startDropped(std::vector<std::string> paths) {
+    std::error_code error;
+    const bool oneFile = paths.size() == 1 && std::filesystem::is_regular_file(
+                                                  workbook::fileSystemPath(paths[0]), error);
+    if (oneFile) {
+        startWork("The converter of " + std::string(lastPathComponent(paths[0])), true, paths[0],
+                  [this, path = paths[0]](Work& work) {
+                      if (auto recognised = recognisedFile(path)) {
+                          JobEnvironment env{env_.log, work.dialogs, env_.machineId, env_.now};
+                          ToolServices services{
+                              .dialogs = work.dialogs,
+                              .robot = robot_,
+                              .options = {},
+                              .openChosen = handingOver(path, std::move(recognised->book))};
+                          runTool(converterEntry(recognised->carrier), env, services);
+                          return;
+                      }
+                      convertDropped(work, {path});
+                  });
+        return;
+    }
+    batch_ = true;
+    startWork("A batch", true, {},
+              [this, paths = std::move(paths)](Work& work) { convertDropped(work, paths); });
+}
+
+// On the worker: the sheets side by side, their boxes gathered into one
+// summary at the end.
+void Window::convertDropped(Work& work, const std::vector<std::string>& paths) {
     BatchSheets found;
     try {
         found = collectSheets(paths, false);
     } catch (...) {
-        env_.dialogs.showBox(BoxKind::Error, kStatusBoxTitle, currentCause());
+        work.dialogs.showBox(BoxKind::Error, kStatusBoxTitle, currentCause());
         return;
     }
-    converting_ = true;
-    workLine_.show(batchProgressText({.done = 0, .total = found.sheets.size(), .running = {}}));
-    batch_ = std::jthread([this, found = std::move(found)] {
-        JobEnvironment env{env_.log, env_.dialogs, env_.machineId, env_.now};
-        BatchOptions options;
-        options.progress = [this](const BatchProgress& progress) {
-            QMetaObject::invokeMethod(
-                this, [this, text = batchProgressText(progress)] { workLine_.show(text); },
-                Qt::QueuedConnection);
-        };
-        std::vector<SheetOutcome> outcomes = runBatch(found, env, options);
-        QMetaObject::invokeMethod(
-            this,
-            [this, outcomes = std::move(outcomes)] {
-                batch_.join();
-                workLine_.end();
-                converting_ = false;
-                env_.dialogs.showDetailedBox(BoxKind::Information, kStatusBoxTitle,
-                                             batchSummaryText(batchTotals(outcomes)),
-                                             batchSummaryDetails(outcomes));
-            },
-            Qt::QueuedConnection);
-    });
+    work.calls.post([this] { batch_ = true; });
+    work.dialogs.showProgress(
+        batchProgressText({.done = 0, .total = found.sheets.size(), .running = {}}));
+    JobEnvironment env{env_.log, work.dialogs, env_.machineId, env_.now};
+    BatchOptions options;
+    options.progress = [&work](const BatchProgress& progress) {
+        work.dialogs.showProgress(batchProgressText(progress));
+    };
+    options.stops = &work.progress;
+    const std::vector<SheetOutcome> outcomes = runBatch(found, env, options);
+    work.dialogs.showDetailedBox(BoxKind::Information, kStatusBoxTitle,
+                                 batchSummaryText(batchTotals(outcomes)),
+                                 batchSummaryDetails(outcomes));
 }
 
 void Window::execute(JobEnvironment& env, int& argc, char** argv) {

@@ -2,36 +2,145 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace ratedesk {
 
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// 150000 as "150,000".
+QString grouped(long long number) {
+    QString digits = QString::number(number < 0 ? -number : number);
+    for (int at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
+    return number < 0 ? QStringLiteral("-") + digits : digits;
+}
+
+}  // namespace
+
 void WorkLine::attach(QWidget& form) {
+    area_.setObjectName(QStringLiteral("workArea"));
     label_.setObjectName(QString::fromLatin1(objectNameText));
-    // Light on the dark panel, beyond the 4.5:1 of WCAG AA.
-    label_.setStyleSheet(
-        QStringLiteral("color: #dfe6ec; font-size: 9pt; background: transparent;"));
+    count_.setObjectName(QString::fromLatin1(countNameText));
+    bar_.setObjectName(QString::fromLatin1(barNameText));
+    cancel_.setObjectName(QString::fromLatin1(cancelNameText));
+    // Opaque on the panel's own colour: the line may grow over the buttons
+    // below the header, which wait meanwhile. Light text beyond WCAG AA.
+    area_.setAttribute(Qt::WA_StyledBackground);
+    area_.setStyleSheet(QStringLiteral(
+        "#workArea { background-color: #1e252e; }"
+        "QLabel { color: #dfe6ec; font-size: 9pt; background: transparent; }"
+        "QProgressBar { border: 1px solid #2f3a47; border-radius: 3px; background: #252e39;"
+        " max-height: 8px; }"
+        "QProgressBar::chunk { background-color: #1abc9c; }"
+        "QPushButton { color: #ecf0f1; background-color: #2f3a47; border: 1px solid #8a97a6;"
+        " border-radius: 5px; padding: 2px 10px; font-size: 9pt; }"
+        "QPushButton:hover { background-color: #3b4959; }"));
+    label_.setWordWrap(true);
+    count_.setWordWrap(true);
+    bar_.setTextVisible(false);
+    cancel_.setText(QStringLiteral("Cancel"));
+    cancel_.setToolTip(QStringLiteral("Stop the work (Esc): nothing is written"));
+    cancel_.setFocusPolicy(Qt::NoFocus);
+    QObject::connect(&cancel_, &QPushButton::clicked, [this] {
+        if (stop_) stop_();
+    });
+
+    area_.setLayout(&column_);
+    column_.setContentsMargins(0, 0, 0, 4);
+    column_.setSpacing(3);
+    column_.addWidget(&label_);
+    row_.setSpacing(8);
+    row_.addWidget(&count_, 1);
+    row_.addWidget(&bar_, 1);
+    row_.addWidget(&cancel_);
+    column_.addLayout(&row_);
+
     subtitle_ = form.findChild<QWidget*>(QStringLiteral("subtitle"));
     QWidget& host = subtitle_ ? *subtitle_->parentWidget() : form;
-    label_.setParent(&host);
-    if (subtitle_)
-        label_.setGeometry(subtitle_->x(), subtitle_->y(), host.width() - 2 * subtitle_->x(),
-                           subtitle_->height());
-    else
-        label_.setGeometry(0, 0, host.width(), 18);
-    label_.hide();
+    area_.setParent(&host);
+    count_.hide();
+    bar_.hide();
+    cancel_.hide();
+    area_.hide();
+}
+
+void WorkLine::fit() {
+    QWidget* host = area_.parentWidget();
+    if (host == nullptr) return;
+    const int x = subtitle_ ? subtitle_->x() : 0;
+    const int y = subtitle_ ? subtitle_->y() : 0;
+    const int width = host->width() - 2 * x;
+    const int least = subtitle_ ? subtitle_->height() : 18;
+    // As tall as the wrapped text needs, never past the host.
+    const int height =
+        std::min(std::max(least, area_.heightForWidth(width)), std::max(least, host->height() - y));
+    area_.setGeometry(x, y, width, height);
 }
 
 void WorkLine::show(std::string_view text) {
-    label_.setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    label_.setText(qt(text));
+    if (!stopping_) {
+        count_.clear();
+        count_.hide();
+    }
+    bar_.hide();
     if (subtitle_) subtitle_->hide();
-    label_.show();
-    label_.raise();
+    area_.show();
+    area_.raise();
+    fit();
     if (!busyCursor_) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         busyCursor_ = true;
     }
-    label_.repaint();
+    area_.repaint();
+}
+
+void WorkLine::count(long long done, long long total, std::string_view unit) {
+    if (stopping_) return;
+    const QString what = qt(unit);
+    count_.setText(total > 0 ? grouped(done) + QStringLiteral(" of ") + grouped(total) +
+                                   QLatin1Char(' ') + what
+                             : grouped(done) + QLatin1Char(' ') + what);
+    count_.show();
+    if (total > 0) {
+        // QProgressBar counts in int.
+        const long long scale = total > std::numeric_limits<int>::max()
+                                    ? total / std::numeric_limits<int>::max() + 1
+                                    : 1;
+        bar_.setRange(0, static_cast<int>(total / scale));
+        bar_.setValue(static_cast<int>(std::min(done, total) / scale));
+    } else {
+        bar_.setRange(0, 0);  // busy, no total
+    }
+    bar_.show();
+    fit();
+}
+
+void WorkLine::offerStop(std::function<void()> stop) {
+    stop_ = std::move(stop);
+    cancel_.setEnabled(true);
+    cancel_.setVisible(static_cast<bool>(stop_));
+    fit();
+}
+
+void WorkLine::stopping() {
+    stopping_ = true;
+    cancel_.setEnabled(false);
+    count_.setText(QStringLiteral("Stopping\u2026 nothing more is written"));
+    count_.show();
+    fit();
+}
+
+void WorkLine::note(std::string_view text) {
+    count_.setText(qt(text));
+    count_.show();
+    fit();
 }
 
 void WorkLine::pause() {
@@ -39,9 +148,18 @@ void WorkLine::pause() {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
     }
-    if (!label_.isVisible()) return;
-    label_.hide();
+    if (!area_.isVisible()) return;
+    area_.hide();
     if (subtitle_) subtitle_->show();
+}
+
+void WorkLine::end() {
+    stop_ = {};
+    stopping_ = false;
+    cancel_.hide();
+    count_.hide();
+    bar_.hide();
+    pause();
 }
 
 class WorkLineDialogs::Owner : public OwnerWindow {

@@ -27,7 +27,8 @@ namespace {
 // are kept for the summary instead of shown.
 class CollectingDialogs : public Dialogs {
   public:
-    explicit CollectingDialogs(std::string path) : path_(std::move(path)) {}
+    CollectingDialogs(std::string path, WorkProgress& progress)
+        : path_(std::move(path)), progress_(progress) {}
 
     std::unique_ptr<OwnerWindow> makeOwnerWindow(OwnerPlacement) override {
         return std::make_unique<Owner>(*this);
@@ -42,6 +43,7 @@ class CollectingDialogs : public Dialogs {
     // The batch tells its own progress, sheets done of the total.
     void showProgress(std::string_view) override {}
     bool openInBrowser(std::string_view) override { return false; }
+    WorkProgress& progress() override { return progress_; }
 
     const std::vector<std::string>& warnings() const { return warnings_; }
 
@@ -78,6 +80,7 @@ class CollectingDialogs : public Dialogs {
     }
 
     std::string path_;
+    WorkProgress& progress_;
     std::vector<std::string> warnings_;
 };
 
@@ -113,8 +116,8 @@ std::vector<std::string> outputsOf(Carrier carrier, const std::string& path) {
     return {names.filled, names.cubicValues};
 }
 
-SheetOutcome runSheet(const std::string& path, JobEnvironment& env,
-                      std::optional<Carrier> carrier) {
+SheetOutcome runSheet(const std::string& path, JobEnvironment& env, std::optional<Carrier> carrier,
+                      WorkProgress& progress) {
     SheetOutcome outcome;
     outcome.path = path;
     // Read once: the converter is handed the workbook recognition read.
@@ -141,7 +144,7 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env,
     }
     outcome.carrier = carrierTitle(*carrier);
 
-    CollectingDialogs dialogs(path);
+    CollectingDialogs dialogs(path, progress);
     JobEnvironment sheetEnv{env.log, dialogs, env.machineId, env.now};
     RobotEnvironment robot = RobotEnvironment::withoutInput();
     ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
@@ -260,7 +263,14 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
                 tell();
             }
             try {
-                outcomes[i] = runSheet(sheets[i], env, options.carrier);
+                WorkProgress& stops = options.stops ? *options.stops : WorkProgress::none();
+                stops.checkStop();
+                outcomes[i] = runSheet(sheets[i], env, options.carrier, stops);
+            } catch (const WorkStopped& stopped) {
+                // Not begun: no job, no record.
+                outcomes[i].path = sheets[i];
+                outcomes[i].state = SheetState::Failed;
+                outcomes[i].cause = std::string(stopped.what()) + ": not converted";
             } catch (...) {
                 // runTool lets nothing escape; anything else is this sheet's alone.
                 outcomes[i].path = sheets[i];

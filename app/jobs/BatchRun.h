@@ -13,6 +13,7 @@
 #include "app/jobs/JobRun.h"
 #include "app/jobs/ToolTable.h"
 #include "carriers/CarrierRecognition.h"
+#include "template/WorkProgress.h"
 
 namespace ratedesk {
 
@@ -64,6 +65,10 @@ struct BatchOptions {
     // Called from the workers, one call at a time, whenever a sheet starts
     // or ends.
     std::function<void(const BatchProgress&)> progress;
+    // Where a stop is asked for (and progress told, from every worker at
+    // once): sheets not yet begun are not converted, and those under way
+    // stop at their next step, writing nothing. None: the batch runs to its end.
+    WorkProgress* stops = nullptr;
 };
 
 // Converts every sheet as its own job, side by side: the job run of its

@@ -30,8 +30,9 @@ namespace {
 // stopped.
 class FeedingRun {
   public:
-    FeedingRun(RobotEnvironment& robot, ScreenSize screen)
+    FeedingRun(RobotEnvironment& robot, ScreenSize screen, WorkProgress& progress)
         : robot_(robot),
+          progress_(progress),
           input_(robot.input()),
           point3_(scaledPoint(kPoint3, screen)),
           point4_(scaledPoint(kPoint4, screen)) {}
@@ -64,10 +65,13 @@ class FeedingRun {
     template <class Action>
     void step(Action action) {
         if (inStopCorner(input_.pointerPosition())) throw RobotStopped();
+        // The program going away stops it too.
+        progress_.checkStop();
         action();
     }
 
     RobotEnvironment& robot_;
+    WorkProgress& progress_;
     SyntheticInput& input_;
     ScreenPoint point3_;
     ScreenPoint point4_;
@@ -87,7 +91,7 @@ RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
     const workbook::Sheet& sheet = book.sheet(0);
     const auto columnA = [&sheet](std::size_t row) { return sheet.cell(row, 0); };
 
-    FeedingRun run(robot, robot.input().screenSize());
+    FeedingRun run(robot, robot.input().screenSize(), dialogs.progress());
     const long long total = 3 + (sheet.rows() > 3 ? static_cast<long long>(sheet.rows()) - 3 : 0);
     dialogs.showProgress("Typing the values of " + std::string(lastPathComponent(path)) + ". " +
                          std::string(kStopReminder));

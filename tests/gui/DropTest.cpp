@@ -64,13 +64,17 @@ TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneSummaryBox) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
     ASSERT_TRUE(drop(window, {folder.file("in")}));
 
-    // The drop has returned: the sheets convert while the window goes on.
-    EXPECT_TRUE(window.converting());
-    EXPECT_TRUE(window.workLine().label().isVisible());
-    EXPECT_TRUE(window.workLine().label().text().startsWith("Converting 3 sheets: "))
-        << window.workLine().label().text().toStdString();
+    // The drop has returned before any work began; the window is busy.
+    EXPECT_TRUE(window.busy());
+    EXPECT_TRUE(log->latest(10, JournalFilter::All).empty());
     EXPECT_FALSE(drop(window, {folder.file("in/HMM.xls")}));  // one batch at a time
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.converting(); }, 60000));
+    // The sheets convert while the window goes on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.converting(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.workLine().label().text().startsWith("Converting 3 sheets: "); },
+        60000))
+        << window.workLine().label().text().toStdString();
+    test::untilIdle(window);
 
     // One box: no completion or mismatch box of any sheet.
     ASSERT_EQ(dialogs.boxes().size(), 1u) << dialogs.transcript().back();
@@ -101,8 +105,12 @@ TEST_F(WindowDrop, OneFileRunsAsItsCarriersButtonWithTheFileChosen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
     ASSERT_TRUE(drop(window, {folder.file("in/week 12.xlsx")}));
 
-    // On the GUI thread, as from the button: done when the drop returns.
+    // Answered at once: the job starts after the drop has returned.
+    EXPECT_TRUE(window.busy());
     EXPECT_FALSE(window.converting());
+    EXPECT_TRUE(dialogs.boxes().empty());
+    EXPECT_TRUE(log->latest(10, JournalFilter::All).empty());
+    test::untilIdle(window);
     EXPECT_TRUE(dialogs.requests().empty());  // no file dialog
     ASSERT_EQ(dialogs.boxes().size(), 2u);
     EXPECT_EQ(dialogs.boxes()[0].title, "Warning");

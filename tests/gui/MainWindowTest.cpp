@@ -50,6 +50,12 @@ class MainWindow : public test::WindowTest {
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Presses a tool's button and lets the event loop run until its work,
+    // off the GUI thread, has ended.
+    static void run(Window& window, const char* name) {
+        press(window, name);
+        test::untilIdle(window);
+    }
     // Runs the window as the program does; look is called on it once it is
     // shown, and must close it.
     void executeAndLook(std::function<void(Window&)> look) {
@@ -184,7 +190,7 @@ TEST_F(MainWindow, HyundaiButtonRunsTheHyundaiJob) {
     window.show();
     press(window, "pushButton");
     press(window, "Bexcel");
-    press(window, "btnHyundai");
+    run(window, "btnHyundai");
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].title, "Select Hyundai Excel Sheet");
     const std::vector<JournalEntry> records = log->latest(10, false);
@@ -207,7 +213,7 @@ TEST_F(MainWindow, RateDifferenceButtonRunsTheRateDifferenceJobAndShowsTheReport
     Window window(env);
     window.show();
     press(window, "pushButton");
-    press(window, "BNotify");
+    run(window, "BNotify");
 
     const std::string page = folder.file("jan_rate_changes.html").string();
     EXPECT_EQ(dialogs.transcript(),
@@ -229,7 +235,7 @@ TEST_F(MainWindow, RateDifferenceButtonCancelledAtTheFirstDialogFailsTheJob) {
     Window window(env);
     window.show();
     press(window, "pushButton");
-    press(window, "BNotify");
+    run(window, "BNotify");
     EXPECT_EQ(dialogs.transcript(),
               (std::vector<std::string>{"owner centred", "ask Select Old Excel File",
                                         "job box error Error: Invalid Excel File"}));
@@ -257,7 +263,7 @@ TEST_F(MainWindow, EachRecordedToolButtonRunsItsOwnJob) {
         ASSERT_TRUE(entry.tool) << "no routine";
         ASSERT_TRUE(entry.job.has_value());
         dialogs.answerFile("");
-        press(window, std::string(entry.button).c_str());
+        run(window, std::string(entry.button).c_str());
         ASSERT_FALSE(dialogs.requests().empty());
         EXPECT_EQ(dialogs.requests().back().title, firstDialog.at(entry.button));
         ++recorded;
@@ -282,7 +288,7 @@ TEST_F(MainWindow, AJobDoesNotWaitForAHangingDatabase) {
     window.show();
     press(window, "pushButton");
     press(window, "Bexcel");
-    press(window, "btnHyundai");
+    run(window, "btnHyundai");
     EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
     const auto queued = hanging.latest(10, JournalFilter::Queued);
     ASSERT_EQ(queued.size(), 1u);
@@ -469,7 +475,7 @@ TEST_F(MainWindow, ConversionsAndComparisonsShowTheirWorkInTheWindowsLine) {
         std::vector<WorkSeen> working, atBoxes;
         own.onProgress([&](const std::string& text) { working.push_back(workSeen(window, text)); });
         own.onBox([&](const test::RecordedBox&) { atBoxes.push_back(workSeen(window)); });
-        press(window, c.button);
+        run(window, c.button);
 
         EXPECT_EQ(own.progress(), c.progress);
         for (const WorkSeen& seen : working) {
@@ -503,7 +509,7 @@ TEST_F(MainWindow, ARobotRunShowsTheValuesTypedAndHowToStopIt) {
     press(window, "pushButton");
     std::vector<WorkSeen> working;
     dialogs.onProgress([&](const std::string& text) { working.push_back(workSeen(window, text)); });
-    press(window, "Bcargo");
+    run(window, "Bcargo");
 
     const std::string stop = "To stop, move the pointer into the top-left corner.";
     EXPECT_EQ(dialogs.progress(),
@@ -525,7 +531,7 @@ TEST_F(MainWindow, RateFeedingButtonRunsTheRateFeedingJob) {
     Window window(env);
     window.show();
     press(window, "pushButton");
-    press(window, "Bcargo");
+    run(window, "Bcargo");
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].title, "Select excel file");
     const std::vector<JournalEntry> records = log->latest(10, false);

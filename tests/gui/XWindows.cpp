@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace ratedesk::test {
 
@@ -109,6 +110,49 @@ std::vector<std::pair<long, long>> windowIconSizes(unsigned long window) {
     }
     XFree(data);
     return sizes;
+}
+
+namespace {
+
+Display* displayOf(void* display) { return static_cast<Display*>(display); }
+
+}  // namespace
+
+WindowManagerPing::WindowManagerPing(unsigned long window)
+    : display_(XOpenDisplay(nullptr)), window_(window), stamp_(0x5eed) {
+    if (display_ == nullptr) throw std::runtime_error("no X server to ping a window on");
+    Display* display = displayOf(display_);
+    const ::Window root = DefaultRootWindow(display);
+    // Notify, not redirect: the answer reaches every client listening for
+    // either, and this one must not take the window manager's part.
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XEvent ping{};
+    ping.xclient.type = ClientMessage;
+    ping.xclient.window = window_;
+    ping.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    ping.xclient.format = 32;
+    ping.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "_NET_WM_PING", False));
+    ping.xclient.data.l[1] = stamp_;
+    ping.xclient.data.l[2] = static_cast<long>(window_);
+    XSendEvent(display, window_, False, NoEventMask, &ping);
+    XFlush(display);
+}
+
+WindowManagerPing::~WindowManagerPing() { XCloseDisplay(displayOf(display_)); }
+
+bool WindowManagerPing::answered() {
+    Display* display = displayOf(display_);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom pingAtom = XInternAtom(display, "_NET_WM_PING", False);
+    XEvent event;
+    while (XCheckTypedEvent(display, ClientMessage, &event)) {
+        const XClientMessageEvent& answer = event.xclient;
+        if (answer.message_type == protocols &&
+            static_cast<Atom>(answer.data.l[0]) == pingAtom && answer.data.l[1] == stamp_ &&
+            static_cast<unsigned long>(answer.data.l[2]) == window_)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace ratedesk::test

@@ -20,4 +20,23 @@ int requestCloseOfWindowsTitled(const std::string& title, long pid,
 // server of $DISPLAY, the icon the desktop shows for it; none when unset.
 std::vector<std::pair<long, long>> windowIconSizes(unsigned long window);
 
+// A window manager's ping (_NET_WM_PING) to window on the X server of
+// $DISPLAY, sent when this is made; its client answers by sending it back to
+// the root window, which this listens on. Throws when there is no X server.
+class WindowManagerPing {
+  public:
+    explicit WindowManagerPing(unsigned long window);
+    ~WindowManagerPing();
+    WindowManagerPing(const WindowManagerPing&) = delete;
+    WindowManagerPing& operator=(const WindowManagerPing&) = delete;
+
+    // Looks, without waiting, whether the answer has come.
+    bool answered();
+
+  private:
+    void* display_;
+    unsigned long window_;
+    long stamp_;
+};
+
 }  // namespace ratedesk::test

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -155,6 +156,15 @@ class ModalWatcher {
     QTimer timer_;
     int seen_ = 0;
 };
+
+// Runs the event loop until window (a main window) is no longer busy with
+// work off the GUI thread; the guard only keeps a hung worker from hanging
+// the test run.
+template <typename W>
+void untilIdle(W& window) {
+    if (!window.busy()) return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.busy(); }, 120000)) << "the work did not end";
+}
 
 // Once the event loop about to run is going, act is called on the shown T;
 // when none is shown the test fails with missing and the loop ends.
