@@ -37,10 +37,9 @@ bool GuiCalls::onGuiThread() const {
 
 void WorkerProgress::advance(long long done, long long total, std::string_view unit) {
     Count count{done, total, std::string(unit)};
-    if (watch_) watch_(count);
     {
         const std::lock_guard lock(mutex_);
-        latest_ = std::move(count);
+        latest_ = count;
     }
     if (!showing_.exchange(true))
         calls_.post([this] {
@@ -52,6 +51,7 @@ void WorkerProgress::advance(long long done, long long total, std::string_view u
             }
             show_(shown);
         });
+    if (watch_) watch_(count);
     checkStop();
 }
 

@@ -98,8 +98,8 @@ class WorkerProgress : public WorkProgress {
         long long total = 0;
         std::string unit;
     };
-    // On the worker at every step, before the stop is looked at: a seam for
-    // tests that hold the work at a known point.
+    // On the worker at every step, once the step is told and before the
+    // stop is looked at: a seam for tests that hold the work at a known point.
     using Watch = std::function<void(const Count&)>;
 
     WorkerProgress(GuiCalls& calls, std::function<void(const Count&)> show, Watch watch = {})

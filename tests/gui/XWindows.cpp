@@ -124,8 +124,9 @@ WindowManagerPing::WindowManagerPing(unsigned long window)
     Display* display = displayOf(display_);
     const ::Window root = DefaultRootWindow(display);
     // Notify, not redirect: the answer reaches every client listening for
-    // either, and this one must not take the window manager's part.
-    XSelectInput(display, root, SubstructureNotifyMask);
+    // one of the masks it is sent with (Qt's StructureNotify, the standard's
+    // SubstructureNotify), and this one must not take the window manager's part.
+    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
     XEvent ping{};
     ping.xclient.type = ClientMessage;
     ping.xclient.window = window_;
@@ -147,9 +148,8 @@ bool WindowManagerPing::answered() {
     XEvent event;
     while (XCheckTypedEvent(display, ClientMessage, &event)) {
         const XClientMessageEvent& answer = event.xclient;
-        if (answer.message_type == protocols &&
-            static_cast<Atom>(answer.data.l[0]) == pingAtom && answer.data.l[1] == stamp_ &&
-            static_cast<unsigned long>(answer.data.l[2]) == window_)
+        if (answer.message_type == protocols && static_cast<Atom>(answer.data.l[0]) == pingAtom &&
+            answer.data.l[1] == stamp_ && static_cast<unsigned long>(answer.data.l[2]) == window_)
             return true;
     }
     return false;
