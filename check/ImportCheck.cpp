@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 #include "template/RateTemplate.h"
@@ -466,6 +468,17 @@ std::size_t errorCount(std::span<const Problem> problems) {
     return static_cast<std::size_t>(
         std::count_if(problems.begin(), problems.end(),
                       [](const auto& p) { return p.severity == Severity::Error; }));
+}
+
+CalendarDate localToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm calendar{};
+#ifdef _WIN32
+    if (localtime_s(&calendar, &now) != 0) throw std::runtime_error("local time unavailable");
+#else
+    if (localtime_r(&now, &calendar) == nullptr) throw std::runtime_error("local time unavailable");
+#endif
+    return {calendar.tm_year + 1900, calendar.tm_mon + 1, calendar.tm_mday};
 }
 
 std::optional<CalendarDate> parseIsoDate(std::string_view text) {

@@ -76,6 +76,11 @@ std::string cellNameOf(const Problem& problem);
 
 std::size_t errorCount(std::span<const Problem> problems);
 
+// Today on this computer's calendar (local time, not UTC): the one day both
+// `ratedesk check` and the box after a conversion check against, so that a
+// check run at 00:30 agrees with the box.
+workbook::CalendarDate localToday();
+
 // "2021-01-31" -> the date; nothing for anything else.
 std::optional<workbook::CalendarDate> parseIsoDate(std::string_view text);
 

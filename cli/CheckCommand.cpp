@@ -1,13 +1,11 @@
 #include "cli/CheckCommand.h"
 
-#include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "app/joblog/Timestamp.h"
 #include "check/CheckFiles.h"
 #include "check/ImportCheckReport.h"
 #include "cli/Arguments.h"
@@ -33,11 +31,6 @@ nlohmann::json problemJson(const check::Problem& problem) {
             {"cell", cell.empty() ? nlohmann::json(nullptr) : nlohmann::json(cell)},
             {"severity", check::severityName(problem.severity)},
             {"message", problem.message}};
-}
-
-workbook::CalendarDate localToday() {
-    const LocalTime now = toLocalTime(std::chrono::system_clock::now());
-    return {now.year, now.month, now.day};
 }
 
 // An old page stays whole until the new one is complete on the disk.
@@ -74,7 +67,7 @@ int checkCommand(std::span<const std::string_view> args) {
     try {
         const check::CheckedFiles checked =
             check::checkFiles(files[0], files.size() > 1 ? std::optional(files[1]) : std::nullopt,
-                              today.value_or(localToday()));
+                              today.value_or(check::localToday()));
         for (const check::Problem& problem : checked.problems) {
             if (json)
                 printJsonLine(problemJson(problem));

@@ -1,5 +1,7 @@
 #include "template/PortCodes.h"
 
+#include <system_error>
+
 #include "workbook/CellRef.h"
 #include "workbook/NumberText.h"
 #include "workbook/Workbook.h"
@@ -39,8 +41,14 @@ PortCodeTable loadPortCodeTable(const std::filesystem::path& path, PortNameForm 
     try {
         book = workbook::openWorkbook(path);
     } catch (const workbook::WorkbookError& e) {
-        throw PortTableError("the port-code table " + path.string() +
-                             " cannot be read: " + e.what());
+        // A program started from a menu looks in the home folder: say where.
+        std::string where;
+        std::error_code error;
+        if (path.is_relative())
+            if (const auto folder = std::filesystem::absolute(path, error).parent_path(); !error)
+                where = " (looked in the folder " + folder.string() + ")";
+        throw PortTableError("the port-code table " + path.string() + " cannot be read" + where +
+                             ": " + e.what());
     }
     if (book.sheetCount() == 0)
         throw PortTableError("the port-code table " + path.string() + " has no sheet");

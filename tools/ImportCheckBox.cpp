@@ -1,6 +1,5 @@
 #include "tools/ImportCheckBox.h"
 
-#include <chrono>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -10,14 +9,6 @@
 namespace ratedesk {
 
 namespace {
-
-workbook::CalendarDate today() {
-    // Only warnings depend on the day, and the box counts errors.
-    const std::chrono::year_month_day date(
-        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-            static_cast<int>(static_cast<unsigned>(date.day()))};
-}
 
 // The converters write columns A to Y of the Filled sheet and A to K of the
 // CubicValues sheet; one more shows a cell beyond them. Only Origin and
@@ -73,8 +64,11 @@ std::vector<check::Problem> errorsBeyondNamed(std::span<const check::Problem> pr
     return errors;
 }
 
-std::optional<std::string> importCheckText(std::span<const check::Problem> errors) {
-    if (errors.empty()) return std::nullopt;
+std::optional<std::string> importCheckText(std::span<const check::Problem> errors,
+                                           std::span<const UnresolvedText> named) {
+    if (errorsBeyondNamed(errors, named).empty()) return std::nullopt;
+    // Rows whose only errors are places the warning named are refused too:
+    // the count is that of `ratedesk check`.
     std::set<std::size_t> filledRows;
     for (const check::Problem& p : errors) {
         if (!p.cell) continue;
@@ -99,11 +93,9 @@ void showImportCheckBox(OwnerWindow& owner, const workbook::NewWorkbook& filled,
     const check::CheckedSheet checkedFilled{filledSheet.sheet, workbook::DateSystem::Excel1900,
                                             filledSheet.fills};
     const check::CheckedSheet checkedCubic{cubicSheet.sheet, workbook::DateSystem::Excel1900, {}};
-    const std::vector<check::Problem> errors =
-        errorsBeyondNamed(check::checkFilled(checkedFilled, &checkedCubic,
-                                             check::CheckOptions{today(), false, false}),
-                          named);
-    const auto text = importCheckText(errors);
+    const std::vector<check::Problem> errors = check::checkFilled(
+        checkedFilled, &checkedCubic, check::CheckOptions{check::localToday(), false, false});
+    const auto text = importCheckText(errors, named);
     if (!text) return;
     std::string details;
     for (const check::Problem& p : errors) details += check::problemLine(p) + "\n";

@@ -48,12 +48,14 @@ TEST_F(HapagTool, ConvertsSavesWarnsOfUnresolvedPortsAndCompletes) {
     const Lines files{"asia rates.old.xlsx", "asia rates_CubicValues.xls", "asia rates_Filled.xls"};
     EXPECT_EQ(rateFiles(), files);
     EXPECT_EQ(onDiskAtWarning, files) << "the warning came before the save";
-    EXPECT_EQ(dialogs.transcript(), (Lines{"owner centred", "ask Select HAPAG Excel Sheet",
-                                           "box warning Warning: 5 POL mismatches found",
-                                           "box information Process Status: Process Completed",
-                                           // rows without an origin, a zero and a day-text expiry
-                                           "box warning Import Check: 3 rows would be refused by "
-                                           "the import"}));
+    EXPECT_EQ(dialogs.transcript(),
+              (Lines{"owner centred", "ask Select HAPAG Excel Sheet",
+                     "box warning Warning: 5 POL mismatches found",
+                     "box information Process Status: Process Completed",
+                     // rows without an origin, a zero and a day-text expiry, and
+                     // those of unresolved places, as `ratedesk check` counts
+                     "box warning Import Check: 8 rows would be refused by "
+                     "the import"}));
     ASSERT_EQ(dialogs.boxes().size(), 3u);
     EXPECT_EQ(dialogs.boxes()[0].details, unresolvedDetails(unresolved));
     ASSERT_EQ(dialogs.requests().size(), 1u);

@@ -45,8 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"owner centred", "ask Select OOCL excel file",
                  "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
                  "box information Process Status: Process Completed",
-                 // validity texts with four-digit years stay whole in Start Date
-                 "box warning Import Check: 15 rows would be refused by the import"},
+                 // validity texts with four-digit years stay whole in Start Date; the
+                 // rows of unresolved places count too, as `ratedesk check` counts
+                 "box warning Import Check: 24 rows would be refused by the import"},
                 3,
                 "Origins not found in port_codes.xlsx and destinations not among the known "
                 "labels:\n\"Xiamen\" (9 times)\n\"adl\" (3 times)\n",

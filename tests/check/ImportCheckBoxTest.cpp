@@ -62,13 +62,17 @@ TEST(ImportCheckBoxText, CountsTheRowsOfErrorsTheMismatchWarningDidNotName) {
           error("CubicValues", 3, Rule::Rate)},
          named,
          "2 rows would be refused by the import"},
+        {"rows of named places count once another row has an error",
+         {error("Filled", 1, Rule::Marked, "CNSGH"), error("Filled", 2, Rule::Place, "Xiamen"),
+          error("Filled", 4, Rule::Date)},
+         named,
+         "3 rows would be refused by the import"},
         {"only the whole sheet",
          {{"CubicValues", std::nullopt, Severity::Error, Rule::Layout, "m", ""}},
          named,
          "The import would refuse the Filled workbook"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(importCheckText(errorsBeyondNamed(c.problems, c.named)), c.text) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(importCheckText(c.problems, c.named), c.text) << c.what;
 }
 
 class ImportCheckBox : public testing::Test {

@@ -137,6 +137,12 @@ const Planted kPlanted[] = {
      inFilled(2, 20, "2021-01-14"),
      {"Filled!T2: warning: Expiry Date 2021-01-14 has passed (today is 2021-01-15)"}},
     {"ExpiryToday", inFilled(2, 20, "2021-01-15"), {}},
+    {"OneDayRate",
+     [](auto& f, auto&) {
+         f.setText(2, 19, "2021-01-20");
+         f.setText(2, 20, "2021-01-20");
+     },
+     {}},
     {"ValidOneYearExactly", inFilled(2, 20, "2022-01-01"), {}},
     {"ValidOverAYear",
      inFilled(2, 20, "2022-01-02"),
@@ -169,6 +175,12 @@ const Planted kPlanted[] = {
          for (std::size_t c = 1; c <= 25; ++c) f.set(6, c, std::string());
      },
      {"Filled!A6: error: Row 6 is empty, with data below it; the data rows must follow each "
+      "other from row 2"}},
+    {"GapAtRowTwo",
+     [](auto& f, auto&) {
+         for (std::size_t c = 1; c <= 25; ++c) f.set(2, c, std::string());
+     },
+     {"Filled!A2: error: Row 2 is empty, with data below it; the data rows must follow each "
       "other from row 2"}},
     {"BeyondColumnY",
      inFilled(3, 26, "note"),

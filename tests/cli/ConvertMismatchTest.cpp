@@ -67,7 +67,7 @@ const RealisticSheet kRealisticSheets[] = {
      .recordPath = "Job_Details/Excel_Automation/OOCL/",
      .err = "Warning: 3 POD mismatches and 9 POL mismatches found\n"
             "Process Status: Process Completed\n"
-            "Import Check: 15 rows would be refused by the import\n",
+            "Import Check: 24 rows would be refused by the import\n",
      .fileName = "OOCL",
      .lines = 19,
      .mismatches = R"({"Port Of Loading": 9, "Port Of Destination": 3})",

@@ -42,7 +42,7 @@ TEST_F(CarrierCommand, HapagPrintsItsRecordAndTheUnresolvedPorts) {
         {"text": "Xyz", "count": 1}, {"text": "Qingdao,", "count": 1}])"));
     EXPECT_EQ(run.err,
               "Warning: 5 POL mismatches found\nProcess Status: Process Completed\n"
-              "Import Check: 3 rows would be refused by the import\n");
+              "Import Check: 8 rows would be refused by the import\n");
     EXPECT_EQ(workFiles(),
               (std::vector<std::string>{"asia rates.old.xlsx", "asia rates_CubicValues.xls",
                                         "asia rates_Filled.xls", "port_codes.xlsx"}));

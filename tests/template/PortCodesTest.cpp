@@ -5,6 +5,7 @@
 #include <random>
 
 #include "template/PortCodes.h"
+#include "tests/support/WorkingDirectory.h"
 
 namespace ratedesk {
 namespace {
@@ -94,6 +95,20 @@ TEST(PortCodeTable, AMissingOrUnreadableFileIsAPortTableError) {
     for (const fs::path& file : {folder / "port_codes.xlsx", folder / "missing.xlsx"}) {
         SCOPED_TRACE(file.string());
         EXPECT_THROW(loadPortCodeTable(file, PortNameForm::WholeText), PortTableError);
+    }
+    {
+        // Read from the working folder, as the tools do: the folder is named.
+        const test::WorkingDirectory cwd(folder);
+        try {
+            loadPortCodeTable("absent.xlsx", PortNameForm::WholeText);
+            ADD_FAILURE() << "read a missing table";
+        } catch (const PortTableError& e) {
+            EXPECT_NE(std::string(e.what()).find("the port-code table absent.xlsx cannot be read "
+                                                 "(looked in the folder " +
+                                                 fs::absolute(folder).string() + "): "),
+                      std::string::npos)
+                << e.what();
+        }
     }
     fs::remove_all(folder);
 }
