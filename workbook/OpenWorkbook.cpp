@@ -47,19 +47,18 @@ std::string readAt(std::ifstream& in, std::uint64_t offset, std::uint64_t count)
 
 // Reads the header and, for a zip, its last 64 KiB: a file that is no
 // workbook is refused before the rest of it, whatever its size, is read.
-void checkStartAndEnd(std::ifstream& in, std::uint64_t size) {
+// Returns how much of the file is worth reading: a compound file's header
+// says how much of it its sectors can span.
+std::uint64_t checkStartAndEnd(std::ifstream& in, std::uint64_t size) {
     const std::string head = readAt(in, 0, 512);
-    if (head.starts_with(kCompoundFileSignature)) {
-        xls::CompoundFile::checkHeader(head);
-        return;
-    }
-    if (startsWithBiffBof(head)) return;
+    if (head.starts_with(kCompoundFileSignature)) return xls::CompoundFile::checkSizes(head, size);
+    if (startsWithBiffBof(head)) return size;
     if (isZip(head)) {
         const std::uint64_t tailSize = std::min(size, xlsx::ZipArchive::kEndSearch);
         if (readAt(in, size - tailSize, tailSize).rfind(kEmptyZipSignature) == std::string::npos)
             throw DamagedWorkbook(
                 "the zip container is broken: its last 64 KiB hold no end of central directory");
-        return;
+        return size;
     }
     throw NotAWorkbook(head.empty() ? "the file is empty" : "");
 }
@@ -89,7 +88,10 @@ FileBytes readWorkbookBytes(const std::filesystem::path& path) {
     if (!in) throw WorkbookError("cannot open " + path.string() + ": " + std::strerror(errno));
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
-    if (!sizeError) checkStartAndEnd(in, size);
+    // Past what a compound file's sectors can span nothing is read (a
+    // sparse 4 GiB file behind a small header).
+    const std::uint64_t worth = sizeError ? 0 : checkStartAndEnd(in, size);
+    const bool cut = !sizeError && worth < size;
     in.seekg(0);
     // Read in large blocks into a buffer sized once: byte-wise stream
     // iteration took longer than parsing a whole .xls.
@@ -97,11 +99,13 @@ FileBytes readWorkbookBytes(const std::filesystem::path& path) {
     try {
         // Straight into the buffer; a file that grows meanwhile is read on.
         std::size_t filled = 0;
-        bytes.resize(sizeError ? std::size_t{1} << 20 : static_cast<std::size_t>(size) + 1);
-        while (in.read(bytes.data() + filled, static_cast<std::streamsize>(bytes.size() - filled)),
-               in.gcount() > 0) {
+        bytes.resize(sizeError ? std::size_t{1} << 20
+                               : static_cast<std::size_t>(worth) + (cut ? 0 : 1));
+        while (filled < bytes.size() &&
+               (in.read(bytes.data() + filled, static_cast<std::streamsize>(bytes.size() - filled)),
+                in.gcount() > 0)) {
             filled += static_cast<std::size_t>(in.gcount());
-            if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+            if (filled == bytes.size() && !cut) bytes.resize(bytes.size() * 2);
         }
         bytes.resize(filled);
     } catch (const std::exception&) {

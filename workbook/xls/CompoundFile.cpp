@@ -61,6 +61,33 @@ unsigned CompoundFile::checkHeader(std::string_view bytes) {
     throw damaged("unsupported sector size (shift " + std::to_string(shift) + ")");
 }
 
+std::uint64_t CompoundFile::checkSizes(std::string_view header, std::uint64_t fileSize) {
+    const unsigned shift = checkHeader(header);
+    const std::uint64_t sectorSize = std::uint64_t{1} << shift;
+    if (fileSize <= sectorSize) throw damaged("the file holds no sectors");
+    const std::uint64_t sectors = (fileSize - 1) / sectorSize;  // after the header's
+    const auto beyond = [&](std::string_view what, std::uint64_t claimed) {
+        return damaged("the header claims " + std::to_string(claimed) + " " + std::string(what) +
+                       ", more than the " + std::to_string(sectors) + " sectors the file holds");
+    };
+    const std::uint32_t fatSectors = le32(header.data() + 0x2C);
+    const std::uint32_t difatSectors = le32(header.data() + 0x48);
+    const std::uint32_t miniFatSectors = le32(header.data() + 0x40);
+    if (fatSectors > sectors) throw beyond("FAT sectors", fatSectors);
+    if (difatSectors > sectors) throw beyond("DIFAT sectors", difatSectors);
+    if (miniFatSectors > sectors) throw beyond("mini FAT sectors", miniFatSectors);
+    if (std::uint64_t{fatSectors} + difatSectors + miniFatSectors > sectors)
+        throw beyond("FAT, DIFAT and mini FAT sectors",
+                     std::uint64_t{fatSectors} + difatSectors + miniFatSectors);
+    const std::uint32_t directory = le32(header.data() + 0x30);
+    if (directory >= sectors)
+        throw damaged("the directory starts at sector " + std::to_string(directory) +
+                      ", beyond the " + std::to_string(sectors) + " sectors the file holds");
+    // Sectors past what the FAT can address belong to no stream.
+    const std::uint64_t addressable = std::uint64_t{fatSectors} * (sectorSize / 4);
+    return std::min(fileSize, (addressable + 1) * sectorSize);
+}
+
 CompoundFile::CompoundFile(std::string_view bytes) : bytes_(bytes) {
     sectorShift_ = checkHeader(bytes);
     const char* header = bytes.data();

@@ -32,6 +32,12 @@ class CompoundFile {
     // the start of the file) and returns the sector shift. Throws
     // NotAWorkbook or DamagedWorkbook.
     static unsigned checkHeader(std::string_view bytes);
+    // Holds the header's sector counts and first sectors to a file of
+    // fileSize bytes before any sector is read, and returns how many of its
+    // bytes can hold sectors the FAT addresses (fileSize, or less for a file
+    // longer than its FAT covers: the rest need not be read). Throws
+    // DamagedWorkbook when the header claims more than the file can hold.
+    static std::uint64_t checkSizes(std::string_view header, std::uint64_t fileSize);
 
     // Throws DamagedWorkbook when the header, FAT or directory is unusable.
     explicit CompoundFile(std::string_view bytes);

@@ -2,8 +2,12 @@
 // read from the FAT or the mini stream, and every way a chain can lie.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <string>
 
+#include "tests/support/TempFolder.h"
 #include "tests/workbook/xls/XlsBuilder.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
@@ -116,6 +120,58 @@ TEST(CompoundFile, AHeaderClaimingHugeFatCountUsesTheSectorsPresent) {
     // The first unused header slot holds FREESECT; the loop over DIFAT stops
     // there instead of reading 2^31 sectors.
     EXPECT_EQ(a1(openWorkbookFromMemory(image.bytes)), 42.0);
+}
+
+// From a file, the header is held to the file's size before any sector is
+// read: a header that claims more sectors than the file has is refused, and
+// of a file longer than its FAT can address only that part is read.
+class CompoundFileOnDisk : public testing::Test {
+  protected:
+    std::filesystem::path save(const CompoundFileImage& image) const {
+        const auto file = folder.path() / "book.xls";
+        std::ofstream(file, std::ios::binary) << image.bytes;
+        return file;
+    }
+    ratedesk::test::TempFolder folder;
+};
+
+TEST_F(CompoundFileOnDisk, AHeaderClaimingMoreSectorsThanTheFileHasIsRefusedUnread) {
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t value;
+        std::string message;
+    };
+    // The image holds 13 sectors after its header (one FAT and one mini FAT
+    // sector among them).
+    const Case cases[] = {
+        {"FAT", 0x2C, 1000, "the header claims 1000 FAT sectors, more than the 13 sectors"},
+        {"DIFAT", 0x48, 14, "the header claims 14 DIFAT sectors, more than the 13 sectors"},
+        {"mini FAT", 0x40, 0x7FFFFFFF, "the header claims 2147483647 mini FAT sectors"},
+        {"all of them", 0x48, 12, "the header claims 14 FAT, DIFAT and mini FAT sectors"},
+        {"directory", 0x30, 13, "the directory starts at sector 13, beyond the 13 sectors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompoundFileImage image = compoundFile(workbookStream(5000));
+        ASSERT_EQ(image.bytes.size(), 14u * 512);
+        image.put32(c.offset, c.value);
+        try {
+            openWorkbook(save(image));
+            ADD_FAILURE() << "opened";
+        } catch (const DamagedWorkbook& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(CompoundFileOnDisk, OnlyThePartItsFatAddressesIsRead) {
+    const auto file = save(compoundFile(workbookStream(5000)));
+    // Sparse: 256 MiB of nothing after a file whose one FAT sector
+    // addresses 128 sectors.
+    std::filesystem::resize_file(file, std::uint64_t{256} << 20);
+    EXPECT_EQ(readWorkbookBytes(file).size(), (128u + 1) * 512);
+    EXPECT_EQ(a1(openWorkbook(file)), 42.0);
 }
 
 }  // namespace
