@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,22 @@ TEST(Program, MissingLoginFormIsNamedAndStillEndsWithExitCodeZero) {
     EXPECT_TRUE(finished.exited);
     EXPECT_EQ(finished.exitCode, 0);
     EXPECT_NE(finished.stderrText.find("loginWindow.ui"), std::string::npos) << finished.stderrText;
+}
+
+// A pipe named ratedesk.ini would hold the start forever: it is refused in
+// the box of a start-up problem, naming the file.
+TEST(Program, ASettingsFileThatIsAPipeIsNamedInsteadOfBlocking) {
+    WorkingFolder folder;
+    const auto fifo = folder.path() / "ratedesk.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FakeAuth service;
+    const Finished finished = runProgramClosing(folder, service.baseUrl(), {"RateDesk"});
+    EXPECT_TRUE(finished.exited);
+    EXPECT_EQ(finished.exitCode, 0);
+    EXPECT_NE(
+        finished.stderrText.find("the settings file " + fifo.string() + " is not a regular file"),
+        std::string::npos)
+        << finished.stderrText;
 }
 
 // No display set, or one nobody serves: a sentence and exit code 1, not
