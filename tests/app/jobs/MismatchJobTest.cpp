@@ -63,7 +63,7 @@ const RealisticSheet kRealisticSheets[] = {
      .transcript = {"owner centred", "ask Select OOCL excel file",
                     "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
                     "box information Process Status: Process Completed",
-                    "box warning Import Check: 15 rows would be refused by the import"}},
+                    "box warning Import Check: 24 rows would be refused by the import"}},
 };
 
 class RealisticSheetJob : public test::ConverterJob,
