@@ -20,6 +20,7 @@
 
 #include "app/forms/FormLoader.h"
 #include "app/forms/WindowChrome.h"
+#include "app/gui/BatchResults.h"
 #include "app/gui/DesktopTools.h"
 #include "app/jobs/BatchRun.h"
 #include "app/jobs/ToolTable.h"
@@ -393,10 +394,12 @@ void Window::convertDropped(Work& work, const std::vector<std::string>& paths) {
         work.dialogs.showProgress(batchProgressText(progress));
     };
     options.stops = &work.progress;
-    const std::vector<SheetOutcome> outcomes = runBatch(found, env, options);
-    work.dialogs.showDetailedBox(BoxKind::Information, kStatusBoxTitle,
-                                 batchSummaryText(batchTotals(outcomes)),
-                                 batchSummaryDetails(outcomes));
+    std::vector<SheetOutcome> outcomes = runBatch(found, env, options);
+    if (work.dialogs.quiet()) return;  // the window is closing
+    work.calls.post([this, outcomes = std::move(outcomes)] {
+        batchResults_ = std::make_unique<BatchResults>(outcomes, this);
+        batchResults_->show();
+    });
 }
 
 void Window::execute(JobEnvironment& env, int& argc, char** argv) {

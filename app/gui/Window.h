@@ -14,6 +14,10 @@
 #include "robot/feeding/RobotEnvironment.h"
 
 class QAbstractButton;
+
+namespace ratedesk {
+class BatchResults;
+}
 class QFrame;
 
 namespace ratedesk {
@@ -53,6 +57,8 @@ class Window : public QMainWindow {
     bool busy() const { return work_ != nullptr || dropPending_; }
     // A batch of dropped sheets is converting.
     bool converting() const { return busy() && batch_; }
+    // The last batch's results, while their window lives; null before.
+    BatchResults* batchResults() const { return batchResults_.get(); }
     // Asks the work under way to stop, as Cancel and Esc do; false when
     // nothing is under way that a button of ours stops.
     bool stopWork();
@@ -112,6 +118,7 @@ class Window : public QMainWindow {
     bool batch_ = false;
     bool dropPending_ = false;
     bool closeWhenDone_ = false;
+    std::unique_ptr<BatchResults> batchResults_;
     // Last: its thread is joined before anything it reports to is gone.
     std::unique_ptr<Work> work_;
 };

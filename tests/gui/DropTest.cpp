@@ -1,5 +1,5 @@
 // Sheets dropped on the main window: a folder converts off the GUI thread
-// with the window's work line and ends in one summary box; one file runs as
+// with the window's work line and ends in one table of results; one file runs as
 // its carrier's button would, with the file already chosen. Qt's own drag
 // and drop events are sent, as a drag from another program cannot be
 // scripted on a bare X server.
@@ -10,13 +10,16 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/gui/BatchResults.h"
 #include "app/gui/Window.h"
 #include "app/joblog/JobLog.h"
 #include "tests/gui/WindowTest.h"
@@ -58,7 +61,7 @@ class WindowDrop : public test::WindowTest {
     const fs::path fixtures = fs::path(RATEDESK_FIXTURES_DIR);
 };
 
-TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneSummaryBox) {
+TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneTableOfResults) {
     Window window(env);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
@@ -76,16 +79,47 @@ TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneSummaryBox) {
         << window.workLine().label().text().toStdString();
     test::untilIdle(window);
 
-    // One box: no completion or mismatch box of any sheet.
-    ASSERT_EQ(dialogs.boxes().size(), 1u) << dialogs.transcript().back();
-    const test::RecordedBox& summary = dialogs.boxes()[0];
-    EXPECT_EQ(summary.kind, BoxKind::Information);
-    EXPECT_EQ(summary.title, "Process Status");
-    EXPECT_EQ(summary.text, "2 sheets converted, 1 failed");
-    for (const char* line : {"HMM.xls: Hyundai, 21 lines, 0 unresolved",
-                             "week 12.xlsx: HSUD, 7 lines, 9 unresolved; Warning: ",
-                             "broken.xlsx: failed: no carrier's layout fits; Hyundai: "})
-        EXPECT_NE(summary.details.find(line), std::string::npos) << summary.details;
+    // No box at all: one table of the sheets instead.
+    EXPECT_TRUE(dialogs.boxes().empty()) << dialogs.transcript().back();
+    BatchResults* results = window.batchResults();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->summary().text().toStdString(), "2 sheets converted, 1 failed");
+    const QTableWidget& table = results->table();
+    ASSERT_EQ(table.rowCount(), 3);
+    std::map<std::string, std::vector<std::string>> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int col = 0; col < table.columnCount(); ++col)
+            cells.push_back(table.item(row, col)->text().toStdString());
+        rows[cells[0]] = cells;
+    }
+    // The import check's warning box, gathered.
+    EXPECT_EQ(rows["HMM.xls"],
+              (std::vector<std::string>{"HMM.xls", "Hyundai", "21", "0", "converted, 1 warning",
+                                        "HMM_Filled.xls, HMM_CubicValues.xls"}));
+    EXPECT_EQ(rows["week 12.xlsx"][1], "HSUD");
+    EXPECT_EQ(rows["week 12.xlsx"][2], "7");
+    EXPECT_EQ(rows["week 12.xlsx"][3], "9");
+    EXPECT_EQ(rows["week 12.xlsx"][4].rfind("converted, ", 0), 0u) << rows["week 12.xlsx"][4];
+    EXPECT_EQ(rows["broken.xlsx"][4].rfind("failed: no carrier's layout fits; Hyundai: ", 0), 0u)
+        << rows["broken.xlsx"][4];
+    EXPECT_EQ(rows["broken.xlsx"][5], "");
+
+    // Sorted by a column, and the sheet's problems shown on demand.
+    const_cast<QTableWidget&>(table).sortItems(BatchResults::Lines, Qt::DescendingOrder);
+    EXPECT_EQ(table.item(0, 0)->text().toStdString(), "HMM.xls");  // 21 before 7, as numbers
+    int week12 = -1;
+    for (int row = 0; row < table.rowCount(); ++row)
+        if (table.item(row, 0)->text() == "week 12.xlsx") week12 = row;
+    ASSERT_GE(week12, 0);
+    const_cast<QTableWidget&>(table).selectRow(week12);
+    EXPECT_FALSE(results->problems().isVisible());
+    ASSERT_TRUE(results->showProblemsButton().isEnabled());
+    QTest::mouseClick(&results->showProblemsButton(), Qt::LeftButton);
+    EXPECT_TRUE(results->problems().isVisible());
+    EXPECT_TRUE(results->problems().toPlainText().startsWith("Warning: "))
+        << results->problems().toPlainText().toStdString();
     EXPECT_TRUE(dialogs.requests().empty());
     EXPECT_FALSE(window.workLine().label().isVisible());
 
