@@ -350,6 +350,13 @@ void Window::dropEvent(QDropEvent* event) {
 }
 
 void Window::startDropped(std::vector<std::string> paths) {
+    if (closeWhenDone_) {
+        // Closed, and asked to stop, before the drop's work began: none begins.
+        dropPending_ = false;
+        setToolsIdle();
+        close();
+        return;
+    }
     std::error_code error;
     const bool oneFile = paths.size() == 1 && std::filesystem::is_regular_file(
                                                   workbook::fileSystemPath(paths[0]), error);

@@ -156,5 +156,21 @@ TEST_F(WindowDrop, OneFileRunsAsItsCarriersButtonWithTheFileChosen) {
     EXPECT_EQ(records[0].record.at("File Name "), "week 12");
 }
 
+// Closed, and told to stop, between the drop's answer and the start of its
+// work: no work begins, and the window closes.
+TEST_F(WindowDrop, AClosedWindowBeginsNoDroppedWork) {
+    Window window(env);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(drop(window, {folder.file("in")}));
+    dialogs.answerChoice(true);
+    window.close();  // before the event loop has run again
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 60000));
+    EXPECT_FALSE(window.busy());
+    EXPECT_FALSE(fs::exists(folder.file("in/HMM_Filled.xls")));
+    EXPECT_TRUE(log->latest(10, JournalFilter::All).empty());
+    EXPECT_EQ(window.batchResults(), nullptr);
+}
+
 }  // namespace
 }  // namespace ratedesk
