@@ -217,6 +217,29 @@ build_qt() {
   touch "$qt_prefix/.complete"
 }
 
+# Qt's UiTools (QUiLoader, which loads the forms) from Debian's qttools
+# source, built with the Qt above and installed into its own prefix: Qt's
+# CMake files look for a module beside qtbase's alone. qmake on qttools.pro
+# once sets the source tree up; then the two parts the loader needs are
+# built, UiPlugin (headers only) and UiTools (a static library).
+build_uitools() {
+  local work=$cache/work-uitools-$qt_key version=$1 jobs=$2
+  rm -rf "$work"
+  mkdir -p "$work/get"
+  (cd "$work/get" && quiet apt-get source --download-only -qq "qttools-opensource-src=$version" &&
+    quiet dpkg-source -x qttools-opensource-src_*.dsc "$work/src")
+  local started=$SECONDS
+  (cd "$work/src" && quiet "$qt_prefix/bin/qmake" qttools.pro)
+  for part in uiplugin uitools; do
+    (cd "$work/src/src/designer/src/$part" && quiet "$qt_prefix/bin/qmake" &&
+      quiet make -j "$jobs" && quiet make install)
+  done
+  echo "   built and installed in $((SECONDS - started)) s"
+  rm -rf "$work"
+  rm -f "$qt_prefix"/.uitools-*-complete
+  touch "$uitools_marker"
+}
+
 # The libraries' cache key: their source versions, the toolchain and the text
 # of the functions that build them, so that edits elsewhere in this script
 # keep them built.
@@ -246,6 +269,18 @@ qt_key=$(
 qt_prefix=$cache/qt-$qt_key
 qt_jobs=${RATEDESK_QT_JOBS:-$jobs}
 
+# UiTools' marker, inside the Qt prefix (a new Qt comes without it): keyed by
+# qttools' source version and the text of the function that builds it.
+uitools_version=$(source_versions qttools-opensource-src | head -1)
+[[ -n $uitools_version ]] || { echo "apt knows no source package qttools-opensource-src" >&2; exit 1; }
+uitools_key=$(
+  {
+    echo "qttools-opensource-src $uitools_version"
+    declare -f build_uitools
+  } | sha256sum | cut -c1-16
+)
+uitools_marker=$qt_prefix/.uitools-$uitools_version-$uitools_key-complete
+
 if [[ ! -f $prefix/.complete ]]; then
   echo "== building the Windows libraries into $prefix"
   build_libraries
@@ -253,6 +288,10 @@ fi
 if [[ ! -f $qt_prefix/.complete ]]; then
   echo "== building Qt $qt_version for Windows into $qt_prefix"
   build_qt "$qt_version" "$qt_jobs"
+fi
+if [[ ! -f $uitools_marker ]]; then
+  echo "== building Qt's UiTools $uitools_version for Windows into $qt_prefix"
+  build_uitools "$uitools_version" "$qt_jobs"
 fi
 flock -u 9
 

@@ -1,53 +1,100 @@
 #include "app/forms/FormLoader.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QBuffer>
+#include <QDir>
 #include <QMessageBox>
+#include <QUiLoader>
+#include <filesystem>
 #include <iostream>
 
 #include "app/forms/ProgramFilePath.h"
 #include "app/forms/WindowChrome.h"
+#include "app/system/ProgramFiles.h"
 
 namespace ratedesk {
 
 namespace {
 
-// The form as found: in the working directory, or in the installed folder.
-std::string whereIs(const QString& fileName) { return programFileWhere(fileName.toStdString()); }
+// The classes Qt's loader makes: its table, and the line Designer draws
+// as a class of its own ("Line", made a QFrame).
+QStringList loaderClasses(const QUiLoader& loader) {
+    return loader.availableWidgets() << QStringLiteral("Line");
+}
 
 }  // namespace
 
-QWidget& loadForm(const QString& fileName, QWidget& parent) {
-    QFile file(programFilePath(fileName.toStdString()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FormError("Cannot open the form " + whereIs(fileName) + ": " +
-                        file.errorString().toStdString());
+QWidget* Form::find(const char* name, const QMetaObject& kind, bool required) const {
+    const QString key = QString::fromLatin1(name);
+    QWidget* found = root_->objectName() == key ? root_ : root_->findChild<QWidget*>(key);
+    const std::string wanted = std::string(kind.className()) + " named \"" + name + "\"";
+    if (found == nullptr) {
+        if (!required) return nullptr;
+        throw FormError("The form " + where_ + " has no " + wanted);
     }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw FormError("Cannot read the form " + whereIs(fileName) + ": " +
-                        file.errorString().toStdString());
+    if (!found->metaObject()->inherits(&kind)) {
+        const FormWidget* declared = outline_.find(key);
+        throw FormError("The form " + where_ + " has no " + wanted + ": " +
+                        (declared != nullptr
+                             ? "line " + std::to_string(declared->line) + " makes it"
+                             : "it is") +
+                        " a " + found->metaObject()->className());
     }
-    try {
-        return buildForm(content, parent);
-    } catch (const FormError& e) {
-        throw FormError("Cannot read the form " + whereIs(fileName) + ": " + e.what());
-    }
+    return found;
 }
 
-QWidget& loadWindowForm(const QString& fileName, QMainWindow& window) {
-    QWidget& form = loadForm(fileName, window);
-    window.setCentralWidget(&form);
+Form loadForm(const QString& fileName, QWidget& parent) {
+    const std::filesystem::path path = programFile(fileName.toStdString());
+    const std::string where = programFileWhere(fileName.toStdString());
+    QByteArray content;
+    try {
+        content = readFormFile(path);
+    } catch (const FormError& e) {
+        throw FormError("Cannot open the form " + where + ": " + e.what());
+    }
+    const auto cannotRead = [&](const std::string& cause) {
+        return FormError("Cannot read the form " + where + ": " + cause);
+    };
+
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
+    QUiLoader loader;
+    // Widgets of Qt's own alone: no plugin is loaded on a form's word.
+    loader.clearPluginPaths();
+    loader.setWorkingDirectory(QDir(QString::fromStdU16String(folder.u16string())));
+    FormOutline outline;
+    try {
+        outline = outlineForm(content, loaderClasses(loader), folder);
+    } catch (const FormError& e) {
+        throw cannotRead(e.what());
+    }
+
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    // Owned here until the form is taken, then by parent.
+    std::unique_ptr<QWidget> root(loader.load(&buffer, &parent));
+    if (root == nullptr) {
+        const QString said = loader.errorString();
+        throw cannotRead("Qt's form loader refused it: " +
+                         (said.isEmpty() ? std::string("it made no widget") : said.toStdString()));
+    }
+    if (root->isWindow())
+        throw cannotRead("line " + std::to_string(outline.root().line) + ": the root widget \"" +
+                         outline.root().name.toStdString() + "\" is a " +
+                         root->metaObject()->className() +
+                         ", a window of its own; expected a widget to place in the window "
+                         "(such as a QWidget or a QFrame)");
+    return Form(*root.release(), where, std::move(outline));
+}
+
+Form loadWindowForm(const QString& fileName, QMainWindow& window) {
+    Form form = loadForm(fileName, window);
+    window.setCentralWidget(&form.root());
     window.setGeometry(1020, 100, 341, 501);
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setAttribute(Qt::WA_TranslucentBackground);
-    window.setWindowTitle(form.windowTitle());
+    window.setWindowTitle(form.root().windowTitle());
     return form;
-}
-
-void throwMissingWidget(const QString& fileName, const char* kind, const char* name) {
-    throw FormError("The form " + whereIs(fileName) + " has no " + kind + " named \"" + name +
-                    "\"");
 }
 
 void reportStartupProblem(const std::string& message) {

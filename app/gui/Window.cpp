@@ -115,14 +115,15 @@ Window::Window(JobEnvironment& env, RobotEnvironment robot, WorkWatch watch)
       robot_(std::move(robot)),
       watch_(std::move(watch)),
       deliveryLine_(env.log) {
-    QWidget& form = loadWindowForm(mainForm, *this);
+    const Form loaded = loadWindowForm(mainForm, *this);
+    QWidget& form = loaded.root();
 
-    frame_2 = &formWidget<QFrame>(form, mainForm, "frame_2");
-    excelFrame = &formWidget<QFrame>(form, mainForm, "excelFrame");
+    frame_2 = &loaded.widget<QFrame>("frame_2");
+    excelFrame = &loaded.widget<QFrame>("excelFrame");
     frame_2->hide();
     excelFrame->hide();
     val = true;
-    initUI(form);
+    initUI(loaded);
     workLine_.attach(form);
     enableHeaderDrag(*this);
     setAcceptDrops(true);
@@ -141,7 +142,8 @@ void Window::placeDeliveryLine(QWidget& form) {
     deliveryLine_.refresh();
 }
 
-void Window::initUI(QWidget& form) {
+void Window::initUI(const Form& loaded) {
+    QWidget& form = loaded.root();
     const ButtonWiring panelButtons[] = {
         {"Bexcel", "Cargowise Excel Template RPA", &Window::Bshow},
         {"pushButton", "Home", &Window::Bhome_click},
@@ -149,15 +151,15 @@ void Window::initUI(QWidget& form) {
         {"Bmin", "minimize", &Window::Bmin_click},
         {"Balarm", "Notifications", nullptr},
     };
-    // Every button is looked up before any is wired, so an incomplete form
-    // fails as a whole.
+    // Every button is looked up before any is wired, so a form without a
+    // panel button fails as a whole. A tool's button may be missing (a form
+    // older than the tool): the window goes without that tool, and says so.
     std::vector<QAbstractButton*> panel;
     for (const ButtonWiring& wiring : panelButtons)
-        panel.push_back(&formWidget<QAbstractButton>(form, mainForm, wiring.name));
-    std::vector<QAbstractButton*> tools;
+        panel.push_back(&loaded.widget<QAbstractButton>(wiring.name));
+    std::vector<QAbstractButton*> tools;  // null: no button for the tool
     for (const ToolEntry& entry : tools_)
-        tools.push_back(
-            &formWidget<QAbstractButton>(form, mainForm, std::string(entry.button).c_str()));
+        tools.push_back(loaded.optionalWidget<QAbstractButton>(std::string(entry.button).c_str()));
 
     for (std::size_t i = 0; i < panel.size(); ++i) {
         if (panelButtons[i].handler != nullptr)
@@ -165,7 +167,8 @@ void Window::initUI(QWidget& form) {
     }
     for (std::size_t i = 0; i < tools.size(); ++i) {
         const ToolEntry& entry = tools_[i];
-        connect(tools[i], &QAbstractButton::clicked, this, [this, &entry] { runEntry(entry); });
+        if (tools[i] != nullptr)
+            connect(tools[i], &QAbstractButton::clicked, this, [this, &entry] { runEntry(entry); });
     }
     toolButtons_ = tools;
     setStyleSheet(QString::fromLatin1(styleSheetText));
@@ -182,8 +185,32 @@ void Window::initUI(QWidget& form) {
         panel[i]->setToolTip(QString::fromLatin1(panelButtons[i].tooltip));
     for (std::size_t i = 0; i < tools.size(); ++i) {
         const std::string_view tip = tools_[i].tooltip;
-        tools[i]->setToolTip(QString::fromUtf8(tip.data(), static_cast<int>(tip.size())));
+        if (tools[i] != nullptr)
+            tools[i]->setToolTip(QString::fromUtf8(tip.data(), static_cast<int>(tip.size())));
     }
+    warnOfMissingTools(loaded, tools);
+}
+
+// Once, as the window is built: on stderr, a line per tool, and in one box.
+void Window::warnOfMissingTools(const Form& loaded, const std::vector<QAbstractButton*>& tools) {
+    std::string details;
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        if (tools[i] != nullptr) continue;
+        ++missing;
+        const std::string line = "The form " + loaded.where() + " has no button named \"" +
+                                 std::string(tools_[i].button) + "\": the window is without \"" +
+                                 std::string(tools_[i].tooltip) + "\".";
+        std::cerr << "ratedesk: " << line << std::endl;
+        details += line + "\n";
+    }
+    if (missing == 0) return;
+    env_.dialogs.showDetailedBox(BoxKind::Warning, "RateDesk",
+                                 std::string(Window::formFile) + " has no button for " +
+                                     std::to_string(missing) + (missing == 1 ? " tool" : " tools") +
+                                     "; the window opens without " +
+                                     (missing == 1 ? "it." : "them."),
+                                 details);
 }
 
 void Window::Bshow() { excelFrame->show(); }
@@ -274,6 +301,7 @@ void Window::setToolsBusy(const std::string& title, bool stoppable) {
                    : "wait for it to end, or stop it by moving the pointer into the top-left "
                      "corner of the screen");
     for (QAbstractButton* button : toolButtons_) {
+        if (button == nullptr) continue;
         button->setEnabled(false);
         button->setToolTip(QString::fromStdString(why));
     }
@@ -281,6 +309,7 @@ void Window::setToolsBusy(const std::string& title, bool stoppable) {
 
 void Window::setToolsIdle() {
     for (std::size_t i = 0; i < toolButtons_.size(); ++i) {
+        if (toolButtons_[i] == nullptr) continue;
         const std::string_view tip = tools_[i].tooltip;
         toolButtons_[i]->setEnabled(true);
         toolButtons_[i]->setToolTip(QString::fromUtf8(tip.data(), static_cast<int>(tip.size())));

@@ -22,6 +22,8 @@ class QFrame;
 
 namespace ratedesk {
 
+class Form;
+
 // On the worker, at every step a tool's work tells (before a stop is looked
 // at): where tests hold the work with a latch.
 using WorkWatch = WorkerProgress::Watch;
@@ -38,7 +40,9 @@ class Window : public QMainWindow {
     static constexpr const char* styleSheetText =
         "QToolTip{color: white; border: green solid 4px; font: 8pt}";
 
-    // Throws FormError when the form is missing or incomplete. The robot's
+    // Throws FormError when the form is missing or lacks a widget other than
+    // a tool's button; without a tool's button the window lacks that tool
+    // and says so on stderr and in a warning box. The robot's
     // input is the platform's unless one is given.
     explicit Window(JobEnvironment& env, RobotEnvironment robot = RobotEnvironment(),
                     WorkWatch watch = {});
@@ -90,7 +94,8 @@ class Window : public QMainWindow {
     struct Work;
     using WorkBody = std::function<void(Work&)>;
 
-    void initUI(QWidget& form);
+    void initUI(const Form& loaded);
+    void warnOfMissingTools(const Form& loaded, const std::vector<QAbstractButton*>& tools);
     void placeDeliveryLine(QWidget& form);
     // A chosen file answers the tool's first file dialog, opened by openChosen.
     void runEntry(const ToolEntry& entry);
@@ -105,7 +110,7 @@ class Window : public QMainWindow {
     JobEnvironment& env_;
     // The buttons run these entries: not resized once the window is built.
     const std::vector<ToolEntry> tools_;
-    std::vector<QAbstractButton*> toolButtons_;  // in the order of tools_
+    std::vector<QAbstractButton*> toolButtons_;  // in the order of tools_; null: none in the form
     // The robot's pause setting lasts as long as the window.
     RobotEnvironment robot_;
     WorkWatch watch_;

@@ -42,12 +42,12 @@ class WipedBytes {
 }  // namespace
 
 UI::UI(LoginEnvironment& environment) : environment_(environment), message_(this) {
-    QWidget& form = loadWindowForm(loginForm, *this);
+    const Form form = loadWindowForm(loginForm, *this);
 
-    password_ = &formWidget<QLineEdit>(form, loginForm, "password");
-    email_ = &formWidget<QLineEdit>(form, loginForm, "email");
-    pushButton_ = &formWidget<QPushButton>(form, loginForm, "pushButton");
-    auto& cls = formWidget<QAbstractButton>(form, loginForm, "cls");
+    password_ = &form.widget<QLineEdit>("password");
+    email_ = &form.widget<QLineEdit>("email");
+    pushButton_ = &form.widget<QPushButton>("pushButton");
+    auto& cls = form.widget<QAbstractButton>("cls");
 
     connect(&cls, &QAbstractButton::clicked, this, &UI::Btnclose);
     connect(pushButton_, &QPushButton::clicked, this, &UI::clickedBtn);

@@ -1,30 +1,45 @@
-// Our form builder held to Qt's own loader (QUiLoader): for the real forms
-// and small forms of every construct we take, both give the same objects,
-// the same property values and the same geometry once laid out.
+// Our form loader held to Qt's own (QUiLoader), on every platform: the real
+// forms give the tree written down beside this test, and they and small
+// forms of every construct Designer writes give the objects, the property
+// values and the geometry that QUiLoader gives for them alone.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QImage>
 #include <QLayout>
+#include <QMetaEnum>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUiLoader>
 #include <QWidget>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/forms/FormBuilder.h"
+#include "app/forms/FormLoader.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/WindowWait.h"
 
 namespace ratedesk {
 namespace {
 
+// Pictures are told by their size, not by the cache's key for them, which
+// differs between two loads of one file.
 std::string shown(const QVariant& value) {
     QString text;
     QDebug(&text).nospace() << value;
+    text.replace(QRegularExpression(QStringLiteral("cacheKey=0x[0-9a-f]+")),
+                 QStringLiteral("cacheKey"));
+    // Nor are objects told by their address (a spin box's line edit).
+    text.replace(QRegularExpression(QStringLiteral("\\(0x[0-9a-f]+,")), QStringLiteral("("));
     return text.toStdString();
 }
 
@@ -87,8 +102,8 @@ void describe(const QObject& object, const std::string& path, std::vector<std::s
         if (!property.isReadable()) continue;
         out.push_back(path + " ." + property.name() + " = " + shown(property.read(&object)));
     }
-    // A layout's margins are no properties of its class; QUiLoader leaves
-    // them on it as properties of its own besides, and we do not.
+    // A widget's own (dynamic) properties are the form's too; a layout's
+    // margins, which QUiLoader also leaves on it as its own, are told below.
     if (object.isWidgetType())
         for (const QByteArray& name : object.dynamicPropertyNames())
             out.push_back(path + " own ." + name.toStdString() + " = " +
@@ -104,12 +119,6 @@ void describe(const QObject& object, const std::string& path, std::vector<std::s
     }
 }
 
-// Both trees, each on a window of its own, shown and laid out.
-struct BothBuilt {
-    std::vector<std::string> ours;
-    std::vector<std::string> qts;
-};
-
 std::vector<std::string> shownAndDescribed(QWidget& holder, QWidget& root) {
     holder.resize(root.size() + QSize(20, 20));
     holder.show();
@@ -121,39 +130,46 @@ std::vector<std::string> shownAndDescribed(QWidget& holder, QWidget& root) {
     return out;
 }
 
-BothBuilt buildBoth(const QByteArray& form) {
-    BothBuilt both;
+// The form as loginWindow.ui in a working folder of its own, which holds
+// what the form names beside it.
+struct FormInFolder {
+    explicit FormInFolder(const QByteArray& content) {
+        QImage picture(6, 4, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(QString::fromStdString(folder.file("logo.png").string()));
+        std::ofstream(folder.file("loginWindow.ui"), std::ios::binary | std::ios::trunc)
+            << content.toStdString();
+    }
+    test::WorkingFolder folder;
+};
+
+void expectSameTrees(const QByteArray& form) {
+    const FormInFolder file(form);
+    std::vector<std::string> qts;
     {
         QWidget holder;
         QBuffer buffer;
         buffer.setData(form);
         buffer.open(QIODevice::ReadOnly);
         QUiLoader loader;
+        loader.setWorkingDirectory(QDir::current());
         QWidget* root = loader.load(&buffer, &holder);
-        if (root == nullptr) {
-            ADD_FAILURE() << "QUiLoader: " << loader.errorString().toStdString();
-            return both;
-        }
-        both.qts = shownAndDescribed(holder, *root);
+        ASSERT_NE(root, nullptr) << "QUiLoader: " << loader.errorString().toStdString();
+        qts = shownAndDescribed(holder, *root);
     }
+    std::vector<std::string> ours;
     {
         QWidget holder;
-        both.ours = shownAndDescribed(holder, buildForm(form, holder));
+        ours = shownAndDescribed(holder, loadForm(QStringLiteral("loginWindow.ui"), holder).root());
     }
-    return both;
-}
-
-void expectSameTrees(const QByteArray& form) {
-    const BothBuilt both = buildBoth(form);
-    ASSERT_FALSE(both.qts.empty());
     std::size_t differences = 0;
-    for (std::size_t i = 0; i < std::max(both.ours.size(), both.qts.size()); ++i) {
-        const std::string ours = i < both.ours.size() ? both.ours[i] : "(nothing)";
-        const std::string qts = i < both.qts.size() ? both.qts[i] : "(nothing)";
-        if (ours != qts && ++differences <= 10)
-            ADD_FAILURE() << "ours:      " << ours << "\nQUiLoader: " << qts;
+    for (std::size_t i = 0; i < std::max(ours.size(), qts.size()); ++i) {
+        const std::string mine = i < ours.size() ? ours[i] : "(nothing)";
+        const std::string theirs = i < qts.size() ? qts[i] : "(nothing)";
+        if (mine != theirs && ++differences <= 10)
+            ADD_FAILURE() << "ours:      " << mine << "\nQUiLoader: " << theirs;
     }
-    EXPECT_EQ(differences, 0u) << "of " << both.qts.size() << " facts";
+    EXPECT_EQ(differences, 0u) << "of " << qts.size() << " facts";
 }
 
 QByteArray fileContent(const char* name) {
@@ -166,6 +182,76 @@ TEST(FormComparison, OurFormsAsQtsLoaderBuildsThem) {
     for (const char* name : {"loginWindow.ui", "UserInterface.ui"}) {
         SCOPED_TRACE(name);
         expectSameTrees(fileContent(name));
+    }
+}
+
+// Each widget's place, class, name and geometry as loaded, and the values
+// of the properties our forms set, where they differ from a new widget's.
+void outline(const QWidget& widget, QUiLoader& loader, const std::string& path,
+             std::vector<std::string>& out) {
+    const QMetaObject& meta = *widget.metaObject();
+    const QRect r = widget.geometry();
+    out.push_back(path + " " + meta.className() + " " + widget.objectName().toStdString() + " at " +
+                  std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                  std::to_string(r.width()) + "x" + std::to_string(r.height()));
+    const std::unique_ptr<QWidget> fresh(loader.createWidget(QLatin1String(meta.className())));
+    for (const char* name :
+         {"windowTitle", "styleSheet", "text", "placeholderText", "echoMode", "alignment"}) {
+        const int index = meta.indexOfProperty(name);
+        if (index < 0) continue;
+        const QMetaProperty property = meta.property(index);
+        const QVariant value = property.read(&widget);
+        if (fresh != nullptr && property.read(fresh.get()) == value) continue;
+        std::string text = shown(value);
+        if (value.userType() == QMetaType::QString) {
+            QString quoted;
+            QDebug(&quoted) << value.toString();
+            text = quoted.trimmed().toStdString();
+        } else if (property.isEnumType()) {
+            const QMetaEnum type = property.enumerator();
+            text = (type.isFlag() ? type.valueToKeys(value.toInt())
+                                  : QByteArray(type.valueToKey(value.toInt())))
+                       .toStdString();
+        }
+        out.push_back(path + " ." + name + " = " + text);
+    }
+    int index = 0;
+    for (const QObject* child : widget.children())
+        if (child->isWidgetType())
+            outline(static_cast<const QWidget&>(*child), loader,
+                    path + "/" + std::to_string(index++), out);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && !line.starts_with('#')) lines.push_back(line);
+    return lines;
+}
+
+TEST(FormComparison, OurFormsGiveTheTreeWrittenDownForThem) {
+    for (const char* name : {"loginWindow.ui", "UserInterface.ui"}) {
+        SCOPED_TRACE(name);
+        test::WorkingFolder folder;
+        QWidget holder;
+        const Form loaded = loadForm(QLatin1String(name), holder);
+        QUiLoader loader;
+        std::vector<std::string> tree;
+        outline(loaded.root(), loader, "root", tree);
+
+        const std::string expectedFile =
+            std::string(RATEDESK_SOURCE_DIR "/tests/gui/forms/") + name + ".tree";
+        std::stringstream expected;
+        expected << std::ifstream(expectedFile, std::ios::binary).rdbuf();
+        std::string actual;
+        for (const std::string& line : tree) actual += line + "\n";
+        if (linesOf(expected.str()) != tree) {
+            // Beside the build, to compare or take over.
+            const std::string written = std::string(RATEDESK_BINARY_DIR "/") + name + ".tree";
+            std::ofstream(written, std::ios::binary | std::ios::trunc) << actual;
+            ADD_FAILURE() << "the tree differs from " << expectedFile << "; as loaded: " << written;
+        }
     }
 }
 
@@ -391,6 +477,104 @@ TEST(FormComparison, SmallFormsAsQtsLoaderBuildsThem) {
     for (const SmallForm& small : smallForms) {
         SCOPED_TRACE(small.what);
         expectSameTrees(form(small.body));
+    }
+}
+
+// What Designer writes beyond the constructs above, which a form may hold
+// as well (our own builder of old refused these).
+const SmallForm designerForms[] = {
+    {"other widget classes, a line, items and tab pages", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Probe</class>
+ <widget class="QWidget" name="Probe">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>300</height></rect></property>
+  <widget class="QComboBox" name="carrier">
+   <property name="geometry"><rect><x>10</x><y>10</y><width>120</width><height>24</height></rect></property>
+   <item><property name="text"><string>Hyundai</string></property></item>
+   <item><property name="text"><string>OOCL</string></property></item>
+  </widget>
+  <widget class="QSpinBox" name="count">
+   <property name="geometry"><rect><x>140</x><y>10</y><width>60</width><height>24</height></rect></property>
+   <property name="maximum"><number>40</number></property>
+   <property name="value"><number>12</number></property>
+  </widget>
+  <widget class="Line" name="rule">
+   <property name="geometry"><rect><x>10</x><y>40</y><width>280</width><height>3</height></rect></property>
+   <property name="orientation"><enum>Qt::Horizontal</enum></property>
+  </widget>
+  <widget class="QTabWidget" name="tabs">
+   <property name="geometry"><rect><x>10</x><y>50</y><width>280</width><height>120</height></rect></property>
+   <property name="currentIndex"><number>1</number></property>
+   <widget class="QWidget" name="first"><attribute name="title"><string>First</string></attribute></widget>
+   <widget class="QWidget" name="second"><attribute name="title"><string>Second</string></attribute>
+    <widget class="QTableView" name="table">
+     <property name="geometry"><rect><x>0</x><y>0</y><width>200</width><height>80</height></rect></property>
+    </widget>
+   </widget>
+  </widget>
+ </widget>
+ <resources/>
+ <connections/>
+</ui>
+)"},
+    {"a picture, an icon, actions, a stacking order and tab stops",
+     R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Probe</class>
+ <widget class="QWidget" name="Probe">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>200</width><height>100</height></rect></property>
+  <widget class="QLabel" name="logo">
+   <property name="geometry"><rect><x>0</x><y>0</y><width>40</width><height>40</height></rect></property>
+   <property name="pixmap"><pixmap>logo.png</pixmap></property>
+   <property name="scaledContents"><bool>true</bool></property>
+  </widget>
+  <widget class="QToolButton" name="menu">
+   <property name="geometry"><rect><x>50</x><y>0</y><width>40</width><height>40</height></rect></property>
+   <property name="icon"><iconset><normaloff>logo.png</normaloff>logo.png</iconset></property>
+   <property name="popupMode"><enum>QToolButton::InstantPopup</enum></property>
+   <addaction name="quit"/>
+  </widget>
+  <widget class="QLineEdit" name="a"><property name="geometry"><rect><x>0</x><y>50</y><width>90</width><height>24</height></rect></property></widget>
+  <widget class="QLineEdit" name="b"><property name="geometry"><rect><x>100</x><y>50</y><width>90</width><height>24</height></rect></property></widget>
+  <action name="quit"><property name="text"><string>Quit</string></property><property name="shortcut"><string>Ctrl+Q</string></property></action>
+  <zorder>menu</zorder>
+  <zorder>logo</zorder>
+ </widget>
+ <tabstops><tabstop>b</tabstop><tabstop>a</tabstop></tabstops>
+ <resources><include location="icons.qrc"/></resources>
+ <connections/>
+</ui>
+)"},
+    {"a promoted widget, a form layout, connections and button groups",
+     R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Probe</class>
+ <widget class="QWidget" name="Probe">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>260</width><height>160</height></rect></property>
+  <layout class="QFormLayout" name="fields">
+   <item row="0" column="0"><widget class="QLabel" name="nameLabel"><property name="text"><string>Name</string></property></widget></item>
+   <item row="0" column="1"><widget class="PortEdit" name="port"/></item>
+   <item row="1" column="0" colspan="2"><widget class="QCheckBox" name="keep"><property name="text"><string>Keep</string></property></widget></item>
+   <item row="2" column="0"><widget class="QRadioButton" name="one"><property name="text"><string>One</string></property><attribute name="buttonGroup"><string notr="true">choice</string></attribute></widget></item>
+   <item row="2" column="1"><widget class="QRadioButton" name="two"><property name="text"><string>Two</string></property><attribute name="buttonGroup"><string notr="true">choice</string></attribute></widget></item>
+  </layout>
+ </widget>
+ <customwidgets>
+  <customwidget><class>PortEdit</class><extends>QLineEdit</extends><header>portedit.h</header></customwidget>
+ </customwidgets>
+ <resources/>
+ <connections>
+  <connection><sender>keep</sender><signal>toggled(bool)</signal><receiver>port</receiver><slot>setEnabled(bool)</slot></connection>
+ </connections>
+ <buttongroups><buttongroup name="choice"/></buttongroups>
+</ui>
+)"},
+};
+
+TEST(FormComparison, WhatDesignerWritesLoadsAsQtsLoaderBuildsIt) {
+    for (const SmallForm& designer : designerForms) {
+        SCOPED_TRACE(designer.what);
+        expectSameTrees(QByteArray(designer.body));
     }
 }
 

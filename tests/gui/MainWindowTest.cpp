@@ -13,8 +13,10 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "app/forms/FormLoader.h"
 #include "app/gui/DeliveryLine.h"
@@ -615,7 +617,6 @@ TEST_F(MainWindow, IncompleteFormNamesTheFileAndTheWidget) {
         {"name=\"excelFrame\"", "QFrame named \"excelFrame\""},
         {"name=\"frame_2\"", "QFrame named \"frame_2\""},
         {"name=\"Balarm\"", "named \"Balarm\""},
-        {"name=\"btnHyundai\"", "named \"btnHyundai\""},
     };
     for (const auto& [element, expected] : cases) {
         SCOPED_TRACE(element);
@@ -629,6 +630,48 @@ TEST_F(MainWindow, IncompleteFormNamesTheFileAndTheWidget) {
             EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
         }
     }
+}
+
+// A form older than a tool has no button for it: the window goes without
+// that tool, says so once (stderr and a warning box with the details), and
+// the other tools run as ever.
+TEST_F(MainWindow, FormWithoutAToolsButtonStartsWithoutThatToolAndSaysSoOnce) {
+    {
+        std::stringstream content;
+        content << std::ifstream(folder.file("UserInterface.ui")).rdbuf();
+        std::string text = content.str();
+        const auto from = text.find("   <widget class=\"QPushButton\" name=\"btnMSC\">");
+        ASSERT_NE(from, std::string::npos);
+        const std::string end = "</widget>\n";
+        text.erase(from, text.find(end, from) + end.size() - from);
+        std::ofstream(folder.file("UserInterface.ui"), std::ios::trunc) << text;
+    }
+    testing::internal::CaptureStderr();
+    Window window(env);
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string said = "The form UserInterface.ui (in " + folder.path().generic_string() +
+                             ") has no button named \"btnMSC\": the window is without \"Excel "
+                             "automation for MSC\".";
+    EXPECT_EQ(told, "ratedesk: " + said + "\n");
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(dialogs.boxes()[0].title, "RateDesk");
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              "UserInterface.ui has no button for 1 tool; the window opens without it.");
+    EXPECT_EQ(dialogs.boxes()[0].details, said + "\n");
+
+    window.show();
+    EXPECT_EQ(window.findChild<QWidget*>("btnMSC"), nullptr);
+    press(window, "pushButton");
+    press(window, "Bexcel");
+    EXPECT_EQ(window.findChild<QAbstractButton*>("btnHAPAG")->toolTip(),
+              "Excel automation for HAPAG");
+    dialogs.answerFile("");
+    press(window, "btnHAPAG");
+    EXPECT_EQ(dialogs.boxes().size(), 2u);
+    EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
+    ASSERT_EQ(log->latest(10, false).size(), 1u);
+    EXPECT_EQ(log->latest(10, false)[0].path, "Job_Details/Excel_Automation/HAPAG/0x1/");
 }
 
 TEST_F(MainWindow, MissingFormIsReportedInACriticalBox) {
