@@ -235,7 +235,7 @@ TEST(FormLoader, RefusesPicturesThatAreNoRegularFiles) {
     }
 }
 
-TEST(FormLoader, WidgetOfAnotherClassIsNamedWithItsLine) {
+TEST(FormLoader, WidgetMissingOrOfAnotherClassIsNamedWithItsLine) {
     WorkingFolder folder;
     folder.edit("loginWindow.ui", "class=\"QLineEdit\" name=\"email\"",
                 "class=\"QComboBox\" name=\"email\"");
@@ -251,6 +251,14 @@ TEST(FormLoader, WidgetOfAnotherClassIsNamedWithItsLine) {
                                              "makes it a QComboBox"),
                   std::string::npos)
             << e.what();
+    }
+    try {
+        loaded.widget<QLineEdit>("nowhere");
+        ADD_FAILURE() << "found";
+    } catch (const FormError& e) {
+        EXPECT_EQ(std::string(e.what()), "The form loginWindow.ui (in " +
+                                             folder.path().generic_string() +
+                                             ") has no QLineEdit named \"nowhere\"");
     }
     EXPECT_EQ(loaded.optionalWidget<QLineEdit>("nowhere"), nullptr);
     EXPECT_THROW(loaded.optionalWidget<QLineEdit>("email"), FormError);
