@@ -667,7 +667,7 @@ TEST_F(MainWindow, FormWithoutAToolsButtonStartsWithoutThatToolAndSaysSoOnce) {
     EXPECT_EQ(window.findChild<QAbstractButton*>("btnHAPAG")->toolTip(),
               "Excel automation for HAPAG");
     dialogs.answerFile("");
-    press(window, "btnHAPAG");
+    run(window, "btnHAPAG");
     EXPECT_EQ(dialogs.boxes().size(), 2u);
     EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
     ASSERT_EQ(log->latest(10, false).size(), 1u);
