@@ -371,15 +371,16 @@ JobLog::JobLog(Options options, std::unique_ptr<RecordTransport> transport)
 
 JobLog::~JobLog() { impl_->stopWorker(); }
 
-PushOutcome JobLog::push(const std::string& path, const nlohmann::json& record) {
+PushOutcome JobLog::push(const std::string& path, const nlohmann::json& record,
+                         const nlohmann::json& history) {
     PushOutcome outcome;
     outcome.state = impl_->hasDatabase() ? DeliveryState::Pending : DeliveryState::Local;
     {
         const std::lock_guard lock(impl_->journalMutex);
         outcome.key = impl_->pushIds.next();
-        outcome.id =
-            impl_->journal.append(path, outcome.key, recordBody(record),
-                                  timestampText(std::chrono::system_clock::now()), outcome.state);
+        outcome.id = impl_->journal.append(
+            path, outcome.key, recordBody(record), timestampText(std::chrono::system_clock::now()),
+            outcome.state, history.is_null() ? std::string() : recordBody(history));
         try {
             impl_->prune();
         } catch (const std::exception&) {
@@ -443,6 +444,27 @@ std::size_t JobLog::retryRefused() {
         impl_->wake.notify_all();
     }
     return requeued;
+}
+
+bool JobLog::retry(std::int64_t id) {
+    bool requeued = false;
+    {
+        const std::lock_guard lock(impl_->journalMutex);
+        requeued = impl_->journal.requeue(id);
+    }
+    if (requeued && impl_->worker.joinable()) {
+        {
+            const std::lock_guard lock(impl_->wakeMutex);
+            impl_->woken = true;
+        }
+        impl_->wake.notify_all();
+    }
+    return requeued;
+}
+
+std::vector<JournalEntry> JobLog::jobHistory(std::size_t count) const {
+    const std::lock_guard lock(impl_->journalMutex);
+    return impl_->journal.jobHistory(count);
 }
 
 DeliveryStatus JobLog::status() const {

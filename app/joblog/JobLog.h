@@ -91,6 +91,9 @@ struct JournalEntry {
     std::string created;  // timestamp text of journaling
     DeliveryState state = DeliveryState::Pending;
     std::string lastError;  // why the last delivery failed, or why it was refused
+    // What the history shows of a job beyond its record (its files, its
+    // unresolved places, the cause of a failure); null for none.
+    nlohmann::json history;
 };
 
 struct PushOutcome {
@@ -170,7 +173,9 @@ class JobLog {
 
     // Journals the record and wakes the worker. Throws only when the record
     // cannot be journaled.
-    PushOutcome push(const std::string& path, const nlohmann::json& record);
+    // history: the job's own details, kept in the local journal only.
+    PushOutcome push(const std::string& path, const nlohmann::json& record,
+                     const nlohmann::json& history = nullptr);
     // Delivers queued records now, on the calling thread, oldest first;
     // stops at the first failure other than a refused record. Returns how
     // many were delivered. Never throws.
@@ -186,6 +191,10 @@ class JobLog {
     }
     // Refused records back into the queue; returns how many.
     std::size_t retryRefused();
+    // One refused record back into the queue; false when it is not refused.
+    bool retry(std::int64_t id);
+    // The latest count records of jobs, newest first; from any thread.
+    std::vector<JournalEntry> jobHistory(std::size_t count) const;
     // What waits now; never throws (a journal that cannot be read counts
     // nothing and says why).
     DeliveryStatus status() const;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -29,7 +30,10 @@ DeliveryState stateFromColumn(std::string_view text) {
     return DeliveryState::Pending;
 }
 
-constexpr const char* kColumns = "id, path, key, body, created, state, last_error";
+// A journal of an earlier version, opened without changing it, has no history
+// (the columns otherwise: Journal::columns_).
+constexpr const char* kColumnsWithoutHistory =
+    "id, path, key, body, created, state, last_error, '' AS history";
 
 std::string damagedName(const std::filesystem::path& file) {
     std::string stamp = timestampText(std::chrono::system_clock::now());
@@ -130,6 +134,8 @@ class JournalAccess {
             entry.created = columnText(s, 4);
             entry.state = stateFromColumn(columnText(s, 5));
             entry.lastError = columnText(s, 6);
+            if (const std::string history = columnText(s, 7); !history.empty())
+                entry.history = nlohmann::json::parse(history, nullptr, false);
             result.push_back(std::move(entry));
         }
         if (rc != SQLITE_DONE) fail("read");
@@ -168,12 +174,19 @@ void Journal::prepareSchema() {
             " state TEXT NOT NULL,"
             " attempts INTEGER NOT NULL DEFAULT 0,"
             " last_error TEXT NOT NULL DEFAULT '',"
-            " lease_until INTEGER NOT NULL DEFAULT 0)");
-        // Journals of earlier versions have no lease.
-        const Statement column = access.prepare(
-            "SELECT count(*) FROM pragma_table_info('journal') WHERE name = 'lease_until'");
-        if (access.count(column.get()) == 0)
-            access.exec("ALTER TABLE journal ADD COLUMN lease_until INTEGER NOT NULL DEFAULT 0");
+            " lease_until INTEGER NOT NULL DEFAULT 0,"
+            " history TEXT NOT NULL DEFAULT '')");
+        // Journals of earlier versions have no lease, nor the history's own
+        // details of a job (kept here only, never sent).
+        for (const char* added :
+             {"lease_until INTEGER NOT NULL DEFAULT 0", "history TEXT NOT NULL DEFAULT ''"}) {
+            const std::string name(added, std::strchr(added, ' '));
+            const Statement column = access.prepare(
+                ("SELECT count(*) FROM pragma_table_info('journal') WHERE name = '" + name + "'")
+                    .c_str());
+            if (access.count(column.get()) == 0)
+                access.exec((std::string("ALTER TABLE journal ADD COLUMN ") + added).c_str());
+        }
         access.exec("CREATE INDEX IF NOT EXISTS journal_state ON journal(state, id)");
         // Reading the table proves the file is a whole database, not just a header.
         access.exec("SELECT count(*) FROM journal");
@@ -227,6 +240,9 @@ std::optional<Journal> Journal::openExisting(const std::filesystem::path& file, 
     const JournalAccess access(journal.db_, journal.file_);
     access.transaction(false, [&] {
         access.exec("SELECT count(*) FROM journal");
+        const Statement column = access.prepare(
+            "SELECT count(*) FROM pragma_table_info('journal') WHERE name = 'history'");
+        if (access.count(column.get()) == 0) journal.columns_ = kColumnsWithoutHistory;
         return true;
     });
     return journal;
@@ -235,22 +251,25 @@ std::optional<Journal> Journal::openExisting(const std::filesystem::path& file, 
 Journal::Journal(Journal&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       file_(std::move(other.file_)),
-      movedAside_(std::move(other.movedAside_)) {}
+      movedAside_(std::move(other.movedAside_)),
+      columns_(other.columns_) {}
 
 Journal::~Journal() { sqlite3_close(db_); }
 
 std::int64_t Journal::append(const std::string& path, const std::string& key,
                              const std::string& body, const std::string& created,
-                             DeliveryState state) {
+                             DeliveryState state, const std::string& history) {
     const JournalAccess access(db_, file_);
     return access.transaction(true, [&] {
         const Statement s = access.prepare(
-            "INSERT INTO journal (path, key, body, created, state) VALUES (?, ?, ?, ?, ?)");
+            "INSERT INTO journal (path, key, body, created, state, history) "
+            "VALUES (?, ?, ?, ?, ?, ?)");
         access.bind(s.get(), 1, path);
         access.bind(s.get(), 2, key);
         access.bind(s.get(), 3, body);
         access.bind(s.get(), 4, created);
         access.bind(s.get(), 5, stateColumn(state));
+        access.bind(s.get(), 6, history);
         access.done(s.get());
         return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_));
     });
@@ -259,7 +278,7 @@ std::int64_t Journal::append(const std::string& path, const std::string& key,
 std::vector<JournalEntry> Journal::pending() const {
     const JournalAccess access(db_, file_);
     return access.transaction(false, [&] {
-        const Statement s = access.prepare((std::string("SELECT ") + kColumns +
+        const Statement s = access.prepare((std::string("SELECT ") + columns_ +
                                             " FROM journal WHERE state = 'pending'"
                                             " AND lease_until <= ? ORDER BY id")
                                                .c_str());
@@ -314,7 +333,7 @@ std::optional<JournalEntry> Journal::entry(std::int64_t id) const {
     const JournalAccess access(db_, file_);
     auto found = access.transaction(false, [&] {
         const Statement s = access.prepare(
-            (std::string("SELECT ") + kColumns + " FROM journal WHERE id = ?").c_str());
+            (std::string("SELECT ") + columns_ + " FROM journal WHERE id = ?").c_str());
         access.bind(s.get(), 1, id);
         return access.entries(s.get());
     });
@@ -382,6 +401,30 @@ std::size_t Journal::queueLocal() {
     });
 }
 
+bool Journal::requeue(std::int64_t id) {
+    const JournalAccess access(db_, file_);
+    return access.transaction(true, [&] {
+        const Statement s = access.prepare(
+            "UPDATE journal SET state = 'pending' WHERE id = ? AND state = 'refused'");
+        access.bind(s.get(), 1, id);
+        access.done(s.get());
+        return sqlite3_changes(db_) > 0;
+    });
+}
+
+std::vector<JournalEntry> Journal::jobHistory(std::size_t count) const {
+    const JournalAccess access(db_, file_);
+    return access.transaction(false, [&] {
+        const Statement s =
+            access.prepare((std::string("SELECT ") + columns_ +
+                            " FROM journal WHERE path NOT LIKE 'Login\\_Details/%' ESCAPE '\\'"
+                            " ORDER BY id DESC LIMIT ?")
+                               .c_str());
+        access.bind(s.get(), 1, static_cast<std::int64_t>(count));
+        return access.entries(s.get());
+    });
+}
+
 std::size_t Journal::pruneDelivered(const std::string& createdBefore) {
     const JournalAccess access(db_, file_);
     return access.transaction(true, [&] {
@@ -399,7 +442,7 @@ std::vector<JournalEntry> Journal::latest(std::size_t count, JournalFilter filte
         filter == JournalFilter::Queued ? " WHERE state IN ('pending', 'refused')" : "";
     return access.transaction(false, [&] {
         const Statement s =
-            access.prepare((std::string("SELECT * FROM (SELECT ") + kColumns + " FROM journal" +
+            access.prepare((std::string("SELECT * FROM (SELECT ") + columns_ + " FROM journal" +
                             where + " ORDER BY id DESC LIMIT ?)" + " ORDER BY id")
                                .c_str());
         access.bind(s.get(), 1, static_cast<std::int64_t>(count));

@@ -38,8 +38,11 @@ class Journal {
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
+    // history: the job's own details for the history window (JSON text;
+    // empty for none), kept in the journal only and never sent.
     std::int64_t append(const std::string& path, const std::string& key, const std::string& body,
-                        const std::string& created, DeliveryState state);
+                        const std::string& created, DeliveryState state,
+                        const std::string& history = {});
     // Pending entries that no one holds a lease on, oldest first (refused
     // ones are not pending).
     std::vector<JournalEntry> pending() const;
@@ -66,6 +69,10 @@ class Journal {
     // Local records (journaled without a database) into the queue; returns
     // how many.
     std::size_t queueLocal();
+    // One refused record back into the queue; false when it is not refused.
+    bool requeue(std::int64_t id);
+    // The latest count records of jobs (not of sign-ins), newest first.
+    std::vector<JournalEntry> jobHistory(std::size_t count) const;
     // Delivered records journaled before the cutoff (timestamp text) go;
     // returns how many.
     std::size_t pruneDelivered(const std::string& createdBefore);
@@ -83,6 +90,7 @@ class Journal {
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
     std::filesystem::path movedAside_;
+    const char* columns_ = "id, path, key, body, created, state, last_error, history";
 };
 
 class JournalError : public std::runtime_error {

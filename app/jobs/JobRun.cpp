@@ -34,7 +34,17 @@ nlohmann::json successRecord(const Job& job, std::string_view start, std::string
 
 nlohmann::json failureRecord(const Job& job, std::string_view end) { return job.failure(end); }
 
-JobOutcome runJob(const Job& job, JobEnvironment& env, const std::function<ToolResult()>& tool) {
+JobOutcome runJob(const Job& job, JobEnvironment& env, const std::function<ToolResult()>& tool,
+                  const JobHistoryNote& history) {
+    // The history is a convenience: it never costs the job its record.
+    const auto note = [&](const JobOutcome& outcome) -> nlohmann::json {
+        if (!history) return nullptr;
+        try {
+            return history(outcome);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    };
     JobOutcome outcome;
     bool failed = false;
     try {
@@ -51,7 +61,7 @@ JobOutcome runJob(const Job& job, JobEnvironment& env, const std::function<ToolR
         outcome.succeeded = true;
         try {
             // Undelivered is fine: the journal keeps the record queued.
-            outcome.journalId = env.log.push(outcome.path, outcome.record).id;
+            outcome.journalId = env.log.push(outcome.path, outcome.record, note(outcome)).id;
         } catch (...) {
             // The outputs are written; the record is all that is missing.
             outcome.recordProblem = currentCause();
@@ -61,7 +71,7 @@ JobOutcome runJob(const Job& job, JobEnvironment& env, const std::function<ToolR
     try {
         outcome.record = failureRecord(job, timestampText(env.now()));
         if (outcome.path.empty()) outcome.path = recordPath(jobPathPrefix(job), env.machineId());
-        outcome.journalId = env.log.push(outcome.path, outcome.record).id;
+        outcome.journalId = env.log.push(outcome.path, outcome.record, note(outcome)).id;
     } catch (...) {
         // The box below is all the user can still be told.
         outcome.recordProblem = currentCause();

@@ -75,7 +75,11 @@ nlohmann::json failureRecord(const Job& job, std::string_view end);
 // A success record the database does not take stays queued, and one that
 // cannot even be journaled is said in recordProblem: either way the job's
 // work is done and it succeeds. Nothing escapes.
-JobOutcome runJob(const Job& job, JobEnvironment& env, const std::function<ToolResult()>& tool);
+// history, when given, makes the job's own details for the local journal
+// from the outcome as it stands when the record is pushed.
+using JobHistoryNote = std::function<nlohmann::json(const JobOutcome&)>;
+JobOutcome runJob(const Job& job, JobEnvironment& env, const std::function<ToolResult()>& tool,
+                  const JobHistoryNote& history = {});
 
 // The sibling for tools without a record (MSC): no time taken, nothing
 // pushed; a failure that escapes the tool shows the error box. A tool that

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/jobs/JobHistory.h"
 #include "app/jobs/JobRecords.h"
 #include "robot/feeding/RateFeedingRobot.h"
 #include "template/ConversionError.h"
@@ -222,9 +223,20 @@ JobOutcome runTool(const ToolEntry& entry, JobEnvironment& env, ToolServices& se
     }
     const auto call = [&] { return entry.tool(services); };
     switch (entry.run) {
-        case ToolRunKind::JobRun:
+        case ToolRunKind::JobRun: {
             if (!entry.job) throw std::logic_error("a recorded tool without a job");
-            return runJob(*entry.job, env, call);
+            // The files its dialogs answered go to the job's history.
+            RecordingDialogs recording(services.dialogs);
+            ToolServices recorded{.dialogs = recording,
+                                  .robot = services.robot,
+                                  .options = services.options,
+                                  .openChosen = services.openChosen};
+            return runJob(
+                *entry.job, env, [&] { return entry.tool(recorded); },
+                [&](const JobOutcome& outcome) {
+                    return jobHistory(entry, recording.chosen(), outcome);
+                });
+        }
         case ToolRunKind::OwnFailures:
             return runUnrecorded(env, call);
         case ToolRunKind::OwnWindow:
