@@ -22,6 +22,7 @@
 #include "app/forms/WindowChrome.h"
 #include "app/gui/BatchResults.h"
 #include "app/gui/DesktopTools.h"
+#include "app/gui/HistoryWindow.h"
 #include "app/jobs/BatchRun.h"
 #include "app/jobs/ToolTable.h"
 #include "carriers/CarrierRecognition.h"
@@ -149,7 +150,7 @@ void Window::initUI(const Form& loaded) {
         {"pushButton", "Home", &Window::Bhome_click},
         {"Bclose", "close", &Window::Bclose_click},
         {"Bmin", "minimize", &Window::Bmin_click},
-        {"Balarm", "Notifications", nullptr},
+        {"Balarm", "Notifications", &Window::Balarm_click},
     };
     // Every button is looked up before any is wired, so a form without a
     // panel button fails as a whole. A tool's button may be missing (a form
@@ -214,6 +215,19 @@ void Window::warnOfMissingTools(const Form& loaded, const std::vector<QAbstractB
 }
 
 void Window::Bshow() { excelFrame->show(); }
+
+// The history of this computer's jobs, read afresh each time it is opened.
+void Window::Balarm_click() {
+    if (!history_) {
+        history_ = std::make_unique<HistoryWindow>(env_.log);
+        // Closing the main window still ends the program.
+        history_->setAttribute(Qt::WA_QuitOnClose, false);
+    } else
+        history_->reload();
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
+}
 
 void Window::Bhome_click() {
     if (val) {

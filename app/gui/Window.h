@@ -28,6 +28,8 @@ class Form;
 // at): where tests hold the work with a latch.
 using WorkWatch = WorkerProgress::Watch;
 
+class HistoryWindow;
+
 // The main window: a frameless tool panel built from UserInterface.ui in the
 // working directory. Its tool buttons run what the tool table says, each
 // tool's work on a worker thread while the window goes on answering; its
@@ -66,6 +68,8 @@ class Window : public QMainWindow {
     // Asks the work under way to stop, as Cancel and Esc do; false when
     // nothing is under way that a button of ours stops.
     bool stopWork();
+    // The job history "Notifications" opened; null until it is.
+    HistoryWindow* history() const { return history_.get(); }
 
   signals:
     // The work off the GUI thread has ended and the window is idle again.
@@ -76,6 +80,7 @@ class Window : public QMainWindow {
     void Bhome_click();
     void Bclose_click();
     void Bmin_click();
+    void Balarm_click();
 
   protected:
     // Files or folders dropped on the window are converted with the carrier
@@ -124,6 +129,7 @@ class Window : public QMainWindow {
     bool dropPending_ = false;
     bool closeWhenDone_ = false;
     std::unique_ptr<BatchResults> batchResults_;
+    std::unique_ptr<HistoryWindow> history_;
     // Last: its thread is joined before anything it reports to is gone.
     std::unique_ptr<Work> work_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +43,44 @@ nlohmann::json jobHistory(const ToolEntry& entry, const std::vector<std::string>
 
 // The outputs a successful job of the entry wrote for the chosen files.
 std::vector<std::string> jobOutputs(const ToolEntry& entry, const std::vector<std::string>& chosen);
+
+}  // namespace ratedesk
+
+namespace ratedesk {
+
+struct JournalEntry;
+
+// One job as the history window lists it.
+struct HistoryRow {
+    std::int64_t id = 0;               // the journal entry
+    std::string when;                  // when it was journaled, to the second
+    std::string tool;                  // "OOCL converter"
+    std::string toolKey;               // "oocl", as in the history's details; empty: unknown
+    bool converter = false;            // a carrier's conversion, which `changes` compares
+    std::vector<std::string> sources;  // full paths; none known for older records
+    std::string sourceName;            // "OOCL.SB.xlsx" ("old.xls → new.xls" for two)
+    bool succeeded = false;
+    std::string outcome;  // "Success", or "Fail: <cause>"
+    std::optional<long long> lines;
+    std::vector<std::string> unresolved;
+    std::vector<std::string> outputs;
+    std::string delivery;  // "delivered", "waiting: …", "refused: …", "kept here"
+    bool refused = false;
+};
+
+// The row of a journaled job record; records of earlier versions, without
+// the history's details, say what their record holds.
+HistoryRow historyRow(const JournalEntry& entry);
+
+// The Filled workbook among a conversion's outputs; empty when none.
+std::string filledOutput(const HistoryRow& row);
+
+// The latest earlier row (rows newest first) of the same carrier that
+// converted, whose Filled workbook is still there; null when none is.
+const HistoryRow* previousConversion(const std::vector<HistoryRow>& rows, std::size_t index);
+
+// Where the changes page of a conversion goes: beside its Filled workbook,
+// "<base>_changes.html".
+std::string changesPagePath(const std::string& filledPath);
 
 }  // namespace ratedesk
