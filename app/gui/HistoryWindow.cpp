@@ -204,7 +204,6 @@ HistoryWindow::HistoryWindow(JobLog& log, BrowserLauncher launch, QWidget* paren
         {QStringLiteral("Success and Fail"), QStringLiteral("Success"), QStringLiteral("Fail")});
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search file names"));
-    search_->setClearButtonEnabled(true);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("count"));
 
