@@ -24,6 +24,7 @@ class RecordingDialogs : public Dialogs {
     void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
                          std::string_view details) override;
     void showProgress(std::string_view text) override;
+    WorkProgress& progress() override { return inner_.progress(); }
     bool openInBrowser(std::string_view path) override;
     const std::vector<std::string>& chosen() const { return *chosen_; }
 
