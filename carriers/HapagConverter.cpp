@@ -45,14 +45,15 @@ constexpr std::array<std::size_t, 6> kRateColumns{col::X,  col::Y,  col::Z,
 
 class HapagSheet {
   public:
-    HapagSheet(const Sheet& sheet, const PortCodeTable& portCodes)
-        : sheet_(sheet), portCodes_(portCodes) {}
+    HapagSheet(const Sheet& sheet, const PortCodeTable& portCodes, WorkProgress& progress)
+        : sheet_(sheet), portCodes_(portCodes), progress_(progress) {}
 
     HapagConversion convert() {
         HapagConversion out;
         out.filled = makeFilledWorkbook();
         out.headingRow = findHapagHeadingRow(sheet_);
         for (std::size_t row = out.headingRow + 1; row < sheet_.rows(); ++row) {
+            tellRow(progress_, row, out.headingRow + 1, sheet_.rows(), "rows converted");
             convertLine(row, out);
             ++out.lineCount;
         }
@@ -119,6 +120,7 @@ class HapagSheet {
 
     const Sheet& sheet_;
     const PortCodeTable& portCodes_;
+    WorkProgress& progress_;
 };
 
 }  // namespace
@@ -127,8 +129,9 @@ std::size_t findHapagHeadingRow(const Sheet& sheet) {
     return requireLastOccurrence(sheet, "Area From", "the rate lines cannot be found").row;
 }
 
-HapagConversion convertHapag(const Sheet& sheet, const PortCodeTable& portCodes) {
-    return HapagSheet(sheet, portCodes).convert();
+HapagConversion convertHapag(const Sheet& sheet, const PortCodeTable& portCodes,
+                             WorkProgress& progress) {
+    return HapagSheet(sheet, portCodes, progress).convert();
 }
 
 }  // namespace ratedesk

@@ -5,6 +5,7 @@
 
 #include "template/PortCodes.h"
 #include "template/UnresolvedTexts.h"
+#include "template/WorkProgress.h"
 #include "workbook/Sheet.h"
 #include "workbook/writer/NewWorkbook.h"
 
@@ -28,6 +29,7 @@ std::size_t findHapagHeadingRow(const workbook::Sheet& sheet);
 // Converts a HAPAG rate sheet in memory against the first-comma port-code
 // table. Throws ConversionError naming the sheet, the cell and what was
 // expected, or workbook::CellOutOfRange for a read outside the sheet.
-HapagConversion convertHapag(const workbook::Sheet& sheet, const PortCodeTable& portCodes);
+HapagConversion convertHapag(const workbook::Sheet& sheet, const PortCodeTable& portCodes,
+                             WorkProgress& progress = WorkProgress::none());
 
 }  // namespace ratedesk

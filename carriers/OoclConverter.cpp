@@ -47,8 +47,8 @@ struct Entries {
 
 class OoclSheet {
   public:
-    OoclSheet(const workbook::Workbook& book, const PortCodeTable& ports)
-        : book_(book), sheet_(book.sheet(0)), ports_(ports) {}
+    OoclSheet(const workbook::Workbook& book, const PortCodeTable& ports, WorkProgress& progress)
+        : book_(book), sheet_(book.sheet(0)), ports_(ports), progress_(progress) {}
 
     OoclConversion convert() {
         out_.filled = makeFilledWorkbook();
@@ -57,7 +57,10 @@ class OoclSheet {
         ranges_ = readOriginRanges();
         rangeIndex_.emplace(ranges_, endRow);
 
-        for (std::size_t row = headingRow + 1; row < endRow; ++row) convertLine(row);
+        for (std::size_t row = headingRow + 1; row < endRow; ++row) {
+            tellRow(progress_, row, headingRow + 1, endRow, "rows converted");
+            convertLine(row);
+        }
 
         out_.lineCount = static_cast<long long>(pairs_) - 3;
         out_.unresolved = unresolved_.list();
@@ -157,6 +160,7 @@ class OoclSheet {
     const workbook::Workbook& book_;
     const Sheet& sheet_;
     const PortCodeTable& ports_;
+    WorkProgress& progress_;
     std::vector<OriginRange> ranges_;
     std::optional<OriginRangeIndex> rangeIndex_;
     CellValue carried_ = std::string(" ");
@@ -201,8 +205,9 @@ const std::vector<std::string>& ooclMergedRanges(const workbook::Workbook& book)
     }
 }
 
-OoclConversion convertOocl(const workbook::Workbook& book, const PortCodeTable& ports) {
-    return OoclSheet(book, ports).convert();
+OoclConversion convertOocl(const workbook::Workbook& book, const PortCodeTable& ports,
+                           WorkProgress& progress) {
+    return OoclSheet(book, ports, progress).convert();
 }
 
 }  // namespace ratedesk

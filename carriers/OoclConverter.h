@@ -7,6 +7,7 @@
 
 #include "template/PortCodes.h"
 #include "template/UnresolvedTexts.h"
+#include "template/WorkProgress.h"
 #include "workbook/Workbook.h"
 #include "workbook/writer/NewWorkbook.h"
 
@@ -47,6 +48,7 @@ const std::vector<std::string>& ooclMergedRanges(const workbook::Workbook& book)
 // the "SB Rates" sheet carry origins down grouped lines, so book must be
 // OOXML. Throws ConversionError naming the sheet, the cell and what was
 // expected, or workbook::CellOutOfRange for a read outside the sheet.
-OoclConversion convertOocl(const workbook::Workbook& book, const PortCodeTable& ports);
+OoclConversion convertOocl(const workbook::Workbook& book, const PortCodeTable& ports,
+                           WorkProgress& progress = WorkProgress::none());
 
 }  // namespace ratedesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string_view>
 
@@ -34,5 +35,14 @@ class WorkProgress {
 
 // How often a loop over rows tells its progress: every this many rows.
 inline constexpr long long kProgressEvery = 512;
+
+// In a loop over the rows first to end (not included): tells progress at
+// every kProgressEvery-th row, the rows before it done.
+inline void tellRow(WorkProgress& progress, std::size_t row, std::size_t first, std::size_t end,
+                    std::string_view unit) {
+    const auto done = static_cast<long long>(row - first);
+    if (done % kProgressEvery == 0)
+        progress.advance(done, static_cast<long long>(end > first ? end - first : 0), unit);
+}
 
 }  // namespace ratedesk

@@ -16,7 +16,7 @@ HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open) {
     const workbook::Sheet& sheet = book.sheet(0);
     const PortCodeTable portCodes = workingPortTable(PortNameForm::FirstComma);
 
-    const HapagConversion conversion = convertHapag(sheet, portCodes);
+    const HapagConversion conversion = convertHapag(sheet, portCodes, dialogs.progress());
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
                    converterOutputNames(path), PortTableUse::Read);

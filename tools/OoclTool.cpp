@@ -14,7 +14,7 @@ OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open) {
     const PortCodeTable ports = workingPortTable(PortNameForm::WholeText);
     const workbook::Workbook book = open(path);
 
-    OoclConversion conversion = convertOocl(book, ports);
+    OoclConversion conversion = convertOocl(book, ports, dialogs.progress());
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
                    converterOutputNames(path), PortTableUse::Read);
