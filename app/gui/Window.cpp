@@ -126,6 +126,7 @@ Window::Window(JobEnvironment& env, RobotEnvironment robot, WorkWatch watch)
     val = true;
     initUI(loaded);
     workLine_.attach(form);
+    robot_.setRunWatch(robotRun_.watch());
     enableHeaderDrag(*this);
     setAcceptDrops(true);
     placeDeliveryLine(form);
@@ -140,7 +141,6 @@ void Window::placeDeliveryLine(QWidget& form) {
     QWidget& host = panel != nullptr ? *panel : form;
     deliveryLine_.setParent(&host);
     deliveryLine_.setGeometry(16, host.height() - 20, host.width() - 32, 16);
-    deliveryLine_.refresh();
 }
 
 void Window::initUI(const Form& loaded) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/gui/DeliveryLine.h"
+#include "app/gui/RobotRunScope.h"
 #include "app/gui/WorkLine.h"
 #include "app/gui/WorkOffThread.h"
 #include "app/jobs/JobRun.h"
@@ -123,6 +124,8 @@ class Window : public QMainWindow {
     QFrame* excelFrame = nullptr;
     bool val = true;  // home toggle: true while frame_2 is hidden
     WorkLine workLine_;
+    // Out from under the robot's points while it runs.
+    RobotRunScope robotRun_{*this, workLine_.label()};
     DeliveryLine deliveryLine_;
     std::string workTitle_;
     bool batch_ = false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -97,15 +98,15 @@ std::string recordBody(const nlohmann::json& record) {
     return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Journal openJournal(const std::filesystem::path& file, bool hasDatabase, std::string& problem,
-                    std::string& notice) {
+Journal openJournal(const std::filesystem::path& file, JournalLockWaits waits, bool hasDatabase,
+                    std::string& problem, std::string& notice) {
     const std::string fate = hasDatabase
                                  ? "they are sent to the database from memory and lost if it "
                                    "cannot be reached before the program ends."
                                  : "with no database configured they are not kept anywhere.";
     if (!file.empty()) {
         try {
-            Journal journal(file);
+            Journal journal(file, waits);
             if (!journal.movedAside().empty())
                 notice = "The job journal " + file.string() + " was damaged; it was kept as " +
                          journal.movedAside().string() + " and a new one started.";
@@ -123,6 +124,9 @@ Journal openJournal(const std::filesystem::path& file, bool hasDatabase, std::st
 // A lease outlives the request it covers, so that a record is not sent
 // twice while its answer is on the way.
 constexpr std::chrono::milliseconds kLeaseMargin{5000};
+
+// At the end, after the worker's grace: how long a lock is still waited for.
+constexpr std::chrono::milliseconds kLastLockWait{1000};
 
 }  // namespace
 
@@ -168,10 +172,24 @@ struct JobLog::Impl {
     std::chrono::milliseconds requestTimeout;
     std::thread worker;
 
+    // The status watches' side: their reads run on a thread of their own.
+    struct Watch {
+        std::function<void(const DeliveryStatus&)> seen;
+        std::chrono::milliseconds interval;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    std::map<std::uint64_t, Watch> watches;
+    std::uint64_t nextWatch = 1;
+    bool watchersStopping = false;
+    std::thread watcher;
+
     Impl(Options o, std::unique_ptr<RecordTransport> t)
         : options(std::move(o)),
           transport(std::move(t)),
-          journal(openJournal(options.journalFile, hasDatabase(), problem, notice)),
+          journal(
+              openJournal(options.journalFile, options.lockWaits, hasDatabase(), problem, notice)),
           requestTimeout(options.requestTimeout) {
         // Records journaled while no database was configured are the firm's
         // job log too: they go once there is one.
@@ -337,19 +355,53 @@ struct JobLog::Impl {
         delivered.notify_all();
     }
 
-    void stopWorker() {
-        if (!worker.joinable()) return;
-        std::unique_lock lock(wakeMutex);
-        stopping = true;
-        wake.notify_all();
-        if (!delivered.wait_for(lock, options.shutdownGrace, [&] { return workerDone; })) {
+    void watch(const JobLog& log) {
+        std::unique_lock lock(watchMutex);
+        while (!watchersStopping) {
+            const auto now = std::chrono::steady_clock::now();
+            auto due = std::chrono::steady_clock::time_point::max();
+            for (const auto& [id, w] : watches) due = std::min(due, w.due);
+            if (due > now) {
+                if (due == std::chrono::steady_clock::time_point::max())
+                    watchWake.wait(lock);
+                else
+                    watchWake.wait_until(lock, due);
+                continue;
+            }
             lock.unlock();
-            // What is still in flight stays queued for the next start.
-            transport->cancel();
-        } else {
-            lock.unlock();
+            const DeliveryStatus status = log.status();
+            lock.lock();
+            const auto read = std::chrono::steady_clock::now();
+            for (auto& [id, w] : watches) {
+                if (w.due > now) continue;
+                w.seen(status);
+                w.due = read + w.interval;
+            }
         }
-        worker.join();
+    }
+
+    void stopWorker() {
+        if (worker.joinable()) {
+            std::unique_lock lock(wakeMutex);
+            stopping = true;
+            wake.notify_all();
+            if (!delivered.wait_for(lock, options.shutdownGrace, [&] { return workerDone; })) {
+                lock.unlock();
+                // What is still in flight stays queued for the next start.
+                transport->cancel();
+            }
+        }
+        // What the worker still marks in the journal (a lease given back)
+        // gets a moment for another process's lock; then nothing waits
+        // for one any longer.
+        journal.interrupt(kLastLockWait);
+        if (worker.joinable()) worker.join();
+        {
+            const std::lock_guard lock(watchMutex);
+            watchersStopping = true;
+        }
+        watchWake.notify_all();
+        if (watcher.joinable()) watcher.join();
     }
 
     void prune() {
@@ -489,6 +541,26 @@ DeliveryStatus JobLog::status() const {
     }
     status.sending = impl_->sending;
     return status;
+}
+
+JobLog::StatusWatch JobLog::watchStatus(std::function<void(const DeliveryStatus&)> seen,
+                                        std::chrono::milliseconds interval) {
+    std::uint64_t id = 0;
+    {
+        const std::lock_guard lock(impl_->watchMutex);
+        id = impl_->nextWatch++;
+        impl_->watches.emplace(
+            id, Impl::Watch{std::move(seen), interval, std::chrono::steady_clock::now()});
+        if (!impl_->watcher.joinable())
+            impl_->watcher = std::thread([this] { impl_->watch(*this); });
+    }
+    impl_->watchWake.notify_all();
+    return StatusWatch(*impl_, id);
+}
+
+JobLog::StatusWatch::~StatusWatch() {
+    const std::lock_guard lock(impl_.watchMutex);
+    impl_.watches.erase(id_);
 }
 
 const std::string& JobLog::journalProblem() const { return impl_->problem; }

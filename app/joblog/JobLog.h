@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -102,6 +103,13 @@ struct PushOutcome {
     DeliveryState state = DeliveryState::Pending;  // Pending or Local
 };
 
+// How long a lock that another process holds on the journal is waited for:
+// each attempt, and a whole transaction begun again and again.
+struct JournalLockWaits {
+    std::chrono::milliseconds attempt{5000};
+    std::chrono::milliseconds span{60000};
+};
+
 // What waits for the database, for the user to see.
 struct DeliveryStatus {
     std::size_t waiting = 0;  // journaled, not yet taken by the database
@@ -148,8 +156,11 @@ std::string withAuthParameter(std::string_view url, std::string_view auth);
 // more time with every round in which a request timed out (requestTimeout
 // doubling up to longestRequestTimeout); at destruction it gets
 // shutdownGrace to finish what is in flight, the rest stays queued for the
-// next start.
+// next start. A second later every wait for another process's lock on the
+// journal is given up, so that the end takes little longer than that grace.
 class JobLog {
+    struct Impl;
+
   public:
     struct Options {
         std::filesystem::path journalFile;  // empty: kept in memory only
@@ -163,6 +174,7 @@ class JobLog {
         std::chrono::milliseconds longestRetry{60000};
         std::chrono::milliseconds requestTimeout{15000};
         std::chrono::milliseconds longestRequestTimeout{120000};
+        JournalLockWaits lockWaits = {};
     };
     // A journal file that cannot be opened does not stop the log: it keeps
     // its records in memory and journalProblem() says why.
@@ -199,6 +211,25 @@ class JobLog {
     // nothing and says why).
     DeliveryStatus status() const;
 
+    // Hands seen what status() says, at once and then every interval, from a
+    // thread of the log's own, until the watch goes; seen should only pass
+    // it on. Ending a watch waits for no journal read, only for a call of
+    // seen under way.
+    class StatusWatch {
+      public:
+        ~StatusWatch();
+        StatusWatch(const StatusWatch&) = delete;
+        StatusWatch& operator=(const StatusWatch&) = delete;
+
+      private:
+        friend class JobLog;
+        StatusWatch(Impl& impl, std::uint64_t id) : impl_(impl), id_(id) {}
+        Impl& impl_;
+        std::uint64_t id_;
+    };
+    [[nodiscard]] StatusWatch watchStatus(std::function<void(const DeliveryStatus&)> seen,
+                                          std::chrono::milliseconds interval);
+
     // Why records cannot be kept locally (empty when they can), and what
     // happened to a damaged journal file.
     const std::string& journalProblem() const;
@@ -207,7 +238,6 @@ class JobLog {
     bool keepsRecords() const { return journalProblem().empty(); }
 
   private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "app/joblog/Timestamp.h"
@@ -42,11 +45,6 @@ std::string damagedName(const std::filesystem::path& file) {
     return file.filename().string() + ".damaged-" + stamp;
 }
 
-// One lock attempt waits this long in SQLite; a whole transaction is begun
-// again until the file has been busy for the longer span.
-constexpr int kBusyTimeoutMs = 5000;
-constexpr auto kBusySpan = std::chrono::seconds(60);
-
 bool isBusy(int code) {
     const int primary = code & 0xFF;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -65,9 +63,58 @@ std::string columnText(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
+// The lock waits: one attempt waits up to waits.attempt inside SQLite (its
+// busy handler, below), and a whole transaction is begun again until the
+// file has been busy for waits.span. Both wait on a condition, so that
+// interruptBy() can end them.
+struct Journal::Waiting {
+    using Clock = std::chrono::steady_clock;
+
+    explicit Waiting(JournalLockWaits w) : waits(w) {}
+
+    // Waits up to pause; false once the waits are over.
+    bool pause(std::chrono::milliseconds pause) {
+        std::unique_lock lock(mutex);
+        const auto until = std::min(Clock::now() + pause, end);
+        woken.wait_until(lock, until, [&] { return end <= Clock::now(); });
+        return Clock::now() < end;
+    }
+    bool isInterrupted() {
+        const std::lock_guard lock(mutex);
+        return end <= Clock::now();
+    }
+    void interruptBy(Clock::time_point by) {
+        {
+            const std::lock_guard lock(mutex);
+            end = std::min(end, by);
+        }
+        woken.notify_all();
+    }
+
+    // SQLite's busy handler: non-zero to try the lock again.
+    static int busy(void* self, int count) {
+        auto& waiting = *static_cast<Waiting*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0) waiting.attemptStart = now;
+        if (now - waiting.attemptStart >= waiting.waits.attempt) return 0;
+        // Short at first, as SQLite's own waits are, then every 50 ms.
+        static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+        const int step =
+            steps[std::min<std::size_t>(static_cast<std::size_t>(count), std::size(steps) - 1)];
+        return waiting.pause(std::chrono::milliseconds(step)) ? 1 : 0;
+    }
+
+    JournalLockWaits waits;
+    std::chrono::steady_clock::time_point attemptStart;  // of the busy handler's attempt
+    std::mutex mutex;
+    std::condition_variable woken;
+    Clock::time_point end = Clock::time_point::max();  // no lock is waited for from then on
+};
+
 class JournalAccess {
   public:
-    JournalAccess(sqlite3* db, const std::filesystem::path& file) : db_(db), file_(file) {}
+    JournalAccess(sqlite3* db, const std::filesystem::path& file, Journal::Waiting& waiting)
+        : db_(db), file_(file), waiting_(waiting) {}
 
     [[noreturn]] void fail(std::string_view what) const {
         throw JournalError(
@@ -103,7 +150,7 @@ class JournalAccess {
     // start while another process holds the file.
     template <class Work>
     auto transaction(bool write, Work&& work) const {
-        const auto giveUp = std::chrono::steady_clock::now() + kBusySpan;
+        const auto giveUp = std::chrono::steady_clock::now() + waiting_.waits.span;
         std::minstd_rand jitter(static_cast<unsigned>(nowMs()));
         for (;;) {
             try {
@@ -117,10 +164,17 @@ class JournalAccess {
                     throw;
                 }
             } catch (const JournalError& e) {
-                if (!isBusy(e.sqliteCode()) || std::chrono::steady_clock::now() > giveUp) throw;
+                if (!isBusy(e.sqliteCode())) throw;
+                if (waiting_.isInterrupted()) throw interrupted();
+                if (std::chrono::steady_clock::now() > giveUp) throw;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % 20));
+            if (!waiting_.pause(std::chrono::milliseconds(1 + jitter() % 20))) throw interrupted();
         }
+    }
+    JournalError interrupted() const {
+        return JournalError("job journal " + file_.string() +
+                            ": the wait for another process's lock was given up: the job log "
+                            "is shutting down");
     }
     std::vector<JournalEntry> entries(sqlite3_stmt* s) const {
         std::vector<JournalEntry> result;
@@ -145,6 +199,7 @@ class JournalAccess {
   private:
     sqlite3* db_;
     const std::filesystem::path& file_;
+    Journal::Waiting& waiting_;
 };
 
 void Journal::open(int flags) {
@@ -157,11 +212,11 @@ void Journal::open(int flags) {
         throw JournalError("job journal " + file_.string() + ": cannot open: " + why);
     }
     // The GUI and any number of command-line jobs may share the journal.
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &Waiting::busy, waiting_.get());
 }
 
 void Journal::prepareSchema() {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     access.exec("PRAGMA synchronous=FULL");
     access.transaction(true, [&] {
         access.exec(
@@ -194,7 +249,8 @@ void Journal::prepareSchema() {
     });
 }
 
-Journal::Journal(const std::filesystem::path& file) : file_(file) {
+Journal::Journal(const std::filesystem::path& file, JournalLockWaits waits)
+    : waiting_(std::make_unique<Waiting>(waits)), file_(file) {
     if (file.has_parent_path()) {
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
@@ -226,6 +282,7 @@ Journal::Journal(const std::filesystem::path& file) : file_(file) {
 
 Journal Journal::inMemory() {
     Journal journal;
+    journal.waiting_ = std::make_unique<Waiting>(JournalLockWaits{});
     journal.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
     journal.prepareSchema();
     return journal;
@@ -235,9 +292,10 @@ std::optional<Journal> Journal::openExisting(const std::filesystem::path& file, 
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return std::nullopt;
     Journal journal;
+    journal.waiting_ = std::make_unique<Waiting>(JournalLockWaits{});
     journal.file_ = file;
     journal.open(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    const JournalAccess access(journal.db_, journal.file_);
+    const JournalAccess access(journal.db_, journal.file_, *journal.waiting_);
     access.transaction(false, [&] {
         access.exec("SELECT count(*) FROM journal");
         const Statement column = access.prepare(
@@ -250,16 +308,21 @@ std::optional<Journal> Journal::openExisting(const std::filesystem::path& file, 
 
 Journal::Journal(Journal&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
+      waiting_(std::move(other.waiting_)),
       file_(std::move(other.file_)),
       movedAside_(std::move(other.movedAside_)),
       columns_(other.columns_) {}
 
 Journal::~Journal() { sqlite3_close(db_); }
 
+void Journal::interrupt(std::chrono::milliseconds after) {
+    waiting_->interruptBy(std::chrono::steady_clock::now() + after);
+}
+
 std::int64_t Journal::append(const std::string& path, const std::string& key,
                              const std::string& body, const std::string& created,
                              DeliveryState state, const std::string& history) {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(true, [&] {
         const Statement s = access.prepare(
             "INSERT INTO journal (path, key, body, created, state, history) "
@@ -276,7 +339,7 @@ std::int64_t Journal::append(const std::string& path, const std::string& key,
 }
 
 std::vector<JournalEntry> Journal::pending() const {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(false, [&] {
         const Statement s = access.prepare((std::string("SELECT ") + columns_ +
                                             " FROM journal WHERE state = 'pending'"
@@ -288,7 +351,7 @@ std::vector<JournalEntry> Journal::pending() const {
 }
 
 bool Journal::claim(std::int64_t id, std::chrono::milliseconds lease) {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(true, [&] {
         const std::int64_t now = nowMs();
         const Statement s = access.prepare(
@@ -303,7 +366,7 @@ bool Journal::claim(std::int64_t id, std::chrono::milliseconds lease) {
 }
 
 void Journal::release(std::int64_t id) {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     access.transaction(true, [&] {
         const Statement s = access.prepare("UPDATE journal SET lease_until = 0 WHERE id = ?");
         access.bind(s.get(), 1, id);
@@ -313,7 +376,7 @@ void Journal::release(std::int64_t id) {
 }
 
 Journal::Counts Journal::counts() const {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(false, [&] {
         const Statement s = access.prepare(
             "SELECT"
@@ -330,7 +393,7 @@ Journal::Counts Journal::counts() const {
 }
 
 std::optional<JournalEntry> Journal::entry(std::int64_t id) const {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     auto found = access.transaction(false, [&] {
         const Statement s = access.prepare(
             (std::string("SELECT ") + columns_ + " FROM journal WHERE id = ?").c_str());
@@ -365,28 +428,28 @@ void updateEntry(const JournalAccess& access, const char* sql, std::int64_t id,
 }  // namespace
 
 void Journal::markDelivered(std::int64_t id) {
-    updateEntry(JournalAccess(db_, file_),
+    updateEntry(JournalAccess(db_, file_, *waiting_),
                 "UPDATE journal SET state = 'delivered', attempts = attempts + 1, last_error = '',"
                 " lease_until = 0 WHERE id = ?",
                 id);
 }
 
 void Journal::markFailed(std::int64_t id, const std::string& error) {
-    updateEntry(JournalAccess(db_, file_),
+    updateEntry(JournalAccess(db_, file_, *waiting_),
                 "UPDATE journal SET attempts = attempts + 1, last_error = ?, lease_until = 0"
                 " WHERE id = ?",
                 id, &error);
 }
 
 void Journal::markRefused(std::int64_t id, const std::string& reason) {
-    updateEntry(JournalAccess(db_, file_),
+    updateEntry(JournalAccess(db_, file_, *waiting_),
                 "UPDATE journal SET state = 'refused', attempts = attempts + 1, last_error = ?,"
                 " lease_until = 0 WHERE id = ?",
                 id, &reason);
 }
 
 std::size_t Journal::requeueRefused() {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(true, [&] {
         access.exec("UPDATE journal SET state = 'pending' WHERE state = 'refused'");
         return static_cast<std::size_t>(sqlite3_changes(db_));
@@ -394,7 +457,7 @@ std::size_t Journal::requeueRefused() {
 }
 
 std::size_t Journal::queueLocal() {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(true, [&] {
         access.exec("UPDATE journal SET state = 'pending' WHERE state = 'local'");
         return static_cast<std::size_t>(sqlite3_changes(db_));
@@ -402,7 +465,7 @@ std::size_t Journal::queueLocal() {
 }
 
 bool Journal::requeue(std::int64_t id) {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(true, [&] {
         const Statement s = access.prepare(
             "UPDATE journal SET state = 'pending' WHERE id = ? AND state = 'refused'");
@@ -413,7 +476,7 @@ bool Journal::requeue(std::int64_t id) {
 }
 
 std::vector<JournalEntry> Journal::jobHistory(std::size_t count) const {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(false, [&] {
         const Statement s =
             access.prepare((std::string("SELECT ") + columns_ +
@@ -426,7 +489,7 @@ std::vector<JournalEntry> Journal::jobHistory(std::size_t count) const {
 }
 
 std::size_t Journal::pruneDelivered(const std::string& createdBefore) {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     return access.transaction(true, [&] {
         const Statement s =
             access.prepare("DELETE FROM journal WHERE state = 'delivered' AND created < ?");
@@ -437,7 +500,7 @@ std::size_t Journal::pruneDelivered(const std::string& createdBefore) {
 }
 
 std::vector<JournalEntry> Journal::latest(std::size_t count, JournalFilter filter) const {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     const std::string where =
         filter == JournalFilter::Queued ? " WHERE state IN ('pending', 'refused')" : "";
     return access.transaction(false, [&] {
@@ -451,7 +514,7 @@ std::vector<JournalEntry> Journal::latest(std::size_t count, JournalFilter filte
 }
 
 int Journal::synchronousMode() const {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     const Statement s = access.prepare("PRAGMA synchronous");
     if (sqlite3_step(s.get()) != SQLITE_ROW) access.fail("PRAGMA synchronous");
     return sqlite3_column_int(s.get(), 0);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,12 +26,17 @@ class Journal {
     // Opens or creates the file. A file that is not a journal database (or a
     // damaged one) is moved aside to <file>.damaged-<time> and a new one
     // started; movedAside() then names it.
-    explicit Journal(const std::filesystem::path& file);
+    explicit Journal(const std::filesystem::path& file, JournalLockWaits waits = {});
     // A journal kept in memory only, for when no file can be kept.
     static Journal inMemory();
     // The journal file if it exists, opened without creating anything; for
     // listing and for retrying refused records.
     static std::optional<Journal> openExisting(const std::filesystem::path& file, bool readOnly);
+
+    // From any thread: every wait for a lock, now and later, gives up once
+    // after has passed, and its operation throws; one that finds the file
+    // free goes on. For shutting down while another process holds the file.
+    void interrupt(std::chrono::milliseconds after = {});
 
     ~Journal();
     Journal(Journal&& other) noexcept;
@@ -82,12 +88,18 @@ class Journal {
     int synchronousMode() const;
     const std::filesystem::path& movedAside() const { return movedAside_; }
 
+    // The lock waits and their interruption (in Journal.cpp).
+    struct Waiting;
+
   private:
     Journal() = default;
     void open(int flags);
     void prepareSchema();
 
     sqlite3* db_ = nullptr;
+    // Where it lives does not move with the journal: SQLite's busy handler
+    // holds it.
+    std::unique_ptr<Waiting> waiting_;
     std::filesystem::path file_;
     std::filesystem::path movedAside_;
     const char* columns_ = "id, path, key, body, created, state, last_error, history";

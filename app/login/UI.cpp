@@ -131,13 +131,15 @@ void UI::clickedBtn() {
                      options, password = std::move(password), abandoned = abandoned_] {
             const SignInResult result = signIn(baseUrl, user, password->view(), options);
             if (abandoned->load()) return;
+            // Here too, the journal's wait for another process's lock.
+            if (result.accepted()) recordLogin(user);
             // Joined before the window goes, so the window is still there.
             QMetaObject::invokeMethod(
-                this, [this, result, user] { finishSignIn(result, user); }, Qt::QueuedConnection);
+                this, [this, result] { finishSignIn(result); }, Qt::QueuedConnection);
         });
 }
 
-void UI::finishSignIn(const SignInResult& result, const std::string& user) {
+void UI::finishSignIn(const SignInResult& result) {
     if (attempt_.joinable()) attempt_.join();
     pushButton_->setEnabled(true);
     auth = result.accepted();
@@ -147,11 +149,11 @@ void UI::finishSignIn(const SignInResult& result, const std::string& user) {
         emit signInFinished();
         return;
     }
-    recordLogin(user);
     emit signInFinished();
     close();
 }
 
+// On the attempt's thread.
 void UI::recordLogin(const std::string& user) {
     // The service has accepted the login: a record that cannot be journaled
     // must not lock the user out.

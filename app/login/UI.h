@@ -67,8 +67,9 @@ class UI : public QMainWindow {
   private:
     void initUI();
     static void dimPlaceholder(QWidget& field);
+    // On the attempt's thread, once the service has accepted.
     void recordLogin(const std::string& user);
-    void finishSignIn(const SignInResult& result, const std::string& user);
+    void finishSignIn(const SignInResult& result);
     void abandonAttempt();
 
     LoginEnvironment& environment_;

@@ -91,39 +91,45 @@ RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
     const workbook::Sheet& sheet = book.sheet(0);
     const auto columnA = [&sheet](std::size_t row) { return sheet.cell(row, 0); };
 
-    FeedingRun run(robot, robot.input().screenSize(), dialogs.progress());
+    const ScreenSize screen = robot.input().screenSize();
+    FeedingRun run(robot, screen, dialogs.progress());
     const long long total = 3 + (sheet.rows() > 3 ? static_cast<long long>(sheet.rows()) - 3 : 0);
-    dialogs.showProgress("Typing the values of " + std::string(lastPathComponent(path)) + ". " +
-                         std::string(kStopReminder));
-
-    // A1 with two Up presses half a second apart, A2 with one, A3 with none.
-    for (std::size_t row = 0; row < 3; ++row) {
-        run.clickTwiceAtPoint3();
-        const std::size_t upPresses = 2 - row;
-        for (std::size_t press = 0; press < upPresses; ++press) {
-            if (press > 0) run.setPause(0.5);
-            run.press(NamedKey::Up);
-        }
-        run.setPause(1);
-        run.typeAtPoint4([&] { return columnA(row); });
-        robot.reportProgress(static_cast<long long>(row) + 1, total);
-        run.setPause(0.5);
-    }
-
-    // The column values, read only now: one Down press each.
-    std::vector<workbook::CellValue> values;
-    for (std::size_t row = 3; row < sheet.rows(); ++row) values.push_back(columnA(row));
     long long count = 0;
-    for (const workbook::CellValue& value : values) {
-        ++count;
-        run.setPause(0.5);
-        run.clickTwiceAtPoint3();
-        run.setPause(0.5);
-        run.press(NamedKey::Down);
-        run.setPause(1);
-        run.typeAtPoint4([&] { return value; });
-        robot.reportProgress(3 + count, total);
-        run.setPause(1);
+    {
+        // Until the last value is typed, however the run ends.
+        const RobotEnvironment::Run typing =
+            robot.beginRun(scaledPoint(kPoint3, screen), scaledPoint(kPoint4, screen));
+        dialogs.showProgress("Typing the values of " + std::string(lastPathComponent(path)) + ". " +
+                             std::string(kStopReminder));
+
+        // A1 with two Up presses half a second apart, A2 with one, A3 with none.
+        for (std::size_t row = 0; row < 3; ++row) {
+            run.clickTwiceAtPoint3();
+            const std::size_t upPresses = 2 - row;
+            for (std::size_t press = 0; press < upPresses; ++press) {
+                if (press > 0) run.setPause(0.5);
+                run.press(NamedKey::Up);
+            }
+            run.setPause(1);
+            run.typeAtPoint4([&] { return columnA(row); });
+            robot.reportProgress(static_cast<long long>(row) + 1, total);
+            run.setPause(0.5);
+        }
+
+        // The column values, read only now: one Down press each.
+        std::vector<workbook::CellValue> values;
+        for (std::size_t row = 3; row < sheet.rows(); ++row) values.push_back(columnA(row));
+        for (const workbook::CellValue& value : values) {
+            ++count;
+            run.setPause(0.5);
+            run.clickTwiceAtPoint3();
+            run.setPause(0.5);
+            run.press(NamedKey::Down);
+            run.setPause(1);
+            run.typeAtPoint4([&] { return value; });
+            robot.reportProgress(3 + count, total);
+            run.setPause(1);
+        }
     }
 
     showCompletionBox(*owner);

@@ -37,6 +37,19 @@ void RobotEnvironment::setPauseSeconds(double seconds) {
     input().pauseSettingChanged(seconds);
 }
 
+RobotEnvironment::Run RobotEnvironment::beginRun(ScreenPoint point3, ScreenPoint point4) {
+    if (runWatch_.starting) runWatch_.starting(point3, point4);
+    return Run(runWatch_);
+}
+
+RobotEnvironment::Run::~Run() {
+    try {
+        if (watch_.ended) watch_.ended();
+    } catch (...) {
+        // Where the window goes back to is no part of the run's outcome.
+    }
+}
+
 void RobotEnvironment::reportProgress(long long typed, long long total) const {
     if (progress_) progress_(typed, total);
 }

@@ -44,10 +44,34 @@ class RobotEnvironment {
     void setProgress(Progress progress) { progress_ = std::move(progress); }
     void reportProgress(long long typed, long long total) const;
 
+    // Told when a run is about to act at its two points, and once it has
+    // ended, however it ends: the window that started it keeps out from
+    // under the points meanwhile. starting returns only once that is so.
+    struct RunWatch {
+        std::function<void(ScreenPoint point3, ScreenPoint point4)> starting;
+        std::function<void()> ended;
+    };
+    void setRunWatch(RunWatch watch) { runWatch_ = std::move(watch); }
+
+    // One run between its watch's starting and ended.
+    class Run {
+      public:
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+      private:
+        friend class RobotEnvironment;
+        explicit Run(const RunWatch& watch) : watch_(watch) {}
+        const RunWatch& watch_;
+    };
+    [[nodiscard]] Run beginRun(ScreenPoint point3, ScreenPoint point4);
+
   private:
     InputOpener open_;
     Wait wait_;
     Progress progress_;
+    RunWatch runWatch_;
     std::unique_ptr<SyntheticInput> input_;
     double pauseSeconds_ = kInitialPauseSeconds;
 };

@@ -155,4 +155,68 @@ bool WindowManagerPing::answered() {
     return false;
 }
 
+using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+std::optional<ServerRect> windowOnServer(unsigned long window) {
+    const DisplayHandle display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display) return std::nullopt;
+    const XErrorsIgnored vanishedWindows(display.get());
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display.get(), window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+        return std::nullopt;
+    if (XTranslateCoordinates(display.get(), window, root, 0, 0, &x, &y, &child) == 0)
+        return std::nullopt;
+    return ServerRect{x, y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+void sendPointerEvent(unsigned long window, PointerEvent kind, int x, int y) {
+    const DisplayHandle display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display) return;
+    const XErrorsIgnored vanishedWindows(display.get());
+    const ::Window root = DefaultRootWindow(display.get());
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display.get(), window, root, x, y, &rootX, &rootY, &child);
+    XEvent event{};
+    if (kind == PointerEvent::Drag) {
+        event.xmotion = XMotionEvent{.type = MotionNotify,
+                                     .serial = 0,
+                                     .send_event = True,
+                                     .display = display.get(),
+                                     .window = window,
+                                     .root = root,
+                                     .subwindow = 0,
+                                     .time = CurrentTime,
+                                     .x = x,
+                                     .y = y,
+                                     .x_root = rootX,
+                                     .y_root = rootY,
+                                     .state = Button1Mask,
+                                     .is_hint = NotifyNormal,
+                                     .same_screen = True};
+        XSendEvent(display.get(), window, False, PointerMotionMask | ButtonMotionMask, &event);
+    } else {
+        const bool press = kind == PointerEvent::Press;
+        event.xbutton = XButtonEvent{.type = press ? ButtonPress : ButtonRelease,
+                                     .serial = 0,
+                                     .send_event = True,
+                                     .display = display.get(),
+                                     .window = window,
+                                     .root = root,
+                                     .subwindow = 0,
+                                     .time = CurrentTime,
+                                     .x = x,
+                                     .y = y,
+                                     .x_root = rootX,
+                                     .y_root = rootY,
+                                     .state = press ? 0u : static_cast<unsigned>(Button1Mask),
+                                     .button = Button1,
+                                     .same_screen = True};
+        XSendEvent(display.get(), window, False, press ? ButtonPressMask : ButtonReleaseMask,
+                   &event);
+    }
+}
+
 }  // namespace ratedesk::test

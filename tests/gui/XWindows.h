@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,5 +39,20 @@ class WindowManagerPing {
     unsigned long window_;
     long stamp_;
 };
+
+// Where the X server has window (a Qt winId), in root coordinates.
+struct ServerRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool contains(int px, int py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+};
+std::optional<ServerRect> windowOnServer(unsigned long window);
+
+// The left button's events as the X server sends them to window (a Qt
+// winId) at x, y in it: down, a move with it held, up. Sent to the window
+// itself, so that other tests' windows on the same server are not in the way.
+enum class PointerEvent { Press, Drag, Release };
+void sendPointerEvent(unsigned long window, PointerEvent event, int x, int y);
 
 }  // namespace ratedesk::test
