@@ -60,6 +60,8 @@ void printTable(std::span<const SheetOutcome> outcomes, const BatchTotals& total
         std::string outcome(stateName(o.state));
         if (!o.cause.empty()) outcome += ": " + onTableLine(o.cause);
         if (!o.warnings.empty()) outcome += " (" + onTableLine(joined(o.warnings, "; ")) + ")";
+        if (!o.namedApartFrom.empty())
+            outcome += "; outputs named apart from those of " + onTableLine(o.namedApartFrom);
         std::vector<std::string> outputs;
         for (const std::string& out : o.outputs) outputs.emplace_back(lastPathComponent(out));
         const bool counted = o.state == SheetState::Converted;
@@ -103,6 +105,7 @@ void printJsonLines(std::span<const SheetOutcome> outcomes,
         }
         if (!o.cause.empty()) line["cause"] = o.cause;
         line["outputs"] = o.outputs;
+        if (!o.namedApartFrom.empty()) line["named_apart_from"] = o.namedApartFrom;
         line["warnings"] = o.warnings;
         if (!o.recordPath.empty()) line["path"] = o.recordPath;
         line["record"] = o.record;
@@ -152,12 +155,8 @@ int batchCommand(std::string_view carrierName, std::span<const std::string_view>
     }
     if (paths.empty()) return usageError("convert needs FILE or FOLDER");
 
-    BatchSheets found;
-    try {
-        found = collectSheets(paths, recursive);
-    } catch (const std::exception& e) {
-        return usageError(e.what());
-    }
+    // Entries that cannot be read are rows of the table, not usage errors.
+    const BatchSheets found = collectSheets(paths, recursive);
     try {
         const Settings settings = Settings::load();
         const auto log = openCommandJobLog(settings);
@@ -174,6 +173,9 @@ int batchCommand(std::string_view carrierName, std::span<const std::string_view>
                     std::cerr << (i ? ", " : "") << lastPathComponent(p.running[i]);
             }
             std::cerr << '\n' << std::flush;
+        };
+        options.notice = [](const std::string& text) {
+            std::cerr << "ratedesk convert: " << text << '\n' << std::flush;
         };
         std::vector<SheetOutcome> outcomes = runBatch(found, env, options);
         // One wait for the whole batch, as a single job waits for its record.

@@ -82,4 +82,24 @@ OutputNames mscOutputNames(std::string_view sourcePath) {
             base + std::string(kMscCubicValuesPart) + ".xlsx"};
 }
 
+OutputNames specifiedOutputNames(OutputFamily family, std::string_view sourcePath) {
+    return family == OutputFamily::Msc ? mscOutputNames(sourcePath)
+                                       : converterOutputNames(sourcePath);
+}
+
+OutputNames outputNamesOf(const std::optional<OutputNames>& given, OutputFamily family,
+                          std::string_view sourcePath) {
+    return given ? *given : specifiedOutputNames(family, sourcePath);
+}
+
+OutputNames apartOutputNames(OutputFamily family, std::string_view sourcePath, int copy) {
+    std::string base(sourcePath);
+    if (copy > 1) base += " (" + std::to_string(copy) + ")";
+    if (family == OutputFamily::Msc)
+        return {base + std::string(kFilledPart) + ".xlsx",
+                base + std::string(kMscCubicValuesPart) + ".xlsx"};
+    return {base + std::string(kFilledPart) + ".xls",
+            base + std::string(kCubicValuesPart) + ".xls"};
+}
+
 }  // namespace ratedesk

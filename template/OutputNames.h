@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,5 +52,24 @@ std::string mscBase(std::string_view sourcePath);
 
 // MSC base + "_Filled.xlsx" and MSC base + "_Cubicval.xlsx".
 OutputNames mscOutputNames(std::string_view sourcePath);
+
+// The two ways the converters name a pair: converterOutputNames (.xls) and
+// mscOutputNames (.xlsx). A name of one is never a name of the other.
+enum class OutputFamily { Converter, Msc };
+
+// The specified names of the family.
+OutputNames specifiedOutputNames(OutputFamily family, std::string_view sourcePath);
+
+// The names a pair is saved under: those given (a batch keeping two sheets'
+// pairs apart), else the specified ones of the family.
+OutputNames outputNamesOf(const std::optional<OutputNames>& given, OutputFamily family,
+                          std::string_view sourcePath);
+
+// Names that keep a sheet's pair apart from another sheet's of the same
+// batch whose specified names coincide: the whole file name, extension and
+// all, before the parts (in/HMM.April.xlsx -> in/HMM.April.xlsx_Filled.xls,
+// msc/mut101.xls -> msc/mut101.xls_Filled.xlsx); a copy number from 2 on
+// goes before them too (in/X.xls (2)_Filled.xls).
+OutputNames apartOutputNames(OutputFamily family, std::string_view sourcePath, int copy = 1);
 
 }  // namespace ratedesk

@@ -8,7 +8,8 @@
 
 namespace ratedesk {
 
-HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open) {
+HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open,
+                        const std::optional<OutputNames>& outputs) {
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = chooseSheet(dialogs, *owner, SourceDialog::HAPAG);
@@ -19,7 +20,7 @@ HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open) {
     const HapagConversion conversion = convertHapag(sheet, portCodes, dialogs.progress());
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                   converterOutputNames(path), PortTableUse::Read);
+                   outputNamesOf(outputs, OutputFamily::Converter, path), PortTableUse::Read);
     showMismatchWarning(*owner, 0, conversion.polMismatches, conversion.unresolved.list());
     completeConversion(*owner, conversion.filled, conversion.cubicValues,
                        conversion.unresolved.list());

@@ -8,7 +8,8 @@
 
 namespace ratedesk {
 
-HsudResult Excel_HSUD(Dialogs& dialogs, const OpenChosen& open) {
+HsudResult Excel_HSUD(Dialogs& dialogs, const OpenChosen& open,
+                      const std::optional<OutputNames>& outputs) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = chooseSheet(dialogs, *owner, SourceDialog::HSUD);
     const workbook::Workbook book = open(path);
@@ -18,7 +19,7 @@ HsudResult Excel_HSUD(Dialogs& dialogs, const OpenChosen& open) {
     HsudConversion conversion = convertHsud(sheet, ports);
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                   converterOutputNames(path), PortTableUse::Read);
+                   outputNamesOf(outputs, OutputFamily::Converter, path), PortTableUse::Read);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, conversion.unresolved);

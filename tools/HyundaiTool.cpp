@@ -10,7 +10,8 @@
 
 namespace ratedesk {
 
-HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const OpenChosen& open) {
+HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const OpenChosen& open,
+                            const std::optional<OutputNames>& outputs) {
     const SteadyClock now = clock ? clock : [] { return std::chrono::steady_clock::now(); };
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
@@ -24,7 +25,7 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const Op
     const std::chrono::duration<double> elapsed = now() - started;
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                   converterOutputNames(path), PortTableUse::NotRead);
+                   outputNamesOf(outputs, OutputFamily::Converter, path), PortTableUse::NotRead);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, {});
     return {std::round(elapsed.count() * 1e5) / 1e5, outputBase(path), conversion.lineCount};
 }

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "template/Dialogs.h"
+#include "template/OutputNames.h"
 #include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
@@ -13,9 +15,10 @@ namespace ratedesk {
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // Asks for a Hyundai rate sheet, converts it, saves the Filled and
-// CubicValues workbooks beside it and shows the completion box.
+// CubicValues workbooks beside it (named outputs, when given) and shows the completion box.
 // Every failure is an exception that names its cause.
 HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock = {},
-                            const OpenChosen& open = openChosenWorkbook);
+                            const OpenChosen& open = openChosenWorkbook,
+                            const std::optional<OutputNames>& outputs = std::nullopt);
 
 }  // namespace ratedesk

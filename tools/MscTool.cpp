@@ -13,7 +13,7 @@
 
 namespace ratedesk {
 
-MscResult MSC(Dialogs& dialogs, const OpenChosen& open) {
+MscResult MSC(Dialogs& dialogs, const OpenChosen& open, const std::optional<OutputNames>& outputs) {
     std::unique_ptr<OwnerWindow> owner;
     std::string cause;
     try {
@@ -24,7 +24,7 @@ MscResult MSC(Dialogs& dialogs, const OpenChosen& open) {
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
         const MscConversion conversion = convertMsc(book, portCodes);
         saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                       mscOutputNames(path), PortTableUse::Read);
+                       outputNamesOf(outputs, OutputFamily::Msc, path), PortTableUse::Read);
         // No mismatch warning has named its unresolved places.
         completeConversion(*owner, conversion.filled, conversion.cubicValues, {});
         return UnrecordedConversion{conversion.unresolved.list(),

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <variant>
 
 #include "template/Dialogs.h"
+#include "template/OutputNames.h"
 #include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
@@ -14,9 +16,10 @@ using MscResult = std::variant<UnrecordedConversion, HandledFailure>;
 
 // Asks for an MSC rate workbook, converts its fourth and sixth sheets
 // against port_codes.xlsx in the working directory, saves the Filled and
-// Cubicval workbooks beside it and shows the completion box. Any failure
-// ends in the information box "Process Status" / "Error File Type" instead;
-// nothing escapes.
-MscResult MSC(Dialogs& dialogs, const OpenChosen& open = openChosenWorkbook);
+// Cubicval workbooks beside it (named outputs, when given) and shows the completion box. Any
+// failure ends in the information box "Process Status" / "Error File Type" instead; nothing
+// escapes.
+MscResult MSC(Dialogs& dialogs, const OpenChosen& open = openChosenWorkbook,
+              const std::optional<OutputNames>& outputs = std::nullopt);
 
 }  // namespace ratedesk

@@ -8,7 +8,8 @@
 
 namespace ratedesk {
 
-OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open) {
+OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open,
+                      const std::optional<OutputNames>& outputs) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
     const std::string path = chooseSheet(dialogs, *owner, SourceDialog::OOCL);
     const PortCodeTable ports = workingPortTable(PortNameForm::WholeText);
@@ -17,7 +18,7 @@ OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open) {
     OoclConversion conversion = convertOocl(book, ports, dialogs.progress());
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                   converterOutputNames(path), PortTableUse::Read);
+                   outputNamesOf(outputs, OutputFamily::Converter, path), PortTableUse::Read);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved, kOoclUnresolvedHeading);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, conversion.unresolved);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "template/Dialogs.h"
+#include "template/OutputNames.h"
 #include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
@@ -8,8 +11,9 @@ namespace ratedesk {
 
 // Asks for an OOCL rate sheet, reads port_codes.xlsx of the working
 // directory before opening it, converts, saves the Filled and CubicValues
-// workbooks beside it, warns of unresolved origins and destinations and
+// workbooks beside it (named outputs, when given), warns of unresolved origins and destinations and
 // shows the completion box. Every failure is an exception that names its cause.
-OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open = openChosenWorkbook);
+OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open = openChosenWorkbook,
+                      const std::optional<OutputNames>& outputs = std::nullopt);
 
 }  // namespace ratedesk

@@ -275,15 +275,22 @@ void Window::startWork(std::string title, bool stoppable, std::string chosenFile
     else
         workLine_.offerStop({});
     Work& work = *work_;
-    work.worker = std::jthread([this, &work, body = std::move(body)] {
-        try {
-            body(work);
-        } catch (...) {
-            // The job run lets nothing escape; this is the window's own.
-            std::cerr << "ratedesk: " << currentCause() << std::endl;
-        }
-        work.calls.post([this] { endWork(); });
-    });
+    try {
+        work.worker = std::jthread([this, &work, body = std::move(body)] {
+            try {
+                body(work);
+            } catch (...) {
+                // The job run lets nothing escape; this is the window's own.
+                std::cerr << "ratedesk: " << currentCause() << std::endl;
+            }
+            work.calls.post([this] { endWork(); });
+        });
+    } catch (const std::exception& e) {
+        // No thread for the work: nothing ran, and the window says why.
+        endWork();
+        env_.dialogs.showDetailedBox(BoxKind::Error, kErrorBoxTitle, kErrorBoxText,
+                                     std::string("cannot start the work: ") + e.what());
+    }
 }
 
 void Window::endWork() {

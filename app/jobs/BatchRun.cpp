@@ -4,8 +4,10 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -110,14 +112,12 @@ void takeResult(const ToolResult& result, SheetOutcome& outcome) {
         result);
 }
 
-std::vector<std::string> outputsOf(Carrier carrier, const std::string& path) {
-    const OutputNames names =
-        carrier == Carrier::MSC ? mscOutputNames(path) : converterOutputNames(path);
-    return {names.filled, names.cubicValues};
+OutputFamily familyOf(Carrier carrier) {
+    return carrier == Carrier::MSC ? OutputFamily::Msc : OutputFamily::Converter;
 }
 
 SheetOutcome runSheet(const std::string& path, JobEnvironment& env, std::optional<Carrier> carrier,
-                      WorkProgress& progress) {
+                      WorkProgress& progress, const SheetNames& names) {
     SheetOutcome outcome;
     outcome.path = path;
     // Read once: the converter is handed the workbook recognition read.
@@ -149,6 +149,10 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env, std::optiona
     RobotEnvironment robot = RobotEnvironment::withoutInput();
     ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
     services.openChosen = handingOver(path, std::move(read));
+    const bool msc = familyOf(*carrier) == OutputFamily::Msc;
+    const std::string& apartFrom = msc ? names.apartFromMsc : names.apartFromConverter;
+    const std::optional<OutputNames>& batchNames = msc ? names.msc : names.converter;
+    if (!apartFrom.empty()) services.outputs = batchNames;
     JobOutcome job = runTool(converterEntry(*carrier), sheetEnv, services);
 
     outcome.recordPath = std::move(job.path);
@@ -161,7 +165,9 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env, std::optiona
     else if (job.succeeded)
         outcome.state = SheetState::Converted;
     if (outcome.state == SheetState::Converted) {
-        outcome.outputs = outputsOf(*carrier, path);
+        const OutputNames saved = outputNamesOf(services.outputs, familyOf(*carrier), path);
+        outcome.outputs = {saved.filled, saved.cubicValues};
+        if (services.outputs) outcome.namedApartFrom = apartFrom;
     } else {
         outcome.state = SheetState::Failed;
         outcome.cause = job.cause.empty() ? "the conversion failed" : job.cause;
@@ -190,42 +196,204 @@ std::optional<Carrier> carrierOfCommand(std::string_view name) {
     return std::nullopt;
 }
 
-BatchSheets collectSheets(std::span<const std::string> paths, bool recursive) {
-    BatchSheets found;
-    const auto take = [&](const std::filesystem::path& file) {
-        if (skippedByName(file))
-            found.skipped.push_back(workbook::pathText(file));
-        else
-            found.sheets.push_back(workbook::pathText(file));
-    };
-    for (const std::string& given : paths) {
-        const std::filesystem::path path = workbook::fileSystemPath(given);
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error)) {
-            // Named one by one too: a shell pattern such as *.xls* names our outputs.
-            if (skippedByName(path))
-                found.skipped.push_back(given);
-            else
-                found.sheets.push_back(given);
+namespace {
+
+// What an entry that is no file to read and no folder to walk is.
+std::string notAFileCause(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) {
+        std::error_code linkError;
+        if (fs::is_symlink(fs::symlink_status(path, linkError)) &&
+            error == std::errc::no_such_file_or_directory)
+            return "a link to nothing";
+        if (error == std::errc::no_such_file_or_directory) return "no such file or folder";
+        return error.message();
+    }
+    switch (status.type()) {
+        case fs::file_type::fifo:
+            return "a FIFO (named pipe), not a file";
+        case fs::file_type::socket:
+            return "a socket, not a file";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device, not a file";
+        case fs::file_type::not_found:
+            return "no such file or folder";
+        default:
+            return "neither a file nor a folder";
+    }
+}
+
+struct FoundEntry {
+    std::filesystem::path path;
+    std::string cause;  // empty: a file to convert
+};
+
+// One folder's entries, and its subfolders' with recursive; a folder that
+// cannot be listed (or not to its end) is an entry with the cause.
+void walkFolder(const std::filesystem::path& folder, bool recursive,
+                std::vector<FoundEntry>& found) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> subfolders;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        const fs::path& path = it->path();
+        std::error_code ignored;
+        // Folders are walked where they are, not through links: a link can loop.
+        if (fs::is_directory(it->symlink_status(ignored))) {
+            if (recursive) subfolders.push_back(path);
             continue;
         }
-        if (!std::filesystem::is_directory(path, error))
-            throw std::runtime_error(given + ": no such file or folder");
-        std::vector<std::filesystem::path> files;
-        const auto collect = [&](auto iterator) {
-            for (const auto& entry : iterator) {
-                if (!entry.is_regular_file() || notASheet(entry.path())) continue;
-                files.push_back(entry.path());
-            }
-        };
-        if (recursive)
-            collect(std::filesystem::recursive_directory_iterator(path));
+        if (notASheet(path)) continue;
+        std::error_code statusError;
+        const fs::file_status status = it->status(statusError);
+        if (!statusError && fs::is_regular_file(status)) {
+            found.push_back({path, {}});
+        } else if (!statusError && fs::is_directory(status)) {
+            continue;  // a link to a folder
+        } else {
+            found.push_back({path, notAFileCause(path)});
+        }
+    }
+    if (error) found.push_back({folder, "cannot read the folder: " + error.message()});
+    for (const fs::path& subfolder : subfolders) walkFolder(subfolder, recursive, found);
+}
+
+// Each file once: by its path with links resolved, then, among files of one
+// size, by identity (hard links, and the case of letters on Windows).
+class SeenFiles {
+  public:
+    bool firstTime(const std::filesystem::path& file) {
+        if (!paths_.insert(workbook::pathText(workbook::resolvedPath(file))).second) return false;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (error) return true;
+        std::vector<std::filesystem::path>& sameSize = bySize_[size];
+        for (const auto& other : sameSize)
+            if (std::filesystem::equivalent(file, other, error)) return false;
+        sameSize.push_back(file);
+        return true;
+    }
+
+  private:
+    std::set<std::string> paths_;
+    std::map<std::uintmax_t, std::vector<std::filesystem::path>> bySize_;
+};
+
+// A text to group paths by that may coincide on some system: letters in
+// one case. Paths of one group are compared with sameFile.
+std::string roughKey(const std::string& path) {
+    std::string key = workbook::pathText(workbook::resolvedPath(workbook::fileSystemPath(path)));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+// The output names taken so far in a batch, and by which sheet.
+class TakenNames {
+  public:
+    // The sheet that took name (or one that is the same file); none.
+    const std::string* takenBy(const std::string& name) const {
+        const auto group = taken_.find(roughKey(name));
+        if (group == taken_.end()) return nullptr;
+        for (const auto& [other, sheet] : group->second)
+            if (other == name ||
+                workbook::sameFile(workbook::fileSystemPath(other), workbook::fileSystemPath(name)))
+                return &sheet;
+        return nullptr;
+    }
+    void take(const std::string& name, const std::string& sheet) {
+        taken_[roughKey(name)].emplace_back(name, sheet);
+    }
+
+  private:
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> taken_;
+};
+
+// Names of one family for each sheet that may use it.
+void nameFamily(std::span<const std::string> sheets, OutputFamily family,
+                std::vector<SheetNames>& names) {
+    TakenNames taken;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        OutputNames chosen;
+        try {
+            chosen = specifiedOutputNames(family, sheets[i]);
+        } catch (const std::exception&) {
+            continue;  // the sheet's job says why
+        }
+        std::string apartFrom;
+        for (int copy = 1;; ++copy) {
+            const std::string* filledBy = taken.takenBy(chosen.filled);
+            const std::string* cubicBy = taken.takenBy(chosen.cubicValues);
+            if (filledBy == nullptr && cubicBy == nullptr) break;
+            if (apartFrom.empty()) apartFrom = filledBy != nullptr ? *filledBy : *cubicBy;
+            chosen = apartOutputNames(family, sheets[i], copy);
+        }
+        taken.take(chosen.filled, sheets[i]);
+        taken.take(chosen.cubicValues, sheets[i]);
+        if (family == OutputFamily::Msc) {
+            names[i].msc = std::move(chosen);
+            names[i].apartFromMsc = std::move(apartFrom);
+        } else {
+            names[i].converter = std::move(chosen);
+            names[i].apartFromConverter = std::move(apartFrom);
+        }
+    }
+}
+
+}  // namespace
+
+BatchSheets collectSheets(std::span<const std::string> paths, bool recursive) {
+    namespace fs = std::filesystem;
+    BatchSheets found;
+    SeenFiles seen;
+    const auto take = [&](const fs::path& file, const std::string& text) {
+        if (!seen.firstTime(file)) return;
+        if (skippedByName(file))
+            found.skipped.push_back(text);
         else
-            collect(std::filesystem::directory_iterator(path));
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) take(file);
+            found.sheets.push_back(text);
+    };
+    for (const std::string& given : paths) {
+        const fs::path path = workbook::fileSystemPath(given);
+        std::error_code error;
+        const fs::file_status status = fs::status(path, error);
+        if (!error && fs::is_regular_file(status)) {
+            // Named one by one too: a shell pattern such as *.xls* names our outputs.
+            take(path, given);
+            continue;
+        }
+        if (error || !fs::is_directory(status)) {
+            found.unreadable.push_back({given, notAFileCause(path)});
+            continue;
+        }
+        std::vector<FoundEntry> entries;
+        walkFolder(path, recursive, entries);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const FoundEntry& a, const FoundEntry& b) { return a.path < b.path; });
+        for (const FoundEntry& entry : entries) {
+            if (entry.cause.empty())
+                take(entry.path, workbook::pathText(entry.path));
+            else
+                found.unreadable.push_back({workbook::pathText(entry.path), entry.cause});
+        }
     }
     return found;
+}
+
+std::vector<SheetNames> batchOutputNames(std::span<const std::string> sheets,
+                                         std::optional<Carrier> carrier) {
+    std::vector<SheetNames> names(sheets.size());
+    // A name of one family is never one of the other (.xls and .xlsx), so
+    // each is kept apart within itself.
+    if (!carrier || familyOf(*carrier) == OutputFamily::Converter)
+        nameFamily(sheets, OutputFamily::Converter, names);
+    if (!carrier || familyOf(*carrier) == OutputFamily::Msc)
+        nameFamily(sheets, OutputFamily::Msc, names);
+    return names;
 }
 
 std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvironment& env,
@@ -248,6 +416,8 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
 
+    const std::vector<SheetNames> names = batchOutputNames(sheets, options.carrier);
+
     std::atomic<std::size_t> next{0};
     std::mutex progressMutex;
     BatchProgress progress{.done = 0, .total = sheets.size(), .running = {}};
@@ -265,7 +435,7 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
             try {
                 WorkProgress& stops = options.stops ? *options.stops : WorkProgress::none();
                 stops.checkStop();
-                outcomes[i] = runSheet(sheets[i], env, options.carrier, stops);
+                outcomes[i] = runSheet(sheets[i], env, options.carrier, stops, names[i]);
             } catch (const WorkStopped& stopped) {
                 // Not begun: no job, no record.
                 outcomes[i].path = sheets[i];
@@ -285,7 +455,19 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
     };
     {
         std::vector<std::jthread> pool;
-        for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+        for (unsigned w = 1; w < workers; ++w) {
+            try {
+                pool.push_back(options.startWorker ? options.startWorker(work)
+                                                   : std::jthread(work));
+            } catch (const std::exception& e) {
+                // The threads there are, this one at least, take the sheets.
+                if (options.notice)
+                    options.notice("converting on " + std::to_string(pool.size() + 1) + " of " +
+                                   std::to_string(workers) +
+                                   " threads: no more could be started: " + e.what());
+                break;
+            }
+        }
         work();
     }
     return outcomes;
@@ -377,6 +559,14 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 
 }  // namespace
 
+std::string namedApartText(const SheetOutcome& outcome) {
+    std::string text = "saved as ";
+    for (std::size_t i = 0; i < outcome.outputs.size(); ++i)
+        text += (i ? " and " : "") + std::string(lastPathComponent(outcome.outputs[i]));
+    return text + ", apart from the outputs of " +
+           std::string(lastPathComponent(outcome.namedApartFrom));
+}
+
 std::string batchSummaryText(const BatchTotals& totals) {
     std::string text = counted(totals.converted, "sheet", "sheets") + " converted, " +
                        std::to_string(totals.failed) + " failed";
@@ -395,6 +585,7 @@ std::string batchSummaryDetails(std::span<const SheetOutcome> outcomes) {
                 line += std::to_string(o.lines) + (o.lines == 1 ? " line, " : " lines, ") +
                         std::to_string(o.unresolved) + " unresolved";
                 for (const std::string& warning : o.warnings) line += "; " + warning;
+                if (!o.namedApartFrom.empty()) line += "; " + namedApartText(o);
                 break;
             case SheetState::Failed:
                 line += "failed: " + o.cause;
@@ -421,6 +612,13 @@ std::vector<SheetOutcome> runBatch(const BatchSheets& found, JobEnvironment& env
         outcome.path = skipped;
         outcome.state = SheetState::Skipped;
         outcome.cause = "named as one of our outputs";
+        outcomes.push_back(std::move(outcome));
+    }
+    for (const UnreadableEntry& entry : found.unreadable) {
+        SheetOutcome outcome;
+        outcome.path = entry.path;
+        outcome.state = SheetState::Failed;
+        outcome.cause = entry.cause;
         outcomes.push_back(std::move(outcome));
     }
     return outcomes;

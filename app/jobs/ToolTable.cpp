@@ -62,7 +62,7 @@ const std::vector<ToolEntry>& entries() {
          .options = {},
          .tool =
              [](ToolServices& s) {
-                 return ToolResult(Excel_Hyunday(s.dialogs, {}, s.openChosen));
+                 return ToolResult(Excel_Hyunday(s.dialogs, {}, s.openChosen, s.outputs));
              }},
         {.id = ToolId::OOCL,
          .title = "OOCL converter",
@@ -76,7 +76,10 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "oocl",
          .files = kOneFile,
          .options = {},
-         .tool = [](ToolServices& s) { return ToolResult(Excel_OOCL(s.dialogs, s.openChosen)); }},
+         .tool =
+             [](ToolServices& s) {
+                 return ToolResult(Excel_OOCL(s.dialogs, s.openChosen, s.outputs));
+             }},
         {.id = ToolId::HSUD,
          .title = "HSUD converter",
          .button = "btnHSUD",
@@ -89,7 +92,10 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "hsud",
          .files = kOneFile,
          .options = {},
-         .tool = [](ToolServices& s) { return ToolResult(Excel_HSUD(s.dialogs, s.openChosen)); }},
+         .tool =
+             [](ToolServices& s) {
+                 return ToolResult(Excel_HSUD(s.dialogs, s.openChosen, s.outputs));
+             }},
         {.id = ToolId::HAPAG,
          .title = "HAPAG converter",
          .button = "btnHAPAG",
@@ -105,7 +111,10 @@ const std::vector<ToolEntry>& entries() {
          .commandName = "hapag",
          .files = kOneFile,
          .options = {},
-         .tool = [](ToolServices& s) { return ToolResult(Excel_HAPAG(s.dialogs, s.openChosen)); }},
+         .tool =
+             [](ToolServices& s) {
+                 return ToolResult(Excel_HAPAG(s.dialogs, s.openChosen, s.outputs));
+             }},
         {.id = ToolId::MSC,
          .title = "MSC converter",
          .button = "btnMSC",
@@ -119,7 +128,7 @@ const std::vector<ToolEntry>& entries() {
          .tool =
              [](ToolServices& s) {
                  return std::visit([](auto result) { return ToolResult(result); },
-                                   MSC(s.dialogs, s.openChosen));
+                                   MSC(s.dialogs, s.openChosen, s.outputs));
              }},
         {.id = ToolId::RateDifference,
          .title = "Rate difference finder",

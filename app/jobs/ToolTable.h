@@ -11,6 +11,7 @@
 #include "app/jobs/JobRun.h"
 #include "robot/feeding/RobotEnvironment.h"
 #include "template/Dialogs.h"
+#include "template/OutputNames.h"
 #include "template/SourceDialogs.h"
 #include "tools/ToolResult.h"
 
@@ -45,6 +46,9 @@ struct ToolServices {
     std::map<std::string, std::string, std::less<>> options;
     // How a converter opens the file its dialog gave.
     OpenChosen openChosen = openChosenWorkbook;
+    // Where a converter saves its pair in place of its own names: a batch
+    // keeps apart the pairs of sheets whose names coincide. None: its own.
+    std::optional<OutputNames> outputs = std::nullopt;
 };
 
 // Opens the workbook already read for path by handing it over, once, so a

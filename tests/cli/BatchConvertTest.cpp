@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -179,8 +184,7 @@ TEST_F(BatchConvert, TheSummaryTableAndTheExitCodes) {
     for (const std::vector<std::string>& usage :
          std::vector<std::vector<std::string>>{{"convert", "auto", "in", "--fast"},
                                                {"convert", "auto", "--json"},
-                                               {"convert", "cosco", "in"},
-                                               {"convert", "auto", "in", "no such folder"}}) {
+                                               {"convert", "cosco", "in"}}) {
         const ProgramRun run = ratedesk(usage);
         EXPECT_EQ(run.exitCode, 2) << usage.back() << run.err;
         EXPECT_NE(run.err.find("usage:"), std::string::npos);
@@ -228,5 +232,203 @@ TEST_F(BatchConvert, AutoOnOneFileIsTheNamedConverter) {
         EXPECT_NE(refused.err.find(carrier), std::string::npos) << carrier;
     EXPECT_FALSE(fs::exists(work_ / "in/broken_Filled.xls"));
 }
+
+}  // namespace
+
+namespace {
+
+// Sheets of one batch whose specified output names coincide.
+class BatchOutputCollisions : public ratedesk::test::CommandFolder {
+  protected:
+    BatchOutputCollisions() : CommandFolder("") {
+        copyIn("msc/port_codes.xlsx", "port_codes.xlsx");
+        fs::create_directories(work_ / "in");
+        fs::create_directories(work_ / "alone");
+    }
+
+    json dump(const fs::path& file) {
+        const ProgramRun run = ratedesk({"dump", file.string()});
+        EXPECT_EQ(run.exitCode, 0) << file << run.err;
+        return json::parse(run.out);
+    }
+
+    // The pair the sheet makes converted on its own.
+    std::vector<json> aloneOutputs(const char* fixture, const std::string& carrier) {
+        fs::remove_all(work_ / "alone");
+        fs::create_directories(work_ / "alone");
+        const std::string name = fs::path(fixture).filename().string();
+        copyIn(fixture, "alone/" + name);
+        const ProgramRun run = ratedesk({"convert", carrier, "alone/" + name});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<json> dumps;
+        for (const auto& entry : fs::directory_iterator(work_ / "alone"))
+            if (entry.path().filename() != name) dumps.push_back(dump(entry.path()));
+        std::sort(dumps.begin(), dumps.end());
+        return dumps;
+    }
+};
+
+// Every sheet's conversion is kept: the first keeps the specified names,
+// the later ones are named after their whole file name, and the table says
+// whose names they were kept apart from; the totals are what is on disk.
+TEST_F(BatchOutputCollisions, SheetsWhoseNamesCoincideKeepEachTheirOwnPair) {
+    struct Case {
+        const char* fixture;
+        const char* name;
+        std::vector<std::string> outputs;
+        const char* apartFrom;  // empty: the specified names
+    };
+    const std::vector<Case> cases = {
+        {"hyundai/hyundai_rates.xlsx",
+         "HMM.April.xlsx",
+         {"HMM_Filled.xls", "HMM_CubicValues.xls"},
+         ""},
+        {"hyundai/hyundai_1904.xlsx",
+         "HMM.March.xlsx",
+         {"HMM.March.xlsx_Filled.xls", "HMM.March.xlsx_CubicValues.xls"},
+         "in/HMM.April.xlsx"},
+        {"hyundai/hyundai_rates.xls", "X.xls", {"X_Filled.xls", "X_CubicValues.xls"}, ""},
+        {"hyundai/hyundai_1904.xlsx",
+         "X.xlsx",
+         {"X.xlsx_Filled.xls", "X.xlsx_CubicValues.xls"},
+         "in/X.xls"},
+        {"msc/msc_rates.xls", "mut100.xls", {"mut10_Filled.xlsx", "mut10_Cubicval.xlsx"}, ""},
+        {"msc/msc_rates.xls",
+         "mut101.xls",
+         {"mut101.xls_Filled.xlsx", "mut101.xls_Cubicval.xlsx"},
+         "in/mut100.xls"},
+    };
+    for (const Case& c : cases) copyIn(c.fixture, std::string("in/") + c.name);
+
+    const ProgramRun run = ratedesk({"convert", "auto", "in", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), cases.size() + 1) << run.out;
+    std::map<std::string, json> byName;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        byName[fs::path(lines[i].at("file").get<std::string>()).filename().string()] = lines[i];
+    std::size_t onDisk = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json& line = byName.at(c.name);
+        EXPECT_EQ(line.at("outcome"), "converted");
+        std::vector<std::string> outputs;
+        for (const json& output : line.at("outputs"))
+            outputs.push_back(fs::path(output.get<std::string>()).filename().string());
+        EXPECT_EQ(outputs, c.outputs);
+        if (*c.apartFrom == '\0')
+            EXPECT_FALSE(line.contains("named_apart_from")) << line;
+        else
+            EXPECT_EQ(line.value("named_apart_from", ""), (fs::path(c.apartFrom)).string());
+        // The pair is this sheet's, cell for cell.
+        std::vector<json> batch;
+        for (const std::string& output : outputs) {
+            onDisk += fs::is_regular_file(work_ / "in" / output);
+            batch.push_back(dump(work_ / "in" / output));
+        }
+        std::sort(batch.begin(), batch.end());
+        EXPECT_EQ(batch, aloneOutputs(c.fixture, line.at("carrier") == "MSC" ? "msc" : "hyundai"));
+    }
+    EXPECT_EQ(onDisk, 2 * cases.size());
+    EXPECT_EQ(lines.back().at("totals").at("converted"), cases.size());
+
+    // The table shows it too.
+    const ProgramRun table = ratedesk({"convert", "auto", "in/X.xls", "in/X.xlsx"});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_NE(table.out.find("outputs named apart from those of in/X.xls  X.xlsx_Filled.xls, "
+                             "X.xlsx_CubicValues.xls"),
+              std::string::npos)
+        << table.out;
+}
+
+// One file is one job, however often it is named or reached.
+TEST_F(BatchOutputCollisions, TheSameFileIsOneJobHoweverItIsReached) {
+    copyIn("hyundai/hyundai_rates.xlsx", "in/HMM.xlsx");
+#ifndef _WIN32
+    fs::create_symlink("HMM.xlsx", work_ / "in/link.xlsx");
+    fs::create_hard_link(work_ / "in/HMM.xlsx", work_ / "in/hard.xlsx");
+#endif
+    const ProgramRun run = ratedesk(
+        {"convert", "auto", "in/HMM.xlsx", "in", "./in/HMM.xlsx", "in/../in/HMM.xlsx", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0].at("file"), "in/HMM.xlsx");
+    EXPECT_EQ(lines.back().at("totals").at("converted"), 1);
+    EXPECT_EQ(ratedesk::test::textLines(ratedesk({"log"}).out).size(), 1u);
+}
+
+// Excel's lock files and the files macOS leaves beside a sheet are no sheets.
+TEST_F(BatchOutputCollisions, LockFilesAndMacOsCompanionsAreLeftOut) {
+    copyIn("hyundai/hyundai_rates.xlsx", "in/HMM.xlsx");
+    copyIn("hyundai/hyundai_rates.xlsx", "in/~$HMM.xlsx");
+    copyIn("hyundai/hyundai_rates.xlsx", "in/._HMM.xlsx");
+    const ProgramRun run = ratedesk({"convert", "auto", "in"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> rows = ratedesk::test::textLines(run.out);
+    ASSERT_EQ(rows.size(), 3u) << run.out;
+    EXPECT_TRUE(rows[1].starts_with((fs::path("in") / "HMM.xlsx").string())) << rows[1];
+    EXPECT_EQ(rows[2], "1 converted, 0 failed, 0 skipped; 21 lines, 0 unresolved");
+}
+
+#ifndef _WIN32
+// What cannot be read is a row with its cause; the rest converts; exit 1,
+// and no usage text: the command was typed right.
+TEST_F(BatchOutputCollisions, EntriesThatCannotBeReadAreRowsWithTheirCause) {
+    copyIn("hyundai/hyundai_rates.xlsx", "in/HMM.xlsx");
+    fs::create_directories(work_ / "in/closed");
+    copyIn("hyundai/hyundai_rates.xlsx", "in/closed/inside.xlsx");
+    fs::create_directories(work_ / "in/deeper");
+    copyIn("hyundai/hyundai_rates.xlsx", "in/deeper/HMM week.xlsx");
+    ASSERT_EQ(mkfifo((work_ / "in/pipe.xlsx").c_str(), 0666), 0);
+    fs::create_symlink("gone.xlsx", work_ / "in/dangling.xlsx");
+    fs::create_directories(work_ / "elsewhere");
+    fs::create_symlink("/dev/null", work_ / "in/device.xlsx");
+    // Readable by the user the program runs as, but for the closed folder.
+    fs::permissions(root_, fs::perms::all, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+        if (!entry.is_symlink())
+            fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(work_ / "in/closed", fs::perms::none);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> failed;  // file, cause
+        int converted;
+    };
+    const std::vector<Case> cases = {
+        {{"in", "--recursive"},
+         {{"in/closed", "cannot read the folder: Permission denied"},
+          {"in/dangling.xlsx", "a link to nothing"},
+          {"in/device.xlsx", "a device, not a file"},
+          {"in/pipe.xlsx", "a FIFO (named pipe), not a file"}},
+         2},
+        {{"in/HMM.xlsx", "in/closed", "in/pipe.xlsx", "/dev/null", "in/dangling.xlsx",
+          "no such folder"},
+         {{"in/closed", "cannot read the folder: Permission denied"},
+          {"in/pipe.xlsx", "a FIFO (named pipe), not a file"},
+          {"/dev/null", "a device, not a file"},
+          {"in/dangling.xlsx", "a link to nothing"},
+          {"no such folder", "no such file or folder"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"convert", "auto"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("--json");
+        const ProgramRun run = ratedesk(args, {.unprivileged = true});
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(run.err.find("usage:"), std::string::npos) << run.err;
+        std::vector<std::pair<std::string, std::string>> failed;
+        for (const json& line : jsonLines(run.out))
+            if (line.contains("file") && line.at("outcome") == "failed")
+                failed.emplace_back(line.at("file"), line.value("cause", ""));
+        EXPECT_EQ(failed, c.failed) << run.out;
+        EXPECT_EQ(jsonLines(run.out).back().at("totals").at("converted"), c.converted) << run.out;
+    }
+    fs::permissions(work_ / "in/closed", fs::perms::all);
+}
+#endif
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -50,6 +54,9 @@ struct CommandSurroundings {
     std::filesystem::path dataDir = {};  // empty: data/ beside work/, made by the program
     std::vector<std::string> env = {};   // more variables ("DISPLAY=:5")
     std::filesystem::path in = {};       // where it runs; empty: work/
+    // Run as nobody when the tests run as root, for whom every folder is
+    // readable (Linux; the test's folders must be open to nobody).
+    bool unprivileged = false;
 };
 
 class CommandFolder : public testing::Test {
@@ -69,6 +76,14 @@ class CommandFolder : public testing::Test {
         env.push_back("XDG_CONFIG_HOME=" + utf8Text(root_ / "config"));
         env.push_back("QT_QPA_PLATFORM=offscreen");
         if (!with.databaseUrl.empty()) env.push_back("RATEDESK_DATABASE_URL=" + with.databaseUrl);
+#ifndef _WIN32
+        if (with.unprivileged && geteuid() == 0) {
+            args.insert(args.begin(),
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", RATEDESK_PROGRAM});
+            return runProgram("/usr/bin/setpriv", std::move(args),
+                              with.in.empty() ? work_ : with.in, std::move(env), root_);
+        }
+#endif
         return runProgram(RATEDESK_PROGRAM, std::move(args), with.in.empty() ? work_ : with.in,
                           std::move(env), root_);
     }
