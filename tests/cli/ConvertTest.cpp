@@ -148,10 +148,11 @@ TEST_F(ConvertCommand, UnknownCarrierListsTheKnownOnes) {
 }
 
 TEST_F(ConvertCommand, UsageErrors) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"convert"},
-                                                 {"convert", "hyundai"},
-                                                 {"convert", "maersk", "x.xls"},
-                                                 {"convert", "hyundai", "a.xls", "b.xls"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"convert"},
+          {"convert", "hyundai"},
+          {"convert", "maersk", "x.xls"},
+          {"convert", "hyundai", "a.xls", "--json", "--json"}}) {
         const ProgramRun run = ratedesk(args);
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_EQ(run.out, "");

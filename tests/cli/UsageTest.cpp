@@ -15,6 +15,7 @@ namespace {
 
 using ratedesk::test::ProgramRun;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 class Usage : public ratedesk::test::CommandFolder {};
@@ -30,8 +31,6 @@ TEST_F(Usage, EachMistakeIsNamed) {
         {{"help", "convert"}, "extra argument convert (help takes none)"},
         {{"convert", "hyundai"}, "convert hyundai needs FILE"},
         {{"convert", "auto"}, "convert auto needs FILE"},
-        {{"convert", "auto", "a.xls", "b.xls"}, "a.xls: no such file or folder"},
-        {{"convert", "hyundai", "a.xls", "b.xls"}, "a.xls: no such file or folder"},
         {{"convert", "hyundai", "a.xls", "--recursive", "--json", "--json"}, "--json given twice"},
         {{"compare", "a.xls"}, "compare needs OLD NEW"},
         {{"compare", "a.xls", "b.xls", "c.xls"}, "extra argument c.xls (compare takes OLD NEW)"},
@@ -57,6 +56,16 @@ TEST_F(Usage, EachMistakeIsNamed) {
         EXPECT_THAT(run.err, HasSubstr("usage:")) << c.said;
     }
     EXPECT_EQ(workFiles(), std::vector<std::string>{});
+    // Names that are not there are the file system's answer, not a mistake of
+    // typing: rows of the batch's table with their cause.
+    for (const char* carrier : {"auto", "hyundai"}) {
+        const ProgramRun run = ratedesk({"convert", carrier, "a.xls", "b.xls"});
+        EXPECT_EQ(run.exitCode, 1) << carrier;
+        EXPECT_THAT(run.out, HasSubstr("a.xls  -        -      -           failed: no such file "
+                                       "or folder"))
+            << run.out;
+        EXPECT_THAT(run.err, Not(HasSubstr("usage:"))) << run.err;
+    }
 }
 
 // "--" ends the options: a file may have a name that looks like one.
