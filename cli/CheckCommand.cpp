@@ -5,12 +5,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "check/CheckFiles.h"
 #include "check/ImportCheckReport.h"
 #include "cli/Arguments.h"
 #include "cli/Output.h"
 #include "template/OutputNames.h"
+#include "template/Saving.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/platform/NativeFiles.h"
 #include "workbook/writer/ReplacingFile.h"
@@ -37,8 +39,8 @@ nlohmann::json problemJson(const check::Problem& problem) {
 void writePage(const std::string& path, const std::string& page) {
     try {
         workbook::replaceFile(workbook::fileSystemPath(path), page);
-    } catch (const workbook::WorkbookError&) {
-        throw std::runtime_error("cannot write the report " + path);
+    } catch (const workbook::WorkbookError& e) {
+        throw std::runtime_error("cannot write the report " + path + ": " + e.what());
     }
 }
 
@@ -65,9 +67,18 @@ int checkCommand(std::span<const std::string_view> args) {
     }
 
     try {
-        const check::CheckedFiles checked =
-            check::checkFiles(files[0], files.size() > 1 ? std::optional(files[1]) : std::nullopt,
-                              today.value_or(check::localToday()));
+        // The page never replaces a workbook it reads, by any name or link.
+        const std::optional<std::string> cubicValues = files.size() > 1
+                                                           ? std::optional(std::string(files[1]))
+                                                           : check::cubicValuesBeside(files[0]);
+        if (report) {
+            std::vector<std::string> inputs{std::string(files[0])};
+            if (cubicValues) inputs.push_back(*cubicValues);
+            refuseOverwriting(inputs, std::span(&*report, 1));
+        }
+        const check::CheckedFiles checked = check::checkFiles(
+            files[0], cubicValues ? std::optional<std::string_view>(*cubicValues) : std::nullopt,
+            today.value_or(check::localToday()));
         for (const check::Problem& problem : checked.problems) {
             if (json)
                 printJsonLine(problemJson(problem));

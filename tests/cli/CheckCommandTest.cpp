@@ -134,5 +134,56 @@ TEST_F(CheckCommand, ReportIsWrittenBesideTheLines) {
     }
 }
 
+// The page never replaces a workbook the check reads, however it is named:
+// refused before anything is written, as compare and convert refuse theirs.
+TEST_F(CheckCommand, AReportThatWouldReplaceAnInputIsRefused) {
+    copyIn("hand_edited_Filled.xls", "X_Filled.xls");
+    copyIn("hand_edited_CubicValues.xls", "X_CubicValues.xls");
+    copyIn("hand_edited_CubicValues.xls", "other.xls");
+#ifndef _WIN32
+    fs::create_symlink("X_Filled.xls", work_ / "link.xls");
+    fs::create_hard_link(work_ / "X_CubicValues.xls", work_ / "hard.xls");
+#endif
+    struct Case {
+        std::vector<std::string> args;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {{"X_Filled.xls", "--report", "X_Filled.xls"},
+         "the output X_Filled.xls would replace the input X_Filled.xls"},
+        {{"X_Filled.xls", "--report", "./X_Filled.xls"},
+         "the output ./X_Filled.xls would replace the input X_Filled.xls"},
+        {{"X_Filled.xls", "--report", "X_CubicValues.xls"},
+         "the output X_CubicValues.xls would replace the input X_CubicValues.xls"},
+        {{"X_Filled.xls", "other.xls", "--report", "other.xls"},
+         "the output other.xls would replace the input other.xls"},
+#ifndef _WIN32
+        {{"X_Filled.xls", "--report", "link.xls"},
+         "the output link.xls would replace the input X_Filled.xls"},
+        {{"link.xls", "--report", "X_Filled.xls"},
+         "the output X_Filled.xls would replace the input link.xls"},
+        {{"X_Filled.xls", "--report", "hard.xls"},
+         "the output hard.xls would replace the input X_CubicValues.xls"},
+#endif
+    };
+    const std::vector<std::string> before = workFiles();
+    std::vector<std::string> bytes;
+    for (const std::string& name : before) bytes.push_back(test::fileText(work_ / name));
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"check"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test::ProgramRun run = ratedesk(args);
+        EXPECT_EQ(run.exitCode, 1) << c.cause << run.err;
+        EXPECT_EQ(run.out, "") << c.cause;
+        EXPECT_EQ(run.err.find("ratedesk check: " + c.cause), 0u) << run.err;
+        EXPECT_EQ(workFiles(), before) << c.cause;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(test::fileText(work_ / before[i]), bytes[i]) << before[i] << c.cause;
+    }
+    // Elsewhere, the page is written.
+    EXPECT_EQ(ratedesk({"check", "link.xls", "--report", "page.html"}).exitCode, 1);
+    EXPECT_TRUE(fs::is_regular_file(work_ / "page.html"));
+}
+
 }  // namespace
 }  // namespace ratedesk
