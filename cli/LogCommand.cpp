@@ -1,5 +1,6 @@
 #include "cli/LogCommand.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -15,8 +16,10 @@ namespace ratedesk::cli {
 namespace {
 
 constexpr std::size_t latestCount = 50;
-constexpr ToolOption kLogOptions[] = {{"--pending", "", ""}, {"--retry", "", ""}};
+constexpr ToolOption kLogOptions[] = {
+    {"--pending", "", ""}, {"--retry", "", ""}, {"--all", "", ""}};
 constexpr std::string_view kLogChoices[] = {"--pending", "--retry"};
+constexpr std::string_view kRetryAndAll[] = {"--retry", "--all"};
 
 }  // namespace
 
@@ -24,7 +27,9 @@ int logCommand(std::span<const std::string_view> args) {
     const Arguments parsed = parseArguments(args, kLogOptions);
     requirePositional(parsed, {}, "log");
     requireAtMostOne(parsed, kLogChoices);
+    requireAtMostOne(parsed, kRetryAndAll);
     const bool queuedOnly = parsed.has("--pending");
+    const bool all = parsed.has("--all");
     const bool retry = parsed.has("--retry");
     try {
         // Listing creates nothing: no journal, no folder.
@@ -39,7 +44,9 @@ int logCommand(std::span<const std::string_view> args) {
             return 0;
         }
         const auto filter = queuedOnly ? JournalFilter::Queued : JournalFilter::All;
-        for (const JournalEntry& entry : journal->latest(latestCount, filter)) {
+        const std::size_t total = journal->count(filter);
+        const std::size_t shown = all ? total : std::min(total, latestCount);
+        for (const JournalEntry& entry : journal->latest(shown, filter)) {
             const nlohmann::json line = {{"id", entry.id},
                                          {"created", entry.created},
                                          {"path", entry.path},
@@ -49,6 +56,12 @@ int logCommand(std::span<const std::string_view> args) {
                                          {"record", entry.record}};
             printJsonLine(line);
         }
+        // The list is the latest ones: say what is left out, and how to see it.
+        if (shown < total)
+            std::cerr << "ratedesk log: " << total - shown << " older "
+                      << (queuedOnly ? "queued or refused " : "") << "record"
+                      << (total - shown == 1 ? "" : "s") << " not listed (the latest " << shown
+                      << " of " << total << " are); --all lists every one\n";
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";
         return 1;

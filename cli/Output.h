@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,29 @@ void printJsonLine(const nlohmann::json& value);
 // A cause with its line breaks escaped: it stays one line on stderr, whatever
 // text a cell held.
 std::string oneLine(std::string_view cause);
+
+// Watches what std::cout writes to stdout while it lives, keeping the cause
+// of the first write that failed (a full disk, a closed pipe).
+class WatchedStdout : private std::streambuf {
+  public:
+    WatchedStdout();
+    ~WatchedStdout() override;
+    WatchedStdout(const WatchedStdout&) = delete;
+    WatchedStdout& operator=(const WatchedStdout&) = delete;
+
+    // Flushes; when not all got out, says so with the cause on stderr and
+    // turns a success into exit code 1. Other codes stay.
+    int finish(std::string_view command, int code);
+
+  private:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize size) override;
+    int sync() override;
+    std::streamsize put(const char* text, std::streamsize size);
+    void noteFailure();
+
+    std::streambuf* previous_;
+    int error_ = 0;
+};
 
 }  // namespace ratedesk::cli

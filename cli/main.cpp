@@ -13,6 +13,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/LogCommand.h"
+#include "cli/Output.h"
 #include "cli/ToolCommand.h"
 #include "cli/Usage.h"
 
@@ -37,8 +38,9 @@ std::string usageText() {
            "                                            what changed from one conversion to the "
            "next\n"
            "  ratedesk dump FILE [--sheet N | --sheet-name NAME] [--summary]\n"
-           "  ratedesk log [--pending | --retry]          latest job-log records, one JSON object "
-           "a line\n";
+           "  ratedesk log [--pending | --retry] [--all]  latest job-log records (50; --all: "
+           "every one),\n"
+           "                                            one JSON object a line\n";
 }
 
 int usageError(const std::string& message) {
@@ -46,24 +48,8 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-}  // namespace ratedesk::cli
-
-int main(int argc, char** argv) {
-    using namespace ratedesk::cli;
-    ratedesk::useBinaryStandardStreams();
-    const std::vector<std::string> utf8Args = ratedesk::programArguments(argc, argv);
-    const std::vector<std::string_view> args(utf8Args.begin() + (utf8Args.empty() ? 0 : 1),
-                                             utf8Args.end());
-#ifdef RATEDESK_WITH_GUI
-    if (args.empty()) {
-        ratedesk::closeOwnConsoleWindow();
-        return ratedesk::auth(argc, argv);
-    }
-#else
-    if (args.empty()) return usageError("this build has no desktop program; give a command");
-#endif
-    const std::string_view command = args.front();
-    const std::span<const std::string_view> rest(args.begin() + 1, args.end());
+// One command, its usage errors turned into the usage text and exit code 2.
+int runCommand(std::string_view command, std::span<const std::string_view> rest) {
     try {
         if (command == "--help" || command == "-h" || command == "help") {
             requireNothingAfter(command, rest);
@@ -84,4 +70,27 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return usageError(e.what());
     }
+}
+
+}  // namespace ratedesk::cli
+
+int main(int argc, char** argv) {
+    using namespace ratedesk::cli;
+    ratedesk::useBinaryStandardStreams();
+    const std::vector<std::string> utf8Args = ratedesk::programArguments(argc, argv);
+    const std::vector<std::string_view> args(utf8Args.begin() + (utf8Args.empty() ? 0 : 1),
+                                             utf8Args.end());
+#ifdef RATEDESK_WITH_GUI
+    if (args.empty()) {
+        ratedesk::closeOwnConsoleWindow();
+        return ratedesk::auth(argc, argv);
+    }
+#else
+    if (args.empty()) return usageError("this build has no desktop program; give a command");
+#endif
+    const std::string_view command = args.front();
+    const std::span<const std::string_view> rest(args.begin() + 1, args.end());
+    // Whatever the command, output that did not get out is a failure.
+    WatchedStdout out;
+    return out.finish(command.starts_with("-") ? "" : command, runCommand(command, rest));
 }

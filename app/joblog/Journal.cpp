@@ -513,6 +513,17 @@ std::vector<JournalEntry> Journal::latest(std::size_t count, JournalFilter filte
     });
 }
 
+std::size_t Journal::count(JournalFilter filter) const {
+    const JournalAccess access(db_, file_);
+    const std::string where =
+        filter == JournalFilter::Queued ? " WHERE state IN ('pending', 'refused')" : "";
+    return access.transaction(false, [&] {
+        const Statement s = access.prepare(("SELECT COUNT(*) FROM journal" + where).c_str());
+        if (sqlite3_step(s.get()) != SQLITE_ROW) access.fail("SELECT COUNT(*)");
+        return static_cast<std::size_t>(sqlite3_column_int64(s.get(), 0));
+    });
+}
+
 int Journal::synchronousMode() const {
     const JournalAccess access(db_, file_, *waiting_);
     const Statement s = access.prepare("PRAGMA synchronous");

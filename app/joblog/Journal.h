@@ -83,6 +83,8 @@ class Journal {
     // returns how many.
     std::size_t pruneDelivered(const std::string& createdBefore);
     std::vector<JournalEntry> latest(std::size_t count, JournalFilter filter) const;
+    // How many entries latest could list with no limit.
+    std::size_t count(JournalFilter filter) const;
 
     // The synchronous setting in force (2 is FULL).
     int synchronousMode() const;

@@ -57,6 +57,8 @@ struct CommandSurroundings {
     // Run as nobody when the tests run as root, for whom every folder is
     // readable (Linux; the test's folders must be open to nobody).
     bool unprivileged = false;
+    // Linux: stdout goes here ("/dev/full") instead of being captured.
+    std::string stdoutTo = {};
 };
 
 class CommandFolder : public testing::Test {
@@ -76,15 +78,20 @@ class CommandFolder : public testing::Test {
         env.push_back("XDG_CONFIG_HOME=" + utf8Text(root_ / "config"));
         env.push_back("QT_QPA_PLATFORM=offscreen");
         if (!with.databaseUrl.empty()) env.push_back("RATEDESK_DATABASE_URL=" + with.databaseUrl);
+        std::filesystem::path program = RATEDESK_PROGRAM;
 #ifndef _WIN32
         if (with.unprivileged && geteuid() == 0) {
             args.insert(args.begin(),
-                        {"--reuid=65534", "--regid=65534", "--clear-groups", RATEDESK_PROGRAM});
-            return runProgram("/usr/bin/setpriv", std::move(args),
-                              with.in.empty() ? work_ : with.in, std::move(env), root_);
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", program.string()});
+            program = "/usr/bin/setpriv";
+        }
+        if (!with.stdoutTo.empty()) {
+            args.insert(args.begin(),
+                        {"-c", "exec \"$0\" \"$@\" > '" + with.stdoutTo + "'", program.string()});
+            program = "/bin/sh";
         }
 #endif
-        return runProgram(RATEDESK_PROGRAM, std::move(args), with.in.empty() ? work_ : with.in,
+        return runProgram(program, std::move(args), with.in.empty() ? work_ : with.in,
                           std::move(env), root_);
     }
 

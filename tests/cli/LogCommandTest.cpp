@@ -213,5 +213,45 @@ TEST_F(BatchDelivery, EverySheetsRecordLandsExactlyOnceThoughAnswersWereLost) {
     EXPECT_EQ(log.out, "") << log.out;
 }
 
+// The listing stops at the latest 50: it says how many it left out, and
+// --all lists every one.
+TEST_F(LogCommand, ALimitedListingSaysWhatItLeftOut) {
+    const ReservedPort nobody;  // every record stays queued
+    std::vector<std::string> batch{"convert", "hyundai"};
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "sheet" + std::to_string(i) + ".xls";
+        std::ofstream(work_ / name) << "not a workbook";
+        batch.push_back(name);
+    }
+    batch.emplace_back("--json");
+    ASSERT_EQ(ratedesk(batch, {.databaseUrl = nobody.baseUrl()}).exitCode, 1);
+
+    for (const char* option : {"", "--pending"}) {
+        SCOPED_TRACE(option);
+        std::vector<std::string> args{"log"};
+        if (*option) args.emplace_back(option);
+        const ProgramRun latest = ratedesk(args);
+        EXPECT_EQ(latest.exitCode, 0) << latest.err;
+        const std::vector<json> lines = jsonLines(latest.out);
+        ASSERT_EQ(lines.size(), 50u);
+        EXPECT_NE(latest.err.find("10 older " + std::string(*option ? "queued or refused " : "") +
+                                  "records not listed (the latest 50 of 60 are); --all lists "
+                                  "every one\n"),
+                  std::string::npos)
+            << latest.err;
+        args.emplace_back("--all");
+        const ProgramRun all = ratedesk(args);
+        EXPECT_EQ(all.exitCode, 0) << all.err;
+        const std::vector<json> every = jsonLines(all.out);
+        ASSERT_EQ(every.size(), 60u);
+        EXPECT_EQ(all.err, "");
+        // The same latest ones, oldest first.
+        EXPECT_EQ(every.back(), lines.back());
+        EXPECT_EQ(every[10], lines.front());
+    }
+    const ProgramRun both = ratedesk({"log", "--retry", "--all"});
+    EXPECT_EQ(both.exitCode, 2);
+}
+
 }  // namespace
 }  // namespace ratedesk::test
