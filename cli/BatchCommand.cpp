@@ -38,11 +38,12 @@ std::string_view stateName(SheetState state) {
     return "skipped";
 }
 
-// Causes and cell texts stay on their line of the table.
+// Causes and cell texts stay on their line of the table: line breaks are
+// spaces there, and the rest that could act on the terminal escaped.
 std::string onTableLine(std::string_view text) {
     std::string line;
     for (const char c : text) line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
-    return line;
+    return oneLine(line);
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -66,7 +67,7 @@ void printTable(std::span<const SheetOutcome> outcomes, const BatchTotals& total
         for (const std::string& out : o.outputs) outputs.emplace_back(lastPathComponent(out));
         const bool counted = o.state == SheetState::Converted;
         rows.push_back(
-            {{onTableLine(o.path), o.carrier.empty() ? "-" : o.carrier,
+            {{onTableLine(o.path), o.carrier.empty() ? "-" : onTableLine(o.carrier),
               counted ? std::to_string(o.lines) : "-", counted ? std::to_string(o.unresolved) : "-",
               outcome, outputs.empty() ? "-" : onTableLine(joined(outputs, ", "))}});
     }
@@ -170,12 +171,12 @@ int batchCommand(std::string_view carrierName, std::span<const std::string_view>
             if (!p.running.empty()) {
                 std::cerr << "; converting ";
                 for (std::size_t i = 0; i < p.running.size(); ++i)
-                    std::cerr << (i ? ", " : "") << lastPathComponent(p.running[i]);
+                    std::cerr << (i ? ", " : "") << oneLine(lastPathComponent(p.running[i]));
             }
             std::cerr << '\n' << std::flush;
         };
         options.notice = [](const std::string& text) {
-            std::cerr << "ratedesk convert: " << text << '\n' << std::flush;
+            std::cerr << "ratedesk convert: " << oneLine(text) << '\n' << std::flush;
         };
         std::vector<SheetOutcome> outcomes = runBatch(found, env, options);
         // One wait for the whole batch, as a single job waits for its record.

@@ -83,7 +83,7 @@ int checkCommand(std::span<const std::string_view> args) {
             if (json)
                 printJsonLine(problemJson(problem));
             else
-                std::cout << check::problemLine(problem) << '\n';
+                std::cout << oneLine(check::problemLine(problem)) << '\n';
         }
         if (report)
             writePage(*report,
@@ -96,13 +96,13 @@ int checkCommand(std::span<const std::string_view> args) {
         std::cerr << "ratedesk check: " << errors << (errors == 1 ? " error, " : " errors, ")
                   << checked.problems.size() - errors
                   << (checked.problems.size() - errors == 1 ? " warning" : " warnings")
-                  << (checked.cubicValuesPath ? " (with " + *checked.cubicValuesPath + ")"
+                  << (checked.cubicValuesPath ? " (with " + oneLine(*checked.cubicValuesPath) + ")"
                                               : std::string(" (no CubicValues workbook found: "
                                                             "rates not checked)"))
                   << '\n';
         return errors == 0 ? 0 : 1;
     } catch (const std::exception& e) {
-        std::cerr << "ratedesk check: " << e.what() << '\n';
+        std::cerr << "ratedesk check: " << oneLine(e.what()) << '\n';
         return 1;
     }
 }

@@ -1,5 +1,7 @@
 #include "cli/CliDialogs.h"
 
+#include "cli/Output.h"
+
 namespace ratedesk::cli {
 
 class CliDialogs::Owner : public OwnerWindow {
@@ -35,7 +37,7 @@ std::unique_ptr<OwnerWindow> CliDialogs::makeOwnerWindow(OwnerPlacement) {
 }
 
 void CliDialogs::showBox(BoxKind, std::string_view title, std::string_view text) {
-    boxes_ << title << ": " << text << '\n' << std::flush;
+    boxes_ << oneLine(title) << ": " << oneLine(text) << '\n' << std::flush;
 }
 
 void CliDialogs::showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,

@@ -56,7 +56,7 @@ int dumpCommand(std::span<const std::string_view> args) {
         printJsonLine(out);
         return 0;
     } catch (const std::exception& e) {
-        std::cerr << "ratedesk dump: " << e.what() << '\n';
+        std::cerr << "ratedesk dump: " << oneLine(e.what()) << '\n';
         return 1;
     }
 }

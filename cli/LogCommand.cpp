@@ -63,7 +63,7 @@ int logCommand(std::span<const std::string_view> args) {
                       << (total - shown == 1 ? "" : "s") << " not listed (the latest " << shown
                       << " of " << total << " are); --all lists every one\n";
     } catch (const std::exception& e) {
-        std::cerr << "Error: " << e.what() << "\n";
+        std::cerr << "Error: " << oneLine(e.what()) << "\n";
         return 1;
     }
     return 0;

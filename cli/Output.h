@@ -13,9 +13,12 @@ inline constexpr std::string_view kAutomatic = "auto";
 // One JSON value a line on stdout; text that is no UTF-8 is replaced, not fatal.
 void printJsonLine(const nlohmann::json& value);
 
-// A cause with its line breaks escaped: it stays one line on stderr, whatever
-// text a cell held.
-std::string oneLine(std::string_view cause);
+// Text as it may be printed: line breaks, tabs and every other control
+// character (ESC, BEL, C1), the characters that turn the direction of text
+// (U+202E and its kin) and bytes that are no UTF-8 shown as escapes ("\n",
+// "\x1b", "\u202e", "\xff"), so that a file name or a cell's text stays
+// one line and cannot act on the terminal.
+std::string oneLine(std::string_view text);
 
 // Watches what std::cout writes to stdout while it lives, keeping the cause
 // of the first write that failed (a full disk, a closed pipe).

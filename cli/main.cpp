@@ -44,7 +44,7 @@ std::string usageText() {
 }
 
 int usageError(const std::string& message) {
-    std::cerr << "ratedesk: " << message << "\n" << usageText();
+    std::cerr << "ratedesk: " << oneLine(message) << "\n" << usageText();
     return 2;
 }
 
