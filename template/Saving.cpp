@@ -1,5 +1,7 @@
 #include "template/Saving.h"
 
+#include <vector>
+
 #include "template/ConversionError.h"
 #include "workbook/platform/NativeFiles.h"
 
@@ -20,13 +22,17 @@ void refuseOverwriting(std::span<const std::string> inputs, std::span<const std:
 }
 
 void saveOutputs(const workbook::NewWorkbook& filled, const workbook::NewWorkbook& cubicValues,
-                 const OutputNames& names, std::span<const std::string> inputs) {
-    const std::string outputs[] = {names.filled, names.cubicValues};
+                 const OutputNames& names, std::span<const std::string> inputs,
+                 std::span<const PageOutput> pages) {
+    std::vector<std::string> outputs = {names.filled, names.cubicValues};
+    for (const PageOutput& page : pages) outputs.push_back(page.path);
     refuseOverwriting(inputs, outputs);
-    // Both are written at once; the Filled workbook is still put in place first.
-    const workbook::SaveTarget targets[] = {
+    // All are written at once; the Filled workbook is still put in place first.
+    std::vector<workbook::SaveTarget> targets = {
         {filled, workbook::fileSystemPath(names.filled)},
         {cubicValues, workbook::fileSystemPath(names.cubicValues)}};
+    for (const PageOutput& page : pages)
+        targets.emplace_back(page.bytes, workbook::fileSystemPath(page.path));
     workbook::saveInOrder(targets);
 }
 

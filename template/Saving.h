@@ -18,7 +18,16 @@ void refuseOverwriting(std::span<const std::string> inputs, std::span<const std:
 // same names, after refusing names that would replace one of inputs. Both
 // are written completely before either old file is replaced, the Filled
 // workbook first; a failure before that leaves both old files as they were.
+// A file saved with the pair, in the same commit: the rate-change page.
+struct PageOutput {
+    std::string path;  // UTF-8
+    std::string_view bytes;
+};
+
+// With pages too: all are written before any old file is replaced, and a
+// failure of any before that leaves every old file as it was.
 void saveOutputs(const workbook::NewWorkbook& filled, const workbook::NewWorkbook& cubicValues,
-                 const OutputNames& names, std::span<const std::string> inputs);
+                 const OutputNames& names, std::span<const std::string> inputs,
+                 std::span<const PageOutput> pages = {});
 
 }  // namespace ratedesk

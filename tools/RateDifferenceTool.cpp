@@ -115,12 +115,16 @@ RateDifferenceResult comp(Dialogs& dialogs, const RateReportRequest& report) {
         compareRates(oldSheet.conversion, newSheet.conversion, dialogs.progress()),
         oldSheet.fileName};
     dialogs.progress().checkStop();
-    saveOutputs(oldSheet.conversion.filled, oldSheet.conversion.cubicValues, oldSheet.names,
-                inputs);
-    // A page asked for by name is one of the job's outputs.
-    if (report.path)
-        writeReport(*report.path,
-                    rateChangeReport(oldSheet.fileName, newSheet.fileName, result.differences));
+    // A page asked for by name is one of the job's outputs: saved with the
+    // workbooks, all three or none.
+    std::vector<PageOutput> pages;
+    std::string page;
+    if (report.path) {
+        page = rateChangeReport(oldSheet.fileName, newSheet.fileName, result.differences);
+        pages.push_back({*report.path, page});
+    }
+    saveOutputs(oldSheet.conversion.filled, oldSheet.conversion.cubicValues, oldSheet.names, inputs,
+                pages);
     showCompletionBox(*oldSheet.owner);
     if (!report.path) offerReport(dialogs, *oldSheet.owner, oldSheet, newSheet, result);
     return result;

@@ -59,6 +59,9 @@ struct CommandSurroundings {
     bool unprivileged = false;
     // Linux: stdout goes here ("/dev/full") instead of being captured.
     std::string stdoutTo = {};
+    // Run this instead of the program, with the arguments (a shell that
+    // sets limits first); the environment is the program's.
+    std::filesystem::path program = {};
 };
 
 class CommandFolder : public testing::Test {
@@ -78,7 +81,7 @@ class CommandFolder : public testing::Test {
         env.push_back("XDG_CONFIG_HOME=" + utf8Text(root_ / "config"));
         env.push_back("QT_QPA_PLATFORM=offscreen");
         if (!with.databaseUrl.empty()) env.push_back("RATEDESK_DATABASE_URL=" + with.databaseUrl);
-        std::filesystem::path program = RATEDESK_PROGRAM;
+        std::filesystem::path program = with.program.empty() ? RATEDESK_PROGRAM : with.program;
 #ifndef _WIN32
         if (with.unprivileged && geteuid() == 0) {
             args.insert(args.begin(),

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -194,5 +195,32 @@ TEST_F(CompareCommand, ReportReplacesAnOldPage) {
                                         "old rates_CubicValues_updated.final",
                                         "old rates_Filled_updated.final"}));
 }
+
+#ifndef _WIN32
+// A page that cannot be written (here each file may hold only so many bytes,
+// as on a nearly full disk) leaves the old _updated workbooks as they were:
+// the three are committed together or not at all.
+TEST_F(CompareCommand, APageThatCannotBeWrittenReplacesNoWorkbook) {
+    ASSERT_EQ(ratedesk({"compare", "old rates.final.xls", "feb.xls"}).exitCode, 0);
+    std::ofstream(work_ / "changes.html") << "old page";
+    const std::vector<std::string> before = workFiles();
+    std::vector<std::string> bytes;
+    for (const std::string& name : before) bytes.push_back(ratedesk::test::fileText(work_ / name));
+    std::uintmax_t largest = 0;
+    for (const std::string& name : before) largest = std::max(largest, fs::file_size(work_ / name));
+    // The workbooks fit under the limit; the page, with its table and chart, does not.
+    const std::uintmax_t blocks = largest / 512 + 1;
+    const ProgramRun run = ratedesk(
+        {"-c", "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; exec \"$0\" \"$@\"",
+         RATEDESK_PROGRAM, "compare", "old rates.final.xls", "feb.xls", "--report", "changes.html"},
+        {.program = "/bin/sh"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_THAT(run.err, testing::HasSubstr("cannot save changes.html: File too large")) << run.err;
+    EXPECT_EQ(json::parse(run.out).at("record").at("Status"), "Fail");
+    EXPECT_EQ(workFiles(), before);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(ratedesk::test::fileText(work_ / before[i]), bytes[i]) << before[i];
+}
+#endif
 
 }  // namespace

@@ -493,13 +493,15 @@ void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter) 
     const auto stage = [&targets, &filter](std::size_t i) {
         const SaveTarget& target = targets[i];
         try {
-            target.workbook.checkCells();
+            if (target.workbook) target.workbook->checkCells();
             ReplacingFile file(target.path);
-            if (filter) {
-                const std::unique_ptr<ByteSink> sink = filter(file, i);
-                target.workbook.writePackage(*sink);
-            } else {
-                target.workbook.writePackage(file);
+            {
+                const std::unique_ptr<ByteSink> filtered = filter ? filter(file, i) : nullptr;
+                ByteSink& sink = filtered ? *filtered : file;
+                if (target.workbook)
+                    target.workbook->writePackage(sink);
+                else
+                    sink.write(target.bytes);
             }
             file.finish();
             return file;

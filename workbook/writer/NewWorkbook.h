@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "workbook/CellValue.h"
@@ -27,9 +28,16 @@ struct SolidFill {
 
 class NewWorkbook;
 
-// A workbook and the path it is saved to.
+// A workbook, or the bytes of another file saved with workbooks (a page
+// that goes with them), and the path it is saved to.
 struct SaveTarget {
-    const NewWorkbook& workbook;
+    SaveTarget(const NewWorkbook& book, std::filesystem::path to)
+        : workbook(&book), path(std::move(to)) {}
+    SaveTarget(std::string_view content, std::filesystem::path to)
+        : bytes(content), path(std::move(to)) {}
+
+    const NewWorkbook* workbook = nullptr;  // none: bytes
+    std::string_view bytes;
     std::filesystem::path path;
 };
 
