@@ -96,6 +96,16 @@ TEST(DumpCommand, AGridTooLargeToPrintListsItsStoredCells) {
     EXPECT_EQ(dumpOf({file, "--summary"})["sheet"], summary);
 }
 
+// Row by row, column by column within a row, only the cells that hold a value.
+TEST(DumpCommand, StoredCellsListSeveralCellsOfARowAndSeveralRowsInOrder) {
+    const std::string file =
+        (std::filesystem::path(RATEDESK_FIXTURES_DIR) / "xlsx" / "stored_cells_rows.xlsx").string();
+    EXPECT_EQ(dumpOf({file})["sheet"]["stored_cells"], json::parse(R"([
+        [1, 0, 1], [1, 1, "second"], [1, 3, 2.5],
+        [4, 2, "alone"],
+        [1048575, 0, 3], [1048575, 16383, 7]])"));
+}
+
 TEST(DumpCommand, ChoosesTheSheetAndLeavesCellsOutOfASummary) {
     const std::string file = (kFixtures / "dump_sample.xlsx").string();
     const json notes = {{"name", "Notes"},

@@ -373,6 +373,40 @@ TEST(NewWorkbookRoundTrip, OurReaderReadsBackTheSameValuesAndTypes) {
     }
 }
 
+// A package several times the file's 256 KiB write buffer: every piece of
+// it reaches the file, in order, and reads back whole.
+TEST(NewWorkbookRoundTrip, AWorkbookLargerThanTheWriteBufferReadsBackWhole) {
+    ScratchFolder folder;
+    NewWorkbook book;
+    // Texts that do not deflate to nothing: each row its own.
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto text = [&state] {
+        std::string t;
+        for (int i = 0; i < 24; ++i) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            t += static_cast<char>('a' + (state >> 59) % 26);
+        }
+        return t;
+    };
+    constexpr std::size_t kRows = 40000;
+    std::vector<std::string> texts;
+    for (std::size_t r = 1; r <= kRows; ++r) {
+        texts.push_back(text());
+        book.setText(r, 1, texts.back());
+        book.setNumber(r, 2, static_cast<double>(r) / 7);
+    }
+    const auto file = folder / "large.xlsx";
+    book.save(file);
+    ASSERT_GT(std::filesystem::file_size(file), 2u * 256 * 1024);
+    const Workbook read = openWorkbook(file);
+    const Sheet& sheet = read.sheet(0);
+    ASSERT_EQ(sheet.rows(), kRows);
+    for (std::size_t r = 0; r < kRows; ++r) {
+        ASSERT_EQ(sheet.cell(r, 0), CellValue(texts[r])) << r;
+        ASSERT_EQ(sheet.cell(r, 1), CellValue(static_cast<double>(r + 1) / 7)) << r;
+    }
+}
+
 // Texts the writer stores as "_xHHHH_": controls, U+FFFE and U+FFFF.
 bool hasEscapedControl(std::string_view text) {
     for (char c : text)
