@@ -16,6 +16,7 @@
 #include "cli/Output.h"
 #include "cli/ToolCommand.h"
 #include "cli/Usage.h"
+#include "workbook/writer/ReplacingFile.h"
 
 namespace ratedesk::cli {
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
                                              utf8Args.end());
 #ifdef RATEDESK_WITH_GUI
     if (args.empty()) {
+        ratedesk::workbook::finishInterruptedCommits(".");
         ratedesk::closeOwnConsoleWindow();
         return ratedesk::auth(argc, argv);
     }
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
 #endif
     const std::string_view command = args.front();
     const std::span<const std::string_view> rest(args.begin() + 1, args.end());
+    // A save a kill cut between its renames is finished where the program starts.
+    ratedesk::workbook::finishInterruptedCommits(".");
     // Whatever the command, output that did not get out is a failure.
     WatchedStdout out;
     return out.finish(command.starts_with("-") ? "" : command, runCommand(command, rest));

@@ -478,7 +478,8 @@ WorkbookError saveError(const std::filesystem::path& path, const std::exception&
 
 }  // namespace
 
-void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter) {
+void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter,
+                 const std::function<void(std::size_t)>& afterRename) {
     if (targets.empty()) return;
     std::vector<std::filesystem::path> folders;
     for (const SaveTarget& target : targets) {
@@ -486,7 +487,10 @@ void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter) 
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(std::move(folder));
     }
-    for (const auto& folder : folders) removeStaleTemporaryFiles(folder);
+    for (const auto& folder : folders) {
+        finishInterruptedCommits(folder);
+        removeStaleTemporaryFiles(folder);
+    }
 
     // Each workbook is written completely and synced to the disk beside its
     // target before any target is touched.
@@ -527,16 +531,43 @@ void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter) 
             throw saveError(target.path, e);
         }
     }
+    // Several renames are marked first, so that a kill between them is
+    // finished by the next save into the folder (or the next start there).
+    std::filesystem::path marker;
+    if (staged.size() > 1) {
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames;
+        for (const ReplacingFile& file : staged)
+            renames.emplace_back(file.temporary(), file.target());
+        try {
+            marker = writeCommitMarker(folders.front(), renames);
+        } catch (const WorkbookError& e) {
+            throw saveError(targets.front().path, e);
+        }
+    }
     // Renamed in the order given. One can still fail after the one before
     // went through (a program that takes the name meanwhile, a disk that
     // fails): a rename that replaced a file cannot be undone, so the
     // workbooks before it stay in place alone, as the order promises.
-    for (ReplacingFile& file : staged) {
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        ReplacingFile& file = staged[i];
         try {
             file.putInPlace();
         } catch (const WorkbookError& e) {
-            throw saveError(file.target(), e);
+            std::error_code gone;
+            // Another save found the marker and finished this commit.
+            if (!marker.empty() && !std::filesystem::exists(file.temporary(), gone)) {
+                file.forget();
+            } else {
+                // The rest of the files go with the throw: nothing is left to finish.
+                if (!marker.empty()) std::filesystem::remove(marker, gone);
+                throw saveError(file.target(), e);
+            }
         }
+        if (afterRename) afterRename(i);
+    }
+    if (!marker.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(marker, ignored);  // else the next save removes it
     }
     for (const auto& folder : folders) {
         try {

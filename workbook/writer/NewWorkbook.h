@@ -50,7 +50,13 @@ using SinkFilter = std::function<std::unique_ptr<ByteSink>(ByteSink& file, std::
 // target is checked to be replaceable, before the first is renamed over its
 // target; then they are renamed in the order given. A failure up to there
 // leaves every old file as it was. Throws WorkbookError naming the path.
-void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter = {});
+// Before the first rename of several a marker of the commit is left in the
+// first target's folder and removed after the last; a save or a start that
+// finds one finishes the commit (finishInterruptedCommits). afterRename is
+// called after each rename with the target's index (tests end the process
+// there, as a kill would).
+void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter = {},
+                 const std::function<void(std::size_t)>& afterRename = {});
 
 // Distinct texts, each held once; index i is the i-th text added.
 class TextPool {
@@ -121,7 +127,8 @@ class NewWorkbook {
     void save(const std::filesystem::path& path) const;
 
   private:
-    friend void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter);
+    friend void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter,
+                            const std::function<void(std::size_t)>& afterRename);
     friend class PackageWriter;
 
     enum class Kind : std::uint8_t { Blank, Text, Number };

@@ -1,6 +1,8 @@
 #include "workbook/writer/ReplacingFile.h"
 
 #include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -127,7 +129,93 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
     for (const auto& path : stale) std::filesystem::remove(path, error);
 }
 
+namespace {
+
+constexpr std::string_view kMarkerSuffix = ".pair";
+constexpr std::uintmax_t kMarkerLimit = 1 << 20;
+
+bool isMarkerName(std::string_view name) {
+    if (!name.ends_with(kMarkerSuffix)) return false;
+    std::string asTemporary(name.substr(0, name.size() - kMarkerSuffix.size()));
+    return isTemporaryFileName(asTemporary + std::string(kSuffix));
+}
+
+void finishMarkedCommit(const std::filesystem::path& marker) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(marker, error);
+    if (error || size > kMarkerLimit) return;
+    std::vector<std::pair<fs::path, fs::path>> renames;
+    try {
+        std::ifstream in(marker, std::ios::binary);
+        const nlohmann::json text = nlohmann::json::parse(in);
+        for (const auto& rename : text.at("renames"))
+            renames.emplace_back(fileSystemPath(rename.at(0).get<std::string>()),
+                                 fileSystemPath(rename.at(1).get<std::string>()));
+    } catch (const std::exception&) {
+        return;  // not one of ours, or unreadable: left alone
+    }
+    // Renamed ones are gone from their temporary names, in order; one gone
+    // after one still there was removed by someone, and the commit cannot
+    // be finished as marked.
+    std::vector<bool> there;
+    for (const auto& [temporary, target] : renames)
+        there.push_back(fs::is_regular_file(temporary, error));
+    bool inOrder = true;
+    for (std::size_t i = 1; i < there.size(); ++i)
+        if (there[i - 1] && !there[i]) inOrder = false;
+    for (std::size_t i = 0; i < renames.size(); ++i) {
+        if (!there[i]) continue;
+        if (!inOrder) {
+            fs::remove(renames[i].first, error);
+            continue;
+        }
+        fs::rename(renames[i].first, renames[i].second, error);
+        // Another process finishing the same commit took it first: fine.
+        if (error && fs::exists(renames[i].first)) return;  // kept for the next try
+    }
+    for (const auto& [temporary, target] : renames) {
+        try {
+            syncFolder(folderOf(target));
+        } catch (const WorkbookError&) {
+        }
+    }
+    fs::remove(marker, error);
+}
+
+}  // namespace
+
+std::filesystem::path writeCommitMarker(
+    const std::filesystem::path& folder,
+    std::span<const std::pair<std::filesystem::path, std::filesystem::path>> renames) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [temporary, target] : renames)
+        list.push_back({pathText(std::filesystem::absolute(temporary)),
+                        pathText(std::filesystem::absolute(target))});
+    const std::string text = nlohmann::json{{"renames", list}}.dump();
+    // Named after the first temporary file, which is this save's alone;
+    // written under a temporary name and renamed, so it is whole when seen.
+    std::string name = pathText(renames.front().first.filename());
+    name.replace(name.size() - kSuffix.size(), kSuffix.size(), kMarkerSuffix);
+    ReplacingFile marker(folder / name);
+    marker.write(text);
+    marker.finish();
+    marker.putInPlace();
+    syncFolder(folder);
+    return folder / name;
+}
+
+void finishInterruptedCommits(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::vector<std::filesystem::path> markers;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        if (isMarkerName(pathText(it->path().filename()))) markers.push_back(it->path());
+    for (const auto& marker : markers) finishMarkedCommit(marker);
+}
+
 void replaceFile(const std::filesystem::path& target, std::string_view bytes) {
+    finishInterruptedCommits(folderOf(target));
     removeStaleTemporaryFiles(folderOf(target));
     ReplacingFile file(target);
     file.write(bytes);

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "workbook/platform/NativeFiles.h"
 #include "workbook/writer/ByteSink.h"
@@ -30,6 +32,10 @@ class ReplacingFile final : public ByteSink {
     void putInPlace();
 
     const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporary() const { return temporary_; }
+    // The temporary file went without this object (another save finished
+    // an interrupted commit that named it): nothing is left to remove.
+    void forget() { temporary_.clear(); }
 
   private:
     void writeBuffer();
@@ -44,6 +50,21 @@ class ReplacingFile final : public ByteSink {
 // killed process leaves them) once they are a day old; a younger one may
 // belong to a save still running. Only files of our exact name pattern go.
 void removeStaleTemporaryFiles(const std::filesystem::path& folder);
+
+// Renames that belong together (a pair's two workbooks, and a page): the
+// marker written into folder before the first, "<temporary>\t<target>" as
+// JSON, complete and synced before it appears under the first temporary
+// file's name with ".pair" for ".tmp". Returns its path.
+std::filesystem::path writeCommitMarker(
+    const std::filesystem::path& folder,
+    std::span<const std::pair<std::filesystem::path, std::filesystem::path>> renames);
+
+// Finishes the commits a killed save left marked in folder: the temporary
+// files still there are renamed over their targets in the marked order, so
+// a pair is never left half new; where one is missing out of that order
+// (removed by hand), the rest are removed instead and the old files stay.
+// The marker goes either way. Best effort: nothing is thrown.
+void finishInterruptedCommits(const std::filesystem::path& folder);
 
 // The folder a file of this path goes into ("." for a bare name).
 std::filesystem::path folderOf(const std::filesystem::path& path);
