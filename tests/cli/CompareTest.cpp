@@ -201,22 +201,33 @@ TEST_F(CompareCommand, ReportReplacesAnOldPage) {
 // as on a nearly full disk) leaves the old _updated workbooks as they were:
 // the three are committed together or not at all.
 TEST_F(CompareCommand, APageThatCannotBeWrittenReplacesNoWorkbook) {
-    ASSERT_EQ(ratedesk({"compare", "old rates.final.xls", "feb.xls"}).exitCode, 0);
+    // Enough changed rates that the page is larger than either workbook.
+    std::vector<HyundaiRow> jan, feb;
+    for (int i = 0; i < 300; ++i) {
+        jan.push_back({std::string("PORT") + std::to_string(i), {900.0 + i, 1000.0, 1050.0}});
+        feb.push_back({std::string("PORT") + std::to_string(i), {950.0 + i, 1100.0, 1150.0}});
+    }
+    ratedesk::test::writeHyundaiWorkbook(work_ / "jan.xls", jan);
+    ratedesk::test::writeHyundaiWorkbook(work_ / "feb.xls", feb);
+    ASSERT_EQ(ratedesk({"compare", "jan.xls", "feb.xls"}).exitCode, 0);
     std::ofstream(work_ / "changes.html") << "old page";
     const std::vector<std::string> before = workFiles();
     std::vector<std::string> bytes;
-    for (const std::string& name : before) bytes.push_back(ratedesk::test::fileText(work_ / name));
     std::uintmax_t largest = 0;
-    for (const std::string& name : before) largest = std::max(largest, fs::file_size(work_ / name));
-    // The workbooks fit under the limit; the page, with its table and chart, does not.
-    const std::uintmax_t blocks = largest / 512 + 1;
+    for (const std::string& name : before) {
+        bytes.push_back(ratedesk::test::fileText(work_ / name));
+        largest = std::max(largest, fs::file_size(work_ / name));
+    }
+    // Each file may hold only so many bytes: the workbooks fit, the page does
+    // not. A journal of its own, which fits too.
+    const std::uintmax_t blocks = largest / 512 + 8;
     const ProgramRun run = ratedesk(
         {"-c", "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; exec \"$0\" \"$@\"",
-         RATEDESK_PROGRAM, "compare", "old rates.final.xls", "feb.xls", "--report", "changes.html"},
-        {.program = "/bin/sh"});
+         RATEDESK_PROGRAM, "compare", "jan.xls", "feb.xls", "--report", "changes.html"},
+        {.dataDir = root_ / "limited data", .program = "/bin/sh"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_THAT(run.err, testing::HasSubstr("cannot save changes.html: File too large")) << run.err;
-    EXPECT_EQ(json::parse(run.out).at("record").at("Status"), "Fail");
+    EXPECT_EQ(json::parse(run.out).at("record").at("Status"), "Fail") << run.out;
     EXPECT_EQ(workFiles(), before);
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(ratedesk::test::fileText(work_ / before[i]), bytes[i]) << before[i];
