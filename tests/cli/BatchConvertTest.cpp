@@ -319,7 +319,8 @@ TEST_F(BatchOutputCollisions, SheetsWhoseNamesCoincideKeepEachTheirOwnPair) {
         if (*c.apartFrom == '\0')
             EXPECT_FALSE(line.contains("named_apart_from")) << line;
         else
-            EXPECT_EQ(line.value("named_apart_from", ""), (fs::path(c.apartFrom)).string());
+            EXPECT_EQ(line.value("named_apart_from", ""),
+                      fs::path(c.apartFrom).make_preferred().string());
         // The pair is this sheet's, cell for cell.
         std::vector<json> batch;
         for (const std::string& output : outputs) {
