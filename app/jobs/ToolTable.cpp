@@ -239,7 +239,8 @@ JobOutcome runTool(const ToolEntry& entry, JobEnvironment& env, ToolServices& se
             ToolServices recorded{.dialogs = recording,
                                   .robot = services.robot,
                                   .options = services.options,
-                                  .openChosen = services.openChosen};
+                                  .openChosen = services.openChosen,
+                                  .outputs = services.outputs};
             return runJob(
                 *entry.job, env, [&] { return entry.tool(recorded); },
                 [&](const JobOutcome& outcome) {
