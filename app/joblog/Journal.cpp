@@ -235,7 +235,8 @@ void Journal::prepareSchema() {
         // details of a job (kept here only, never sent).
         for (const char* added :
              {"lease_until INTEGER NOT NULL DEFAULT 0", "history TEXT NOT NULL DEFAULT ''"}) {
-            const std::string name(added, std::strchr(added, ' '));
+            const std::string_view definition(added);
+            const std::string name(definition.substr(0, definition.find(' ')));
             const Statement column = access.prepare(
                 ("SELECT count(*) FROM pragma_table_info('journal') WHERE name = '" + name + "'")
                     .c_str());
@@ -514,7 +515,7 @@ std::vector<JournalEntry> Journal::latest(std::size_t count, JournalFilter filte
 }
 
 std::size_t Journal::count(JournalFilter filter) const {
-    const JournalAccess access(db_, file_);
+    const JournalAccess access(db_, file_, *waiting_);
     const std::string where =
         filter == JournalFilter::Queued ? " WHERE state IN ('pending', 'refused')" : "";
     return access.transaction(false, [&] {
