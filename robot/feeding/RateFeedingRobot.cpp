@@ -37,6 +37,9 @@ class FeedingRun {
           point3_(scaledPoint(kPoint3, screen)),
           point4_(scaledPoint(kPoint4, screen)) {}
 
+    // Before anything is typed: the window at the first point takes input.
+    void checkReachable() { input_.checkReachable(point3_); }
+
     // Two steps: the click at point 3, then one where the pointer is.
     void clickTwiceAtPoint3() {
         step([&] { robot_.clickAt(point3_); });
@@ -99,6 +102,8 @@ RateFeedingResult CargoWiseRPA(Dialogs& dialogs, RobotEnvironment& robot) {
         // Until the last value is typed, however the run ends.
         const RobotEnvironment::Run typing =
             robot.beginRun(scaledPoint(kPoint3, screen), scaledPoint(kPoint4, screen));
+        // Once our own window has stepped clear of the points.
+        run.checkReachable();
         dialogs.showProgress("Typing the values of " + std::string(lastPathComponent(path)) + ". " +
                              std::string(kStopReminder));
 

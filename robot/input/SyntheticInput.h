@@ -50,6 +50,12 @@ class SyntheticInput {
     virtual ScreenSize screenSize() = 0;
     virtual PixelPosition pointerPosition() = 0;
 
+    // Throws SyntheticInputError, saying why and what to do, when the window
+    // at point would silently drop this program's input (Windows: a window of
+    // a process at a higher integrity level, such as one run as
+    // administrator). Called before anything is typed.
+    virtual void checkReachable(ScreenPoint /*point*/) {}
+
     // Pointer-click layer: move the pointer to the point and click there.
     virtual void clickAt(ScreenPoint point) = 0;
     // Only a recording backend cares when the pause setting changes.

@@ -230,5 +230,35 @@ TEST(SendInputUnderWine, ThePointerInTheCornerEndsTheRun) {
     EXPECT_EQ(received.back(), "type ORIGIN");
 }
 
+// Windows drops input into the window of an elevated program without a word:
+// the robot asks about the window at its first point, types nothing there
+// and fails the job saying what to do.
+TEST(SendInputUnderWine, AWindowOfAHigherIntegrityLevelIsRefusedBeforeAnythingIsTyped) {
+    InputProbeWindow window;
+    std::vector<PixelPosition> asked;
+    RobotEnvironment robot(
+        [&] {
+            return openWindowsInput([&](PixelPosition at) {
+                asked.push_back(at);
+                return IntegrityLevels{.own = SECURITY_MANDATORY_MEDIUM_RID,
+                                       .target = SECURITY_MANDATORY_HIGH_RID};
+            });
+        },
+        [](RobotEnvironment::Seconds) {});
+    test::FeedingJobRun job;
+
+    const JobOutcome outcome = job.run(robot, (kFixtures / "ten_rows.xlsx").string());
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_NE(
+        outcome.cause.find(
+            "the logistics system runs as administrator: start ratedesk as administrator too"),
+        std::string::npos)
+        << outcome.cause;
+    EXPECT_EQ(outcome.record.at("Status"), "Fail");
+    EXPECT_EQ(asked, std::vector<PixelPosition>{wholePixel(scaledPoint(kPoint3, screen()))});
+    EXPECT_EQ(window.received(), Lines{});
+}
+
 }  // namespace
 }  // namespace ratedesk

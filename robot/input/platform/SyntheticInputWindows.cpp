@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "robot/input/PlatformInput.h"
@@ -45,8 +46,58 @@ INPUT unicodeUnit(wchar_t unit, bool up) {
     return input;
 }
 
+// The RID of a process token's mandatory label; a process that cannot be
+// asked counts as above ours (an elevated one keeps its token from us).
+unsigned long tokenIntegrity(HANDLE process) {
+    constexpr unsigned long kUnknown = SECURITY_MANDATORY_SYSTEM_RID;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return kUnknown;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    unsigned long level = kUnknown;
+    if (size > 0 && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+        const auto* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.data());
+        const DWORD count = *GetSidSubAuthorityCount(label->Label.Sid);
+        if (count > 0) level = *GetSidSubAuthority(label->Label.Sid, count - 1);
+    }
+    CloseHandle(token);
+    return level;
+}
+
+IntegrityLevels systemIntegrityLevels(PixelPosition at) {
+    IntegrityLevels levels{.own = tokenIntegrity(GetCurrentProcess()), .target = 0};
+    const HWND window = WindowFromPoint(POINT{at.x, at.y});
+    DWORD processId = 0;
+    if (window == nullptr || GetWindowThreadProcessId(window, &processId) == 0) {
+        levels.target = levels.own;  // nothing there to refuse the input
+        return levels;
+    }
+    if (processId == GetCurrentProcessId()) {
+        levels.target = levels.own;
+        return levels;
+    }
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    levels.target = process != nullptr ? tokenIntegrity(process) : SECURITY_MANDATORY_SYSTEM_RID;
+    if (process != nullptr) CloseHandle(process);
+    return levels;
+}
+
 class WindowsInput : public SyntheticInput {
   public:
+    explicit WindowsInput(IntegrityQuery query) : integrity_(std::move(query)) {}
+
+    // SendInput reports success for input that Windows then drops (UIPI):
+    // the window's process is asked first.
+    void checkReachable(ScreenPoint point) override {
+        const IntegrityLevels levels = integrity_(wholePixel(point));
+        if (levels.target > levels.own)
+            throw SyntheticInputError(
+                "the window at the robot's first point belongs to a program of a higher integrity "
+                "level, which Windows keeps from this program's input: the logistics system runs "
+                "as administrator: start ratedesk as administrator too");
+    }
+
     ScreenSize screenSize() override {
         return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
@@ -104,10 +155,19 @@ class WindowsInput : public SyntheticInput {
         }
         send(inputs);
     }
+
+  private:
+    IntegrityQuery integrity_;
 };
 
 }  // namespace
 
-std::unique_ptr<SyntheticInput> openPlatformInput() { return std::make_unique<WindowsInput>(); }
+std::unique_ptr<SyntheticInput> openPlatformInput() {
+    return std::make_unique<WindowsInput>(systemIntegrityLevels);
+}
+
+std::unique_ptr<SyntheticInput> openWindowsInput(IntegrityQuery query) {
+    return std::make_unique<WindowsInput>(std::move(query));
+}
 
 }  // namespace ratedesk
