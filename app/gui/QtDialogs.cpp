@@ -1,5 +1,6 @@
 #include "app/gui/QtDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -115,17 +117,28 @@ void showQtBox(QWidget* parent, BoxKind kind, std::string_view title, std::strin
     }
 }
 
+namespace {
+
+// The shown main window of the program (the gate or the tool panel).
+QWidget* programWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) != nullptr && top->isVisible()) return top;
+    return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<OwnerWindow> QtDialogs::makeOwnerWindow(OwnerPlacement placement) {
     return std::make_unique<QtOwnerWindow>(loadProgramIcon(), placement);
 }
 
 void QtDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {
-    showQtBox(boxParent_, kind, title, text);
+    showQtBox(boxParent_ != nullptr ? boxParent_ : programWindow(), kind, title, text);
 }
 
 void QtDialogs::showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
                                 std::string_view details) {
-    showQtBox(boxParent_, kind, title, text, details);
+    showQtBox(boxParent_ != nullptr ? boxParent_ : programWindow(), kind, title, text, details);
 }
 
 bool QtDialogs::openInBrowser(std::string_view path) {

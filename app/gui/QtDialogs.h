@@ -26,7 +26,9 @@ BrowserLauncher desktopBrowserLauncher();
 // QFileDialog and QMessageBox.
 class QtDialogs : public Dialogs {
   public:
-    // boxParent owns the job run's own boxes; none makes them top-level.
+    // boxParent owns the job run's own boxes; without one, the program's
+    // shown main window does (a box with no owner at all gets a taskbar
+    // button of its own and no place beside the window), else none.
     // Pages go to QDesktopServices unless another launcher is given.
     explicit QtDialogs(QWidget* boxParent = nullptr, BrowserLauncher launch = {})
         : boxParent_(boxParent), launch_(std::move(launch)) {}

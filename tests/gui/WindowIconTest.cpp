@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +108,32 @@ TEST_F(WindowIcons, EveryBoxCarriesTheProgramsIcon) {
         });
         show();
         EXPECT_EQ(seen, expected);
+    }
+}
+
+// The job run's own boxes (a failed job's "Error", the batch summary) belong
+// to the program's window, as a tool's boxes do: no taskbar button of their
+// own, and the window manager keeps them with it.
+TEST_F(WindowIcons, TheJobRunsBoxesAreOwnedByTheProgramsWindow) {
+    Window window(env);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtDialogs qtDialogs;
+    for (const bool detailed : {false, true}) {
+        SCOPED_TRACE(detailed ? "with details" : "plain");
+        QWidget* parent = nullptr;
+        QWindow* transientParent = nullptr;
+        test::ModalWatcher watcher([&](QWidget& box) {
+            parent = box.parentWidget();
+            transientParent = box.windowHandle()->transientParent();
+            box.close();
+        });
+        if (detailed)
+            qtDialogs.showDetailedBox(BoxKind::Information, "Process Status", "1 sheet", "a.xlsx");
+        else
+            qtDialogs.showBox(BoxKind::Error, "Error", "Invalid Excel File");
+        EXPECT_EQ(parent, &window);
+        EXPECT_EQ(transientParent, window.windowHandle());
     }
 }
 
