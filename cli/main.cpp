@@ -78,13 +78,13 @@ int runCommand(std::string_view command, std::span<const std::string_view> rest)
 int main(int argc, char** argv) {
     using namespace ratedesk::cli;
     ratedesk::useBinaryStandardStreams();
+    const ratedesk::ConsoleText console;
     const std::vector<std::string> utf8Args = ratedesk::programArguments(argc, argv);
     const std::vector<std::string_view> args(utf8Args.begin() + (utf8Args.empty() ? 0 : 1),
                                              utf8Args.end());
 #ifdef RATEDESK_WITH_GUI
     if (args.empty()) {
         ratedesk::workbook::finishInterruptedCommits(".");
-        ratedesk::closeOwnConsoleWindow();
         return ratedesk::auth(argc, argv);
     }
 #else

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the command-line ratedesk.exe and its test programs for x86_64
-# Windows with Debian's mingw-w64 toolchain (no Qt: Debian ships none for
-# mingw). The libraries come from Debian: zlib from its mingw package, expat,
+# Cross-builds ratedesk.exe (the desktop program), ratedesk.com (its command
+# line), the installer and the test programs for x86_64 Windows with Debian's
+# mingw-w64 toolchain and a Qt built here (Debian ships none for mingw). The
+# libraries come from Debian: zlib from its mingw package, expat,
 # libzip, SQLite and curl (with Windows' own TLS, schannel) built from
 # Debian's source packages, GoogleTest from the source Debian ships with it.
 # They are built once into a cache keyed by their versions and the functions
@@ -13,11 +14,12 @@ jobs=${RATEDESK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 host=x86_64-w64-mingw32
 
 # The toolchain, wine for the tests, the tools that unpack and generate
-# sources, and the sources Debian ships ready (GoogleTest, nlohmann/json).
+# sources, the sources Debian ships ready (GoogleTest, nlohmann/json), and
+# icoutils, whose wrestool reads the executables' resources in a test.
 packages=(
   cmake dpkg-dev xz-utils tcl
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 nsis xvfb xdotool
+  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 nsis xvfb xdotool icoutils
   googletest nlohmann-json3-dev
 )
 source "$root/scripts/missing-packages.sh"

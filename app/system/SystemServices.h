@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,9 +64,21 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // what the commands print is the same everywhere.
 void useBinaryStandardStreams();
 
-// The desktop program started from Windows' Start menu or Explorer gets a
-// console window of its own (the one program is also the command line):
-// closed again, unless a console it was started from shares it.
-void closeOwnConsoleWindow();
+// While it lives, what the program prints on a console arrives there as the
+// UTF-8 it is, whatever the console's code page. On Windows the console's
+// output code page is UTF-8 meanwhile (put back afterwards, as the console
+// is the caller's), and standard output and error reach a console in whole
+// characters, as UTF-16. Output into files and pipes is left as bytes.
+class ConsoleText {
+  public:
+    ConsoleText();
+    ~ConsoleText();
+    ConsoleText(const ConsoleText&) = delete;
+    ConsoleText& operator=(const ConsoleText&) = delete;
+
+  private:
+    struct Streams;
+    std::unique_ptr<Streams> streams_;
+};
 
 }  // namespace ratedesk

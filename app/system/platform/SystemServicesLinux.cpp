@@ -88,7 +88,10 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 void useBinaryStandardStreams() {}
 
-void closeOwnConsoleWindow() {}
+// Terminals take the bytes as they are.
+struct ConsoleText::Streams {};
+ConsoleText::ConsoleText() = default;
+ConsoleText::~ConsoleText() = default;
 
 std::filesystem::path installedDataFolder() {
     std::error_code error;

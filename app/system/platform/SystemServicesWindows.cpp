@@ -7,11 +7,16 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <streambuf>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/system/SystemServices.h"
 
@@ -126,14 +131,104 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 }
 
 void useBinaryStandardStreams() {
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    // The desktop program may have no standard streams at all.
+    for (FILE* stream : {stdout, stderr})
+        if (_fileno(stream) >= 0) _setmode(_fileno(stream), _O_BINARY);
 }
 
-void closeOwnConsoleWindow() {
-    DWORD processes[2];
-    // Only this process on its console: Windows made the console for it.
-    if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+namespace {
+
+// Hands a console whole characters: the C library writes an unbuffered
+// stream a byte at a time, and a console decodes each write alone, so a
+// character of two or more bytes would come out as two wrong ones.
+class ConsoleBuffer : public std::streambuf {
+  public:
+    explicit ConsoleBuffer(HANDLE console) : console_(console) {
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+    }
+    ~ConsoleBuffer() override { writeOut(true); }
+
+  protected:
+    int_type overflow(int_type c) override {
+        writeOut();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override {
+        writeOut();
+        return 0;
+    }
+
+  private:
+    // Everything up to the last whole character, whose unfinished bytes
+    // wait for the rest; at the end everything.
+    void writeOut(bool all = false) {
+        const std::size_t held = static_cast<std::size_t>(pptr() - pbase());
+        std::size_t whole = held;
+        for (std::size_t back = 1; !all && back <= 3 && back <= held; ++back) {
+            const auto byte = static_cast<unsigned char>(bytes_[held - back]);
+            if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            if (length > back) whole = held - back;
+            break;
+        }
+        if (whole > 0) {
+            const int size = static_cast<int>(whole);
+            const int units = MultiByteToWideChar(CP_UTF8, 0, bytes_.data(), size, nullptr, 0);
+            std::wstring text(static_cast<std::size_t>(units), L'\0');
+            MultiByteToWideChar(CP_UTF8, 0, bytes_.data(), size, text.data(), units);
+            DWORD written = 0;
+            WriteConsoleW(console_, text.data(), static_cast<DWORD>(text.size()), &written,
+                          nullptr);
+        }
+        std::copy(bytes_.data() + whole, bytes_.data() + held, bytes_.data());
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+        pbump(static_cast<int>(held - whole));
+    }
+
+    HANDLE console_;
+    std::array<char, 4096> bytes_{};
+};
+
+}  // namespace
+
+struct ConsoleText::Streams {
+    struct Redirected {
+        std::ostream& stream;
+        std::streambuf* before;
+        std::unique_ptr<ConsoleBuffer> buffer;
+    };
+    std::vector<Redirected> redirected;
+    UINT codePageBefore = 0;
+};
+
+ConsoleText::ConsoleText() : streams_(std::make_unique<Streams>()) {
+    // Zero without a console (the desktop program, or output into a pipe).
+    streams_->codePageBefore = GetConsoleOutputCP();
+    if (streams_->codePageBefore != 0) SetConsoleOutputCP(CP_UTF8);
+    const std::pair<std::ostream*, DWORD> standard[] = {{&std::cout, STD_OUTPUT_HANDLE},
+                                                        {&std::cerr, STD_ERROR_HANDLE}};
+    for (const auto& [stream, which] : standard) {
+        const HANDLE handle = GetStdHandle(which);
+        DWORD mode = 0;
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+            continue;
+        // What writes to the C stream directly goes out in whole pieces too.
+        std::setvbuf(which == STD_OUTPUT_HANDLE ? stdout : stderr, nullptr, _IOFBF, 1 << 16);
+        auto buffer = std::make_unique<ConsoleBuffer>(handle);
+        std::streambuf* before = stream->rdbuf(buffer.get());
+        streams_->redirected.push_back({*stream, before, std::move(buffer)});
+    }
+}
+
+ConsoleText::~ConsoleText() {
+    for (Streams::Redirected& r : streams_->redirected) {
+        r.stream.flush();
+        r.stream.rdbuf(r.before);
+    }
+    if (streams_->codePageBefore != 0) SetConsoleOutputCP(streams_->codePageBefore);
 }
 
 std::filesystem::path installedDataFolder() {
