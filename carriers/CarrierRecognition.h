@@ -1,31 +1,14 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "carriers/Carriers.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
-
-enum class Carrier { Hyundai, OOCL, HSUD, HAPAG, MSC };
-
-struct CarrierName {
-    Carrier carrier;
-    std::string_view title;    // "HSUD", as the reasons say it
-    std::string_view command;  // "hsud", as "convert NAME" takes it
-};
-inline constexpr std::array<CarrierName, 5> kCarrierNames{{
-    {Carrier::Hyundai, "Hyundai", "hyundai"},
-    {Carrier::OOCL, "OOCL", "oocl"},
-    {Carrier::HSUD, "HSUD", "hsud"},
-    {Carrier::HAPAG, "HAPAG", "hapag"},
-    {Carrier::MSC, "MSC", "msc"},
-}};
-std::string_view carrierTitle(Carrier carrier);
-std::string_view carrierCommand(Carrier carrier);
 
 // The workbooks our converters write.
 enum class OwnOutput { Filled, CubicValues };
@@ -48,7 +31,7 @@ struct Recognition {
     std::string explanation() const;
 };
 
-// Tells a workbook's carrier from the marks each converter looks for, found
+// Tells a workbook's carrier from the marks each declared carrier's converter looks for, found
 // by the converters' own anchor finders, so that a workbook is recognised as
 // a carrier's exactly when its converter finds what it starts from. The file
 // name never decides alone: it only breaks a tie among carriers that fit.

@@ -13,30 +13,22 @@ const FileFilter kXls{"excel files", "*.xls"};
 const FileFilter kXlsx{"excel files", "*.xlsx"};
 const FileFilter kAll{"all files", "*.*"};
 
-FileRequest xlsRequest(std::string title, std::string startFolder = "/") {
+}  // namespace
+
+FileRequest excelFileRequest(std::string title, ExcelFilters filters, std::string startFolder) {
+    if (filters == ExcelFilters::XlsAndXlsx)
+        return {std::move(title), {kXls, kXlsx, kAll}, std::move(startFolder)};
     return {std::move(title), {kXls, kAll}, std::move(startFolder)};
 }
 
-}  // namespace
-
 FileRequest sourceFileRequest(SourceDialog dialog) {
     switch (dialog) {
-        case SourceDialog::Hyundai:
-            return xlsRequest("Select Hyundai Excel Sheet");
-        case SourceDialog::OOCL:
-            return xlsRequest("Select OOCL excel file");
-        case SourceDialog::HSUD:
-            return xlsRequest("Select HSUD Excel Sheet");
-        case SourceDialog::HAPAG:
-            return {"Select HAPAG Excel Sheet", {kXls, kXlsx, kAll}, "/"};
-        case SourceDialog::MSC:
-            return xlsRequest("Select MSC's Excel Sheet");
         case SourceDialog::OldRates:
-            return xlsRequest("Select Old Excel File");
+            return excelFileRequest("Select Old Excel File");
         case SourceDialog::NewRates:
-            return xlsRequest("Select New Excel File");
+            return excelFileRequest("Select New Excel File");
         case SourceDialog::RateFeeding:
-            return xlsRequest("Select excel file", "C:/");
+            return excelFileRequest("Select excel file", ExcelFilters::Xls, "C:/");
     }
     return {};
 }

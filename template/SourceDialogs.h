@@ -9,17 +9,19 @@
 
 namespace ratedesk {
 
-// Whose source-file dialog.
+// Whose source-file dialog, for the tools that are not a carrier's
+// converter (the carriers declare their own: carriers/Carriers.h).
 enum class SourceDialog {
-    Hyundai,
-    OOCL,
-    HSUD,
-    HAPAG,
-    MSC,
     OldRates,  // rate difference finder, first
     NewRates,  // rate difference finder, second
     RateFeeding,
 };
+
+enum class ExcelFilters { Xls, XlsAndXlsx };
+// An Excel file dialog: "excel files" (*.xls, then *.xlsx with XlsAndXlsx)
+// and "all files", the first one selected.
+FileRequest excelFileRequest(std::string title, ExcelFilters filters = ExcelFilters::Xls,
+                             std::string startFolder = "/");
 
 // Title, filters (the first one selected) and start folder of a tool's dialog.
 FileRequest sourceFileRequest(SourceDialog dialog);

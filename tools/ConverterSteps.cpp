@@ -9,8 +9,8 @@
 
 namespace ratedesk {
 
-std::string chooseSheet(Dialogs& dialogs, OwnerWindow& owner, SourceDialog which) {
-    std::string path = askSourcePath(owner, which);
+std::string chooseSheet(Dialogs& dialogs, OwnerWindow& owner, const FileRequest& request) {
+    std::string path = owner.askOpenFile(request);
     tellConverting(dialogs, path);
     return path;
 }

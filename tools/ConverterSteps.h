@@ -17,7 +17,7 @@
 namespace ratedesk {
 
 // The sheet asked for in owner's dialog, and the work line told of it.
-std::string chooseSheet(Dialogs& dialogs, OwnerWindow& owner, SourceDialog which);
+std::string chooseSheet(Dialogs& dialogs, OwnerWindow& owner, const FileRequest& request);
 
 // port_codes.xlsx of the working directory, read afresh.
 PortCodeTable workingPortTable(PortNameForm form);

@@ -1,5 +1,6 @@
 #include "tools/HapagTool.h"
 
+#include "carriers/Carriers.h"
 #include "carriers/HapagConverter.h"
 #include "template/Boxes.h"
 #include "template/OutputNames.h"
@@ -12,7 +13,7 @@ HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open,
                         const std::optional<OutputNames>& outputs) {
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    const std::string path = chooseSheet(dialogs, *owner, SourceDialog::HAPAG);
+    const std::string path = chooseSheet(dialogs, *owner, carrierFileRequest(Carrier::HAPAG));
     const workbook::Workbook book = open(path);
     const workbook::Sheet& sheet = book.sheet(0);
     const PortCodeTable portCodes = workingPortTable(PortNameForm::FirstComma);

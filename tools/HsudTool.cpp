@@ -1,5 +1,6 @@
 #include "tools/HsudTool.h"
 
+#include "carriers/Carriers.h"
 #include "carriers/HsudConverter.h"
 #include "template/Boxes.h"
 #include "template/OutputNames.h"
@@ -11,7 +12,7 @@ namespace ratedesk {
 HsudResult Excel_HSUD(Dialogs& dialogs, const OpenChosen& open,
                       const std::optional<OutputNames>& outputs) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    const std::string path = chooseSheet(dialogs, *owner, SourceDialog::HSUD);
+    const std::string path = chooseSheet(dialogs, *owner, carrierFileRequest(Carrier::HSUD));
     const workbook::Workbook book = open(path);
     const workbook::Sheet& sheet = book.sheet(0);
     const PortCodeTable ports = workingPortTable(PortNameForm::FirstComma);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "carriers/Carriers.h"
 #include "carriers/HyundaiConverter.h"
 #include "template/OutputNames.h"
 #include "tools/ConverterSteps.h"
@@ -15,7 +16,7 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const Op
     const SteadyClock now = clock ? clock : [] { return std::chrono::steady_clock::now(); };
     // The Filled and CubicValues workbooks are made by the conversion itself.
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    const std::string path = chooseSheet(dialogs, *owner, SourceDialog::Hyundai);
+    const std::string path = chooseSheet(dialogs, *owner, carrierFileRequest(Carrier::Hyundai));
     const workbook::Workbook book = open(path);
     const workbook::Sheet& sheet = book.sheet(0);
 

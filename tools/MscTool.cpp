@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "carriers/Carriers.h"
 #include "carriers/MscConverter.h"
 #include "template/Boxes.h"
 #include "template/ConversionError.h"
@@ -18,7 +19,7 @@ MscResult MSC(Dialogs& dialogs, const OpenChosen& open, const std::optional<Outp
     std::string cause;
     try {
         owner = dialogs.makeOwnerWindow(OwnerPlacement::NotCentred);
-        const std::string path = chooseSheet(dialogs, *owner, SourceDialog::MSC);
+        const std::string path = chooseSheet(dialogs, *owner, carrierFileRequest(Carrier::MSC));
         const workbook::Workbook book = open(path);
         findMscFourthBlock(book);
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));

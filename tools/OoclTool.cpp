@@ -1,5 +1,6 @@
 #include "tools/OoclTool.h"
 
+#include "carriers/Carriers.h"
 #include "carriers/OoclConverter.h"
 #include "template/Boxes.h"
 #include "template/OutputNames.h"
@@ -11,7 +12,7 @@ namespace ratedesk {
 OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open,
                       const std::optional<OutputNames>& outputs) {
     const auto owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    const std::string path = chooseSheet(dialogs, *owner, SourceDialog::OOCL);
+    const std::string path = chooseSheet(dialogs, *owner, carrierFileRequest(Carrier::OOCL));
     const PortCodeTable ports = workingPortTable(PortNameForm::WholeText);
     const workbook::Workbook book = open(path);
 

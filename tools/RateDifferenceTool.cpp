@@ -35,7 +35,7 @@ struct ConvertedSheet {
 ConvertedSheet Excel_Hyunday(Dialogs& dialogs, SourceDialog which) {
     ConvertedSheet sheet;
     sheet.owner = dialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    sheet.path = chooseSheet(dialogs, *sheet.owner, which);
+    sheet.path = chooseSheet(dialogs, *sheet.owner, sourceFileRequest(which));
     const workbook::Workbook book = openChosenWorkbook(sheet.path);
     sheet.conversion = convertHyundai(book.sheet(0), book.dateSystem(), HyundaiVariant::Comparison,
                                       dialogs.progress());

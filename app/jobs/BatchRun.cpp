@@ -186,16 +186,6 @@ bool notASheet(const std::filesystem::path& file) {
 
 }  // namespace
 
-const ToolEntry& converterEntry(Carrier carrier) {
-    return *commandEntry("convert", carrierCommand(carrier));
-}
-
-std::optional<Carrier> carrierOfCommand(std::string_view name) {
-    for (const CarrierName& carrier : kCarrierNames)
-        if (carrier.command == name) return carrier.carrier;
-    return std::nullopt;
-}
-
 namespace {
 
 // What an entry that is no file to read and no folder to walk is.

@@ -21,11 +21,6 @@ namespace ratedesk {
 
 class JobLog;
 
-// The converter's entry in the tool table.
-const ToolEntry& converterEntry(Carrier carrier);
-// The carrier of "convert NAME"; none for any other name.
-std::optional<Carrier> carrierOfCommand(std::string_view name);
-
 // An entry of a batch that cannot be read as a sheet, and why: a folder that
 // cannot be listed, a FIFO, a device, a link to nothing, a missing name.
 struct UnreadableEntry {

@@ -70,25 +70,13 @@ std::vector<std::string> jobOutputs(const ToolEntry& entry,
                                     const std::vector<std::string>& chosen) {
     if (chosen.empty()) return {};
     try {
-        switch (entry.id) {
-            case ToolId::Hyundai:
-            case ToolId::OOCL:
-            case ToolId::HSUD:
-            case ToolId::HAPAG: {
-                const OutputNames names = converterOutputNames(chosen.front());
-                return {names.filled, names.cubicValues};
-            }
-            case ToolId::MSC: {
-                const OutputNames names = mscOutputNames(chosen.front());
-                return {names.filled, names.cubicValues};
-            }
-            case ToolId::RateDifference: {
-                const OutputNames names = comparisonOutputNames(chosen.front());
-                return {names.filled, names.cubicValues};
-            }
-            case ToolId::RateFeeding:
-            case ToolId::CoordinateChecker:
-                break;
+        if (const std::optional<Carrier> carrier = entry.id.carrier()) {
+            const OutputNames names = carrierDeclaration(*carrier).outputs(chosen.front());
+            return {names.filled, names.cubicValues};
+        }
+        if (entry.id == ToolId::RateDifference) {
+            const OutputNames names = comparisonOutputNames(chosen.front());
+            return {names.filled, names.cubicValues};
         }
     } catch (const std::exception&) {
         // A name the tool could not make outputs of: it wrote none.
@@ -174,8 +162,8 @@ HistoryRow historyRow(const JournalEntry& entry) {
         if (!tool.job || !entry.path.starts_with(tool.job->pathPrefix)) continue;
         row.tool = tool.title;
         row.toolKey = tool.commandName.empty() ? tool.command : tool.commandName;
-        row.converter = tool.id == ToolId::Hyundai || tool.id == ToolId::OOCL ||
-                        tool.id == ToolId::HSUD || tool.id == ToolId::HAPAG;
+        // A recorded carrier's converter (MSC keeps no record).
+        row.converter = tool.id.carrier().has_value();
     }
     if (row.tool.empty()) row.tool = entry.path;
     const nlohmann::json& h = entry.history;

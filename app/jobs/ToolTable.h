@@ -6,9 +6,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/jobs/JobRun.h"
+#include "carriers/Carriers.h"
 #include "robot/feeding/RobotEnvironment.h"
 #include "template/Dialogs.h"
 #include "template/OutputNames.h"
@@ -17,16 +19,29 @@
 
 namespace ratedesk {
 
-enum class ToolId {
-    Hyundai,
-    OOCL,
-    HSUD,
-    HAPAG,
-    MSC,
-    RateDifference,
-    RateFeeding,
-    CoordinateChecker,
+// A tool of the table: a declared carrier's converter, or one of the others.
+class ToolId {
+  public:
+    enum class Other { RateDifference, RateFeeding, CoordinateChecker };
+    constexpr ToolId(Carrier carrier) : value_(carrier) {}
+    constexpr ToolId(Other other) : value_(other) {}
+    static const ToolId RateDifference;
+    static const ToolId RateFeeding;
+    static const ToolId CoordinateChecker;
+
+    // The converter's carrier; none for the other tools.
+    constexpr std::optional<Carrier> carrier() const {
+        if (const Carrier* carrier = std::get_if<Carrier>(&value_)) return *carrier;
+        return std::nullopt;
+    }
+    friend constexpr bool operator==(const ToolId&, const ToolId&) = default;
+
+  private:
+    std::variant<Carrier, Other> value_;
 };
+inline constexpr ToolId ToolId::RateDifference{ToolId::Other::RateDifference};
+inline constexpr ToolId ToolId::RateFeeding{ToolId::Other::RateFeeding};
+inline constexpr ToolId ToolId::CoordinateChecker{ToolId::Other::CoordinateChecker};
 
 // How a tool is run from its button or its command.
 enum class ToolRunKind {
@@ -65,9 +80,16 @@ struct ToolOption {
 
 using ToolRoutine = std::function<ToolResult(ToolServices&)>;
 
+// What a converter's result counts in a batch's summary.
+struct BatchCounts {
+    long long lines = 0;
+    long long unresolved = 0;  // cells left unresolved and marked
+};
+using BatchCounting = BatchCounts (*)(const ToolResult& result);
+
 struct ToolEntry {
     ToolId id;
-    std::string_view title;   // "Hyundai converter", for the usage text and boxes
+    std::string title;        // "Hyundai converter", for the usage text and boxes
     std::string_view button;  // object name in UserInterface.ui
     std::string_view tooltip;
     std::optional<Job>
@@ -82,6 +104,8 @@ struct ToolEntry {
     // Empty until the tool exists, or in a table without the layer that
     // provides it: its button and command say so.
     ToolRoutine tool;
+    // A converter's lines and unresolved cells, for a batch; null for the others.
+    BatchCounting counts = nullptr;
 };
 
 // Every tool, in the order of the main window's buttons. A tool that is a
@@ -97,6 +121,8 @@ struct ProvidedRoutine {
 // The table with the provided routines in place.
 std::vector<ToolEntry> toolTableWith(std::span<const ProvidedRoutine> provided);
 const ToolEntry& toolEntry(ToolId id);
+// The carrier's converter.
+const ToolEntry& converterEntry(Carrier carrier);
 // The entry of "convert NAME" / "compare" / "feed"; null when none matches.
 const ToolEntry* commandEntry(std::string_view command, std::string_view commandName);
 

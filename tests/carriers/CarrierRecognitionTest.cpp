@@ -18,12 +18,29 @@
 #include "template/PortCodes.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/ToolFolder.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/workbook/corpus/CorpusSupport.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk {
 namespace {
+
+TEST(CarrierDialogs, TitlesFiltersAndStartFolders) {
+    const auto hyundai = carrierFileRequest(Carrier::Hyundai);
+    EXPECT_EQ(hyundai.title, "Select Hyundai Excel Sheet");
+    EXPECT_EQ(test::requestText(hyundai), "/ | excel files *.xls | all files *.*");
+    EXPECT_EQ(test::requestText(carrierFileRequest(Carrier::HAPAG)),
+              "/ | excel files *.xls | excel files *.xlsx | all files *.*");
+
+    const std::pair<Carrier, const char*> titles[] = {
+        {Carrier::OOCL, "Select OOCL excel file"},
+        {Carrier::HSUD, "Select HSUD Excel Sheet"},
+        {Carrier::HAPAG, "Select HAPAG Excel Sheet"},
+        {Carrier::MSC, "Select MSC's Excel Sheet"},
+    };
+    for (const auto& [carrier, title] : titles) EXPECT_EQ(carrierFileRequest(carrier).title, title);
+}
 
 std::string joined(const std::vector<std::string>& reasons) {
     std::string text;
@@ -45,7 +62,7 @@ TEST_P(CarrierFixtures, AreRecognisedAsTheirCarrierAndNoOther) {
     EXPECT_EQ(answer.fitting, std::vector<Carrier>{carrier}) << joined(answer.reasons);
     EXPECT_EQ(answer.carrier(), carrier);
     EXPECT_FALSE(answer.ownOutput);
-    EXPECT_EQ(answer.reasons.size(), kCarrierNames.size() - 1);
+    EXPECT_EQ(answer.reasons.size(), carrierDeclarations().size() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +99,7 @@ TEST_P(NearMisses, FitNoCarrierAndSayWhy) {
     const Recognition answer = recognise(workbook::openWorkbook(test::kCarrierFixtures / fixture));
     EXPECT_TRUE(answer.fitting.empty()) << joined(answer.reasons);
     EXPECT_FALSE(answer.carrier());
-    ASSERT_EQ(answer.reasons.size(), kCarrierNames.size());
+    ASSERT_EQ(answer.reasons.size(), carrierDeclarations().size());
     EXPECT_NE(answer.explanation().find(reason), std::string::npos) << answer.explanation();
 }
 
@@ -227,7 +244,7 @@ TEST(Recognition, OtherWorkbooksFitNoCarrier) {
         const Recognition answer = recognise(*book, entry.path().filename().string());
         EXPECT_TRUE(answer.fitting.empty()) << entry.path() << joined(answer.reasons);
         if (!answer.ownOutput) {
-            EXPECT_EQ(answer.reasons.size(), kCarrierNames.size()) << entry.path();
+            EXPECT_EQ(answer.reasons.size(), carrierDeclarations().size()) << entry.path();
         }
     }
     EXPECT_GT(read, 100u);

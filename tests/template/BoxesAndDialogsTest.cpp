@@ -62,18 +62,13 @@ TEST(MismatchWarning, DetailsTakeTheConvertersHeading) {
 }
 
 TEST(SourceDialogs, TitlesFiltersAndStartFolders) {
-    const auto hyundai = sourceFileRequest(SourceDialog::Hyundai);
-    EXPECT_EQ(hyundai.title, "Select Hyundai Excel Sheet");
-    EXPECT_EQ(test::requestText(hyundai), "/ | excel files *.xls | all files *.*");
-    EXPECT_EQ(test::requestText(sourceFileRequest(SourceDialog::HAPAG)),
-              "/ | excel files *.xls | excel files *.xlsx | all files *.*");
     EXPECT_EQ(sourceFileRequest(SourceDialog::RateFeeding).startFolder, "C:/");
+    EXPECT_EQ(test::requestText(sourceFileRequest(SourceDialog::OldRates)),
+              "/ | excel files *.xls | all files *.*");
+    EXPECT_EQ(test::requestText(excelFileRequest("t", ExcelFilters::XlsAndXlsx)),
+              "/ | excel files *.xls | excel files *.xlsx | all files *.*");
 
     const std::pair<SourceDialog, const char*> titles[] = {
-        {SourceDialog::OOCL, "Select OOCL excel file"},
-        {SourceDialog::HSUD, "Select HSUD Excel Sheet"},
-        {SourceDialog::HAPAG, "Select HAPAG Excel Sheet"},
-        {SourceDialog::MSC, "Select MSC's Excel Sheet"},
         {SourceDialog::OldRates, "Select Old Excel File"},
         {SourceDialog::NewRates, "Select New Excel File"},
         {SourceDialog::RateFeeding, "Select excel file"},

@@ -38,28 +38,28 @@ std::string copied(const fs::path& fixture, const fs::path& folder, const char* 
 
 TEST(FailureDetails, EveryFailureBoxKeepsItsTextAndCarriesTheCause) {
     const FailureCase cases[] = {
-        {"cancelled dialog", ToolId::Hyundai, [](const fs::path&) { return std::string(); },
+        {"cancelled dialog", Carrier::Hyundai, [](const fs::path&) { return std::string(); },
          "the file dialog was cancelled"},
         {"cancelled second dialog", ToolId::RateDifference,
          [](const fs::path&) { return std::string(); }, "the file dialog was cancelled"},
-        {"missing port table", ToolId::HSUD,
+        {"missing port table", Carrier::HSUD,
          [](const fs::path& folder) {
              return copied(kFixtures / "hsud" / "hsud_base.xlsx", folder, "SUD.xlsx");
          },
          "port_codes.xlsx"},
-        {"sheet and cell", ToolId::HSUD,
+        {"sheet and cell", Carrier::HSUD,
          [](const fs::path& folder) {
              fs::copy_file(kFixtures / "hsud" / "port_codes.xlsx", folder / "port_codes.xlsx");
              return copied(kFixtures / "hsud" / "hsud_number_in_pol.xlsx", folder, "SUD.xlsx");
          },
          "cell H5"},
-        {"output taken by a folder", ToolId::Hyundai,
+        {"output taken by a folder", Carrier::Hyundai,
          [](const fs::path& folder) {
              fs::create_directories(folder / "HMM_Filled.xls" / "inside");
              return copied(kFixtures / "hyundai" / "hyundai_rates.xlsx", folder, "HMM.xlsx");
          },
          "HMM_Filled.xls"},
-        {"MSC's own box", ToolId::MSC,
+        {"MSC's own box", Carrier::MSC,
          [](const fs::path& folder) {
              return copied(kFixtures / "msc" / "msc_rates.xlsx", folder, "MSC.xlsx");
          },

@@ -19,7 +19,7 @@ const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR);
 
 class OoclJobHistory : public test::ConverterJob {
   protected:
-    OoclJobHistory() : ConverterJob(ToolId::OOCL) {}
+    OoclJobHistory() : ConverterJob(Carrier::OOCL) {}
 };
 
 TEST_F(OoclJobHistory, KeepsTheFilesAndUnresolvedPlacesBesideTheRecord) {

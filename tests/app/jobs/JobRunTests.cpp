@@ -53,7 +53,7 @@ class JobRunTest : public testing::Test {
 };
 
 TEST_F(JobRunTest, HyundaiSuccessPushesTheRecordUnderTheMachinePath) {
-    const JobOutcome outcome = run(ToolId::Hyundai, [] {
+    const JobOutcome outcome = run(Carrier::Hyundai, [] {
         return ToolResult{HyundaiResult{1.23457, "/data/in.v2/HMM", 42}};
     });
 
@@ -86,12 +86,12 @@ TEST_F(JobRunTest, FailingToolPushesTheFailureRecordThenShowsTheErrorBox) {
         json record;
     };
     const Case cases[] = {
-        {ToolId::Hyundai,
+        {Carrier::Hyundai,
          "Job_Details/Excel_Automation/Hyundai/0xabcd/",
          {{"Status", "Fail"},
           {"Process Ended at", "2021-03-04 09:15:02.000120"},
           {"Error", "Couldnt find the correct excel file "}}},
-        {ToolId::HSUD,
+        {Carrier::HSUD,
          "Job_Details/Excel_Automation/HSUD/0xabcd/",
          {{"Status", "Fail"},
           {"Process Ended at", "2021-03-04 09:15:02.000120"},
@@ -131,7 +131,7 @@ TEST_F(JobRunTest, FailingToolPushesTheFailureRecordThenShowsTheErrorBox) {
 TEST_F(JobRunTest, CancelledDialogOfTheRealToolIsAFailure) {
     dialogs.answerFile("");
     const JobOutcome outcome =
-        run(ToolId::Hyundai, [this] { return ToolResult{Excel_Hyunday(dialogs)}; });
+        run(Carrier::Hyundai, [this] { return ToolResult{Excel_Hyunday(dialogs)}; });
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.path, "Job_Details/Excel_Automation/Hyundai/0xabcd/");
     EXPECT_EQ(outcome.record["Status"], "Fail");
@@ -143,7 +143,7 @@ TEST_F(JobRunTest, CancelledDialogOfTheRealToolIsAFailure) {
 }
 
 TEST_F(JobRunTest, AResultOfAnotherToolIsAFailure) {
-    const JobOutcome outcome = run(ToolId::OOCL, [] {
+    const JobOutcome outcome = run(Carrier::OOCL, [] {
         return ToolResult{HyundaiResult{1, "x", 1}};
     });
     EXPECT_FALSE(outcome.succeeded);
@@ -162,7 +162,7 @@ TEST_F(JobRunTest, AJournalThatCannotBeWrittenDoesNotChangeTheJobsOutcome) {
     sqlite3_close(other);
 
     JobOutcome done;
-    EXPECT_NO_THROW(done = run(ToolId::Hyundai, [] {
+    EXPECT_NO_THROW(done = run(Carrier::Hyundai, [] {
                         return ToolResult{HyundaiResult{1, "HMM", 1}};
                     }));
     EXPECT_TRUE(done.succeeded) << done.cause;
@@ -173,7 +173,7 @@ TEST_F(JobRunTest, AJournalThatCannotBeWrittenDoesNotChangeTheJobsOutcome) {
 
     reads = 0;
     JobOutcome failed;
-    EXPECT_NO_THROW(failed = run(ToolId::Hyundai, []() -> ToolResult {
+    EXPECT_NO_THROW(failed = run(Carrier::Hyundai, []() -> ToolResult {
                         throw std::runtime_error("not a workbook");
                     }));
     EXPECT_FALSE(failed.succeeded);

@@ -32,7 +32,7 @@ struct RealisticSheet {
 
 const RealisticSheet kRealisticSheets[] = {
     {.name = "HSUD",
-     .tool = ToolId::HSUD,
+     .tool = Carrier::HSUD,
      .fixtures = kFixtures / "hsud",
      .fixture = "hsud_realistic.xls",
      .file = "SUD.FEOC.2021.xls",
@@ -48,7 +48,7 @@ const RealisticSheet kRealisticSheets[] = {
                     "box warning Warning: 2 POD mismatches and 3 POL mismatches found",
                     "box information Process Status: Process Completed"}},
     {.name = "OOCL",
-     .tool = ToolId::OOCL,
+     .tool = Carrier::OOCL,
      .fixtures = kFixtures / "oocl",
      .fixture = "oocl_realistic.xlsx",
      .file = "OOCL.SB.2021.xlsx",
@@ -112,7 +112,7 @@ struct FailedSheet {
 
 const FailedSheet kFailedSheets[] = {
     {.name = "HsudWithoutPortTable",
-     .tool = ToolId::HSUD,
+     .tool = Carrier::HSUD,
      .copies = {{kFixtures / "hsud" / "hsud_base.xlsx", "SUD.xlsx"}},
      .file = "SUD.xlsx",
      .cause = "port_codes.xlsx",
@@ -122,7 +122,7 @@ const FailedSheet kFailedSheets[] = {
      .fileNames = {"SUD.xlsx", "journal.sqlite"}},
     // The legacy format cannot give the merged cells.
     {.name = "OoclLegacyXls",
-     .tool = ToolId::OOCL,
+     .tool = Carrier::OOCL,
      .copies = {{kFixtures / "oocl" / "port_codes.xlsx", "port_codes.xlsx"},
                 {kFixtures / "oocl" / "oocl_realistic.xls", "OOCL.xls"}},
      .file = "OOCL.xls",

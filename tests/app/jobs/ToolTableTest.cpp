@@ -32,7 +32,7 @@ TEST(ToolTable, EveryRecordedJobHasExactlyOneToolAndOnlyRecordedToolsHaveOne) {
         EXPECT_EQ(&toolEntry(entry.id), &entry);
     }
     EXPECT_EQ(jobs.size(), 6u);
-    EXPECT_EQ(toolEntry(ToolId::MSC).run, ToolRunKind::OwnFailures);
+    EXPECT_EQ(toolEntry(Carrier::MSC).run, ToolRunKind::OwnFailures);
     EXPECT_EQ(toolEntry(ToolId::CoordinateChecker).run, ToolRunKind::OwnWindow);
     EXPECT_EQ(commandEntry("convert", "maersk"), nullptr);
     EXPECT_EQ(convertNames(), "hyundai, oocl, hsud, hapag, msc");
@@ -56,7 +56,7 @@ class ToolRunTest : public testing::Test {
 
     JobOutcome run(ToolRunKind kind, std::function<ToolResult(ToolServices&)> tool,
                    std::optional<Job> job = std::nullopt) {
-        ToolEntry entry{.id = ToolId::MSC,
+        ToolEntry entry{.id = Carrier::MSC,
                         .title = "Test tool",
                         .button = "b",
                         .tooltip = "",
@@ -86,8 +86,8 @@ class ToolRunTest : public testing::Test {
 
 TEST_F(ToolRunTest, AToolWithoutARoutineSaysSoAndRecordsNothing) {
     for (const ToolRunKind kind : {ToolRunKind::JobRun, ToolRunKind::OwnFailures}) {
-        const JobOutcome outcome =
-            run(kind, {}, kind == ToolRunKind::JobRun ? toolEntry(ToolId::OOCL).job : std::nullopt);
+        const JobOutcome outcome = run(
+            kind, {}, kind == ToolRunKind::JobRun ? toolEntry(Carrier::OOCL).job : std::nullopt);
         EXPECT_FALSE(outcome.succeeded);
     }
     EXPECT_EQ(dialogs.transcript(),
@@ -131,7 +131,7 @@ TEST_F(ToolRunTest, AnOwnWindowToolsFailureShowsNoBoxAndEndsNothing) {
 TEST_F(ToolRunTest, ARecordedToolReturningAnotherJobsResultFailsAsAJob) {
     const JobOutcome outcome = run(
         ToolRunKind::JobRun, [](ToolServices&) -> ToolResult { return RateFeedingResult{3}; },
-        toolEntry(ToolId::OOCL).job);
+        toolEntry(Carrier::OOCL).job);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.record.at("Status"), "Fail");
     EXPECT_EQ(dialogs.transcript(),

@@ -36,7 +36,7 @@ TEST_F(UndeliveredRecord, AnUndeliveredSuccessRecordStillCountsAsDone) {
     test::ScriptedDialogs dialogs;
     JobEnvironment env{*log, dialogs, [] { return std::string("0x1"); },
                        [] { return std::chrono::system_clock::now(); }};
-    const JobOutcome outcome = runJob(*toolEntry(ToolId::Hyundai).job, env, [] {
+    const JobOutcome outcome = runJob(*toolEntry(Carrier::Hyundai).job, env, [] {
         return ToolResult{HyundaiResult{0.5, "HMM", 4}};
     });
     EXPECT_TRUE(outcome.succeeded);
