@@ -1,12 +1,11 @@
 #include "carriers/CarrierRecognition.h"
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
 
 #include "template/LabelScan.h"
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
+#include "workbook/TextCodes.h"
 
 namespace ratedesk {
 
@@ -31,15 +30,8 @@ std::optional<OwnOutput> ownOutput(const Workbook& book) {
     return std::nullopt;
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 std::optional<Carrier> namedAmong(const std::vector<Carrier>& fitting, std::string_view fileName) {
-    const std::string name = lowerCase(fileName);
+    const std::string name = workbook::asciiLower(fileName);
     std::optional<Carrier> named;
     for (const Carrier carrier : fitting) {
         if (name.find(carrierCommand(carrier)) == std::string::npos) continue;

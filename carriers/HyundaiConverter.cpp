@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "carriers/EndMarkerRow.h"
 #include "carriers/HyundaiLocations.h"
 #include "template/CellDescription.h"
 #include "template/ConversionError.h"
@@ -26,8 +27,6 @@ namespace col {
 constexpr std::size_t B = 1, C = 2, D = 3, E = 4, F = 5, K = 10, L = 11, M = 12, N = 13, P = 15,
                       Q = 16;
 }  // namespace col
-
-constexpr std::size_t kFirstEndMarkerRow = 16;
 
 struct ContainerLine {
     std::string_view filledType;
@@ -190,10 +189,7 @@ std::size_t findHyundaiEndBound(const Sheet& sheet) {
     if (sheet.cols() <= 2)
         throw ConversionError(sheet.name(), "the sheet has " + std::to_string(sheet.cols()) +
                                                 " columns; the end marker needs columns B and C");
-    for (std::size_t row = kFirstEndMarkerRow; row < sheet.rows(); ++row)
-        if (!workbook::isEmpty(sheet.view(row, col::B)) &&
-            workbook::isEmpty(sheet.view(row, col::C)))
-            return row - 1;
+    if (const auto marker = findEndMarkerRow(sheet, col::C)) return *marker - 1;
     throw ConversionError(sheet.name(),
                           "no end marker (a row from row 17 on with column B filled and "
                           "column C empty)");

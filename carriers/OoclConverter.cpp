@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "carriers/EndMarkerRow.h"
 #include "carriers/OoclLocations.h"
 #include "template/ConversionError.h"
 #include "template/LabelScan.h"
@@ -29,9 +30,6 @@ namespace cubic {
 constexpr std::size_t kRate = 1, kContainer = 2, kPol = 3, kDest = 4, kStartDate = 5,
                       kExpiryDate = 6;
 }  // namespace cubic
-
-// The end row is looked for from here down, whatever the start row.
-constexpr std::size_t kFirstEndRow = 16;
 
 struct Container {
     std::string_view text;
@@ -181,11 +179,7 @@ std::size_t findOoclEndRow(const Sheet& sheet) {
                                                 std::to_string(sheet.cols()) +
                                                 ", so no end row (column B filled, C and D "
                                                 "empty) can be found");
-    for (std::size_t row = kFirstEndRow; row < sheet.rows(); ++row)
-        if (!workbook::isEmpty(sheet.view(row, col::B)) &&
-            workbook::isEmpty(sheet.view(row, col::C)) &&
-            workbook::isEmpty(sheet.view(row, col::D)))
-            return row;
+    if (const auto marker = findEndMarkerRow(sheet, col::D)) return *marker;
     throw ConversionError(sheet.name(),
                           "no end row: no row from row 17 down has column B filled and "
                           "columns C and D empty");

@@ -10,6 +10,7 @@
 #include "template/ConversionError.h"
 #include "template/Whitespace.h"
 #include "workbook/CellRef.h"
+#include "workbook/DateSerial.h"
 
 namespace ratedesk {
 
@@ -222,13 +223,6 @@ std::optional<unsigned> digitsOf(std::string_view text, std::size_t minimum, std
     return value;
 }
 
-bool isLeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-unsigned daysInMonth(unsigned month, unsigned year) {
-    constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 std::string twoDigits(unsigned value) {
     return std::string(1, static_cast<char>('0' + value / 10)) +
            static_cast<char>('0' + value % 10);
@@ -245,7 +239,8 @@ std::optional<std::string> dayMonthYear(std::string_view part) {
     const auto shortYear = digitsOf(part.substr(slash2 + 1), 2, 2);
     if (!day || !month || !shortYear) return std::nullopt;
     const unsigned year = *shortYear + (*shortYear >= 69 ? 1900 : 2000);
-    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*month, year))
+    if (!workbook::isCalendarDate(
+            {static_cast<int>(year), static_cast<int>(*month), static_cast<int>(*day)}))
         return std::nullopt;
     return twoDigits(*day) + "-" + twoDigits(*month) + "-" + std::to_string(year);
 }

@@ -1,5 +1,6 @@
 #include "workbook/DateSerial.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -9,33 +10,20 @@ namespace ratedesk::workbook {
 
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
+namespace chr = std::chrono;
+
+constexpr int kFirstYear = static_cast<int>(chr::year::min());
+constexpr int kLastYear = static_cast<int>(chr::year::max());
+
+chr::year_month_day ymdOf(const CalendarDate& date) {
+    return {chr::year(date.year), chr::month(static_cast<unsigned>(date.month)),
+            chr::day(static_cast<unsigned>(date.day))};
 }
 
-CalendarDate civilFromDays(long long z) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long y = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
-}
-
-const long long kEpoch1899_12_30 = daysFromCivil(1899, 12, 30);
-const long long kEpoch1899_12_31 = daysFromCivil(1899, 12, 31);
-const long long kEpoch1904_01_01 = daysFromCivil(1904, 1, 1);
-const long long kLastDay = daysFromCivil(9999, 12, 31);
+const long long kEpoch1899_12_30 = daysSinceEpoch({1899, 12, 30});
+const long long kEpoch1899_12_31 = daysSinceEpoch({1899, 12, 31});
+const long long kEpoch1904_01_01 = daysSinceEpoch({1904, 1, 1});
+const long long kLastDay = daysSinceEpoch({9999, 12, 31});
 
 [[noreturn]] void noDate(double serial, const char* why) {
     char text[64];
@@ -44,6 +32,23 @@ const long long kLastDay = daysFromCivil(9999, 12, 31);
 }
 
 }  // namespace
+
+bool isCalendarDate(const CalendarDate& date) {
+    if (date.year < kFirstYear || date.year > kLastYear || date.month < 1 || date.month > 12 ||
+        date.day < 1 || date.day > 31)
+        return false;
+    return ymdOf(date).ok();
+}
+
+long long daysSinceEpoch(const CalendarDate& date) {
+    return chr::sys_days(ymdOf(date)).time_since_epoch().count();
+}
+
+CalendarDate dateOfDay(long long daysSinceEpoch) {
+    const chr::year_month_day date{chr::sys_days(chr::days(daysSinceEpoch))};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day()))};
+}
 
 CalendarDate dateFromSerial(double serial, DateSystem system) {
     if (!std::isfinite(serial)) noDate(serial, "not a finite number");
@@ -64,7 +69,7 @@ CalendarDate dateFromSerial(double serial, DateSystem system) {
         epochDay = days < 60 ? kEpoch1899_12_31 + days : kEpoch1899_12_30 + days;
     }
     if (epochDay > kLastDay) noDate(serial, "after the year 9999");
-    return civilFromDays(epochDay);
+    return dateOfDay(epochDay);
 }
 
 std::string isoDate(const CalendarDate& date) {
@@ -74,11 +79,11 @@ std::string isoDate(const CalendarDate& date) {
 }
 
 double serialFromDate(const CalendarDate& date, double dayFraction, DateSystem system) {
-    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31)
-        throw WorkbookError("no such date " + isoDate(date));
-    const long long day = daysFromCivil(date.year, static_cast<unsigned>(date.month),
-                                        static_cast<unsigned>(date.day));
-    if (civilFromDays(day) != date) throw WorkbookError("no such date " + isoDate(date));
+    // Past <chrono>'s last year a date is after 9999 before it is anything else.
+    if (date.year > kLastYear)
+        throw WorkbookError("the date " + isoDate(date) + " is after the year 9999");
+    if (!isCalendarDate(date)) throw WorkbookError("no such date " + isoDate(date));
+    const long long day = daysSinceEpoch(date);
     if (day > kLastDay)
         throw WorkbookError("the date " + isoDate(date) + " is after the year 9999");
     double serial;

@@ -1,6 +1,6 @@
 #include "app/login/LoginReply.h"
 
-#include <cctype>
+#include "workbook/TextCodes.h"
 
 namespace ratedesk {
 
@@ -17,8 +17,7 @@ bool statusAccepts(const nlohmann::json& status) {
         case nlohmann::json::value_t::string: {
             // A reply that says "false" or "0" in words is a refusal, not a
             // non-empty text.
-            std::string text = status.get<std::string>();
-            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string text = workbook::asciiLower(status.get<std::string>());
             return !text.empty() && text != "false" && text != "0";
         }
         case nlohmann::json::value_t::array:

@@ -1,6 +1,5 @@
 #include "app/system/IniFile.h"
 
-#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <random>
@@ -219,9 +218,7 @@ IniFile IniFile::parse(std::string_view text) {
             std::size_t close = line.text.find(']');
             if (close == std::string_view::npos) close = line.text.size();
             const std::string_view name = trimmed(line.text.substr(1, close - 1));
-            std::string lowered(name);
-            for (char& c : lowered)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string lowered = workbook::asciiLower(name);
             if (lowered == "general")
                 section.clear();
             else if (lowered == "%general")

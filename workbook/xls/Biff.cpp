@@ -10,13 +10,6 @@ namespace ratedesk::workbook::xls {
 
 namespace {
 
-std::string hex4(std::uint16_t id) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text = "0x0000";
-    for (int i = 0; i < 4; ++i) text[5 - i] = kDigits[(id >> (4 * i)) & 0xF];
-    return text;
-}
-
 [[noreturn]] void stringCutShort() {
     throw DamagedWorkbook("a string runs past the end of its record");
 }
@@ -37,6 +30,13 @@ void appendUtf16(std::string& out, const std::uint8_t* p, std::size_t count,
 }
 
 }  // namespace
+
+std::string recordIdText(std::uint16_t id) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "0x0000";
+    for (int i = 0; i < 4; ++i) text[5 - i] = kDigits[(id >> (4 * i)) & 0xF];
+    return text;
+}
 
 double decodeRk(std::uint32_t rk) {
     double value;
@@ -70,7 +70,7 @@ const char* errorText(std::uint8_t code) {
 }
 
 void RecordReader::runsPastTheEnd(std::uint16_t id, std::size_t offset) {
-    throw DamagedWorkbook("record " + hex4(id) + " at offset " + std::to_string(offset) +
+    throw DamagedWorkbook("record " + recordIdText(id) + " at offset " + std::to_string(offset) +
                           " runs past the end of the workbook stream");
 }
 

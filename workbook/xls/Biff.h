@@ -27,6 +27,9 @@ inline double leDouble(const std::uint8_t* p) {
     return value;
 }
 
+// "0x00FD": a record's id as the damage reports say it.
+std::string recordIdText(std::uint16_t id);
+
 // The number an RK value encodes: a 30-bit integer or the top 30 bits of a
 // double, optionally divided by 100.
 double decodeRk(std::uint32_t rk);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "workbook/TextCodes.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/xls/Codepage.h"
 
@@ -34,8 +35,6 @@ std::uint32_t le32(const char* p) {
 DamagedWorkbook damaged(std::string_view what) {
     return DamagedWorkbook("compound file: " + std::string(what));
 }
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

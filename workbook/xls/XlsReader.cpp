@@ -103,11 +103,9 @@ class BiffReader {
 };
 
 [[noreturn]] void tooShort(const Record& r) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string id = "0x0000";
-    for (int i = 0; i < 4; ++i) id[5 - i] = kDigits[(r.id >> (4 * i)) & 0xF];
-    throw DamagedWorkbook("record " + id + " at offset " + std::to_string(r.offset) +
-                          " is too short (" + std::to_string(r.data.size()) + " bytes)");
+    throw DamagedWorkbook("record " + recordIdText(r.id) + " at offset " +
+                          std::to_string(r.offset) + " is too short (" +
+                          std::to_string(r.data.size()) + " bytes)");
 }
 
 inline void need(const Record& r, std::size_t bytes) {

@@ -78,22 +78,6 @@ bool skipZone(std::string_view text, std::size_t& pos) {
     return digits(text, pos, 2) >= 0 && pos == text.size();
 }
 
-int daysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-long long daysFromCivil(int year, int month, int day) {
-    const long long y = year - (month <= 2 ? 1 : 0);
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yearOfEra = y - era * 400;
-    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 class WorksheetHandler final : public XmlHandler {
   public:
     // partSize: the inflated size the zip headers state, to size the cell
@@ -349,13 +333,13 @@ std::optional<double> serialFromIsoText(std::string_view text, DateSystem system
         fraction = *time;
     }
     if (!skipZone(text, pos)) return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return std::nullopt;
+    if (!isCalendarDate({year, month, day})) return std::nullopt;
     // Excel writes these from a plain epoch, without the phantom 29 February 1900
     // of its serial calendar: serial 0 is written 1899-12-30, 59 is 1900-02-27
     // and 61 is 1900-03-01.
-    const long long epoch =
-        system == DateSystem::Excel1904 ? daysFromCivil(1904, 1, 1) : daysFromCivil(1899, 12, 30);
-    return static_cast<double>(daysFromCivil(year, month, day) - epoch) + fraction;
+    const long long epoch = system == DateSystem::Excel1904 ? daysSinceEpoch({1904, 1, 1})
+                                                            : daysSinceEpoch({1899, 12, 30});
+    return static_cast<double>(daysSinceEpoch({year, month, day}) - epoch) + fraction;
 }
 
 ParsedSheet readWorksheet(ZipArchive& archive, std::uint64_t entry, const std::string& partName,
