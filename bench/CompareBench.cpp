@@ -24,9 +24,9 @@
 
 #include "carriers/HyundaiConverter.h"
 #include "compare/RateComparison.h"
+#include "output/Saving.h"
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
-#include "template/Saving.h"
 #include "workbook/Sheet.h"
 
 namespace {

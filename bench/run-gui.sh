@@ -12,7 +12,7 @@ work=${2:-/tmp/ratedesk-gui-bench}
 generate="$PWD/$build/bench/ratedesk_generate_sheets"
 bench="$PWD/$build/bench/ratedesk_gui_bench"
 mkdir -p "$work"
-cp forms/UserInterface.ui forms/Ondrel.ico "$work/"
+cp resources/UserInterface.ui resources/Ondrel.ico "$work/"
 [[ -f $work/large.xlsx ]] || "$generate" hyundai 300000 examples/hyundai-sample.xlsx "$work/large.xlsx"
 # 1,000 pairs: 334 lines a sheet, three rates each, every one paired once.
 [[ -f $work/old.xlsx ]] || "$generate" hyundai 334 examples/hyundai-sample.xlsx "$work/old.xlsx"

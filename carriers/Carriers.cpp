@@ -8,8 +8,8 @@
 #include "carriers/HyundaiConverter.h"
 #include "carriers/MscConverter.h"
 #include "carriers/OoclConverter.h"
+#include "dialogs/SourceDialogs.h"
 #include "template/LabelScan.h"
-#include "template/SourceDialogs.h"
 
 namespace ratedesk {
 

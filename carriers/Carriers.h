@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "template/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "template/OutputNames.h"
 #include "workbook/Workbook.h"
 

@@ -2,8 +2,8 @@
 
 #include "check/CheckFiles.h"
 #include "template/OutputNames.h"
+#include "workbook/Files.h"
 #include "workbook/Workbook.h"
-#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::changes {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "template/HtmlPage.h"
+#include "output/HtmlPage.h"
 #include "template/RateTemplate.h"
 #include "workbook/NumberText.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "changes/ChangeTexts.h"
-#include "template/HtmlPage.h"
+#include "output/HtmlPage.h"
 #include "workbook/NumberText.h"
 
 namespace ratedesk::changes {

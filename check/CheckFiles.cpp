@@ -4,8 +4,8 @@
 
 #include "template/OutputNames.h"
 #include "workbook/CellFills.h"
+#include "workbook/Files.h"
 #include "workbook/Workbook.h"
-#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::check {
 

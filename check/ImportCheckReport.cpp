@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "template/HtmlPage.h"
+#include "output/HtmlPage.h"
 
 namespace ratedesk::check {
 

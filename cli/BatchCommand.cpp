@@ -17,7 +17,7 @@
 #include "cli/Output.h"
 #include "cli/Usage.h"
 #include "template/OutputNames.h"
-#include "workbook/platform/NativeFiles.h"
+#include "workbook/Files.h"
 
 namespace ratedesk::cli {
 

@@ -13,8 +13,8 @@
 #include "cli/Output.h"
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
+#include "workbook/Files.h"
 #include "workbook/WorkbookError.h"
-#include "workbook/platform/NativeFiles.h"
 #include "workbook/writer/ReplacingFile.h"
 
 namespace ratedesk::cli {

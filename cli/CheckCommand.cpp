@@ -11,10 +11,10 @@
 #include "check/ImportCheckReport.h"
 #include "cli/Arguments.h"
 #include "cli/Output.h"
+#include "output/Saving.h"
 #include "template/OutputNames.h"
-#include "template/Saving.h"
+#include "workbook/Files.h"
 #include "workbook/WorkbookError.h"
-#include "workbook/platform/NativeFiles.h"
 #include "workbook/writer/ReplacingFile.h"
 
 namespace ratedesk::cli {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "template/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace ratedesk::cli {
 

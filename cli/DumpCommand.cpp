@@ -7,11 +7,11 @@
 
 #include "cli/Arguments.h"
 #include "cli/Output.h"
+#include "dump/SheetDump.h"
 #include "template/OutputNames.h"
-#include "workbook/Dump.h"
+#include "workbook/Files.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
-#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::cli {
 

@@ -19,13 +19,13 @@
 #include "cli/CommandJobLog.h"
 #include "cli/Output.h"
 #include "cli/Usage.h"
+#include "dialogs/Boxes.h"
 #include "robot/input/PlatformInput.h"
 #include "robot/input/RecordingInput.h"
-#include "template/Boxes.h"
+#include "routines/RateDifferenceTool.h"
 #include "template/OutputNames.h"
-#include "tools/RateDifferenceTool.h"
+#include "workbook/Files.h"
 #include "workbook/Workbook.h"
-#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk::cli {
 

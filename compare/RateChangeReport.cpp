@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "template/HtmlPage.h"
+#include "output/HtmlPage.h"
 #include "workbook/NumberText.h"
 
 namespace ratedesk {

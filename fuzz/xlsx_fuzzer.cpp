@@ -11,7 +11,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "workbook/Dump.h"
+#include "dump/SheetDump.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/xlsx/XlsxReader.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "template/ConversionError.h"
-#include "workbook/platform/NativeFiles.h"
+#include "workbook/Files.h"
 
 namespace ratedesk {
 

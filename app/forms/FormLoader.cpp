@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QMessageBox>
 #include <QUiLoader>
 #include <filesystem>
-#include <iostream>
 
-#include "app/forms/ProgramFilePath.h"
+#include "app/forms/ProgramFileNames.h"
 #include "app/forms/WindowChrome.h"
-#include "app/system/ProgramFiles.h"
+#include "app/system/ProgramFileLookup.h"
 
 namespace ratedesk {
 
@@ -95,31 +93,6 @@ Form loadWindowForm(const QString& fileName, QMainWindow& window) {
     window.setAttribute(Qt::WA_TranslucentBackground);
     window.setWindowTitle(form.root().windowTitle());
     return form;
-}
-
-void reportStartupProblem(const std::string& message) {
-    std::cerr << "ratedesk: " << message << std::endl;
-    QMessageBox::critical(nullptr, QStringLiteral("RateDesk"), QString::fromStdString(message),
-                          QMessageBox::Ok);
-}
-
-void runWindow(int& argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& build,
-               const std::function<void(QWidget&)>& finished) {
-    std::unique_ptr<QApplication> ownApplication;
-    if (QApplication::instance() == nullptr) {
-        ownApplication = std::make_unique<QApplication>(argc, argv);
-    }
-    applyToolTipPalette();
-    std::unique_ptr<QWidget> window;
-    try {
-        window = build();
-    } catch (const std::exception& e) {
-        reportStartupProblem(e.what());
-        return;
-    }
-    window->show();
-    QApplication::exec();
-    if (finished) finished(*window);
 }
 
 }  // namespace ratedesk

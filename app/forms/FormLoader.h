@@ -4,8 +4,6 @@
 #include <QMetaObject>
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "app/forms/FormFile.h"
@@ -56,16 +54,5 @@ Form loadForm(const QString& fileName, QWidget& parent);
 // widget of a frameless, translucent window at the desk's place, titled as
 // the form.
 Form loadWindowForm(const QString& fileName, QMainWindow& window);
-
-// Tells the user why a window could not be built: on stderr and in a
-// critical box.
-void reportStartupProblem(const std::string& message);
-
-// The shape of every window's execute: builds the window on the running
-// application object (or on one made from argc/argv), shows it and runs the
-// event loop until it ends, then hands the window to finished. A window that
-// cannot be built is reported and finished is not called.
-void runWindow(int& argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& build,
-               const std::function<void(QWidget&)>& finished = {});
 
 }  // namespace ratedesk

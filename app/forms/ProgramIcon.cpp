@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/forms/ProgramFilePath.h"
+#include "app/forms/ProgramFileNames.h"
 
 namespace ratedesk {
 

@@ -26,7 +26,7 @@
 #include "changes/ChangeTexts.h"
 #include "changes/ChangesReport.h"
 #include "template/OutputNames.h"
-#include "workbook/platform/NativeFiles.h"
+#include "workbook/Files.h"
 #include "workbook/writer/ReplacingFile.h"
 
 namespace ratedesk {

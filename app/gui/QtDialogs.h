@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "template/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 class QUrl;
 class QWidget;

@@ -10,6 +10,7 @@
 
 #include "app/forms/FormLoader.h"
 #include "app/forms/ProgramIcon.h"
+#include "app/forms/WindowLoop.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
 #include "app/joblog/JobLog.h"

@@ -20,18 +20,19 @@
 
 #include "app/forms/FormLoader.h"
 #include "app/forms/WindowChrome.h"
+#include "app/forms/WindowLoop.h"
 #include "app/gui/BatchResults.h"
 #include "app/gui/DesktopTools.h"
 #include "app/gui/HistoryWindow.h"
 #include "app/jobs/BatchRun.h"
 #include "app/jobs/ToolTable.h"
 #include "carriers/CarrierRecognition.h"
+#include "dialogs/Boxes.h"
 #include "robot/feeding/RateFeedingRobot.h"
-#include "template/Boxes.h"
 #include "template/ConversionError.h"
 #include "template/OutputNames.h"
+#include "workbook/Files.h"
 #include "workbook/Workbook.h"
-#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk {
 

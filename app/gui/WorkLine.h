@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "template/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace ratedesk {
 

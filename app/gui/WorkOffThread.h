@@ -13,7 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "template/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "template/WorkProgress.h"
 
 namespace ratedesk {

@@ -14,12 +14,12 @@
 #include <utility>
 
 #include "app/joblog/JobLog.h"
+#include "dialogs/Boxes.h"
 #include "robot/feeding/RobotEnvironment.h"
-#include "template/Boxes.h"
 #include "template/ConversionError.h"
 #include "template/OutputNames.h"
+#include "workbook/Files.h"
 #include "workbook/Workbook.h"
-#include "workbook/platform/NativeFiles.h"
 
 namespace ratedesk {
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "app/jobs/JobRecords.h"
-#include "tools/HapagTool.h"
-#include "tools/HsudTool.h"
-#include "tools/HyundaiTool.h"
-#include "tools/MscTool.h"
-#include "tools/OoclTool.h"
+#include "routines/HapagTool.h"
+#include "routines/HsudTool.h"
+#include "routines/HyundaiTool.h"
+#include "routines/MscTool.h"
+#include "routines/OoclTool.h"
 
 namespace ratedesk {
 

@@ -101,7 +101,7 @@ nlohmann::json jobHistory(const ToolEntry& entry, const std::vector<std::string>
 #include <filesystem>
 
 #include "app/joblog/JobLog.h"
-#include "workbook/platform/NativeFiles.h"
+#include "workbook/Files.h"
 
 namespace ratedesk {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/jobs/JobRun.h"
-#include "template/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace ratedesk {
 

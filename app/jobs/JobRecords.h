@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/ToolResult.h"
+#include "routines/ToolResult.h"
 #include "workbook/CellValue.h"
 
 namespace ratedesk {

@@ -8,7 +8,7 @@
 #include "app/jobs/JobRecords.h"
 #include "app/system/MachineId.h"
 #include "app/system/Settings.h"
-#include "template/Boxes.h"
+#include "dialogs/Boxes.h"
 #include "template/ConversionError.h"
 
 namespace ratedesk {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "template/Dialogs.h"
-#include "tools/ToolResult.h"
+#include "dialogs/Dialogs.h"
+#include "routines/ToolResult.h"
 
 namespace ratedesk {
 

@@ -5,7 +5,7 @@
 #include "app/jobs/JobRecords.h"
 #include "app/jobs/ToolTable.h"
 #include "robot/feeding/RateFeedingRobot.h"
-#include "tools/RateDifferenceTool.h"
+#include "routines/RateDifferenceTool.h"
 
 namespace ratedesk {
 

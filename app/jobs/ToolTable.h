@@ -11,11 +11,11 @@
 
 #include "app/jobs/JobRun.h"
 #include "carriers/Carriers.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/SourceDialogs.h"
 #include "robot/feeding/RobotEnvironment.h"
-#include "template/Dialogs.h"
+#include "routines/ToolResult.h"
 #include "template/OutputNames.h"
-#include "template/SourceDialogs.h"
-#include "tools/ToolResult.h"
 
 namespace ratedesk {
 

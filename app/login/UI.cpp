@@ -12,6 +12,7 @@
 
 #include "app/forms/FormLoader.h"
 #include "app/forms/WindowChrome.h"
+#include "app/forms/WindowLoop.h"
 #include "app/joblog/JobLog.h"
 #include "app/jobs/JobRecords.h"
 

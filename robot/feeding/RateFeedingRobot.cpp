@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "template/Boxes.h"
+#include "dialogs/Boxes.h"
+#include "dialogs/SourceDialogs.h"
 #include "template/OutputNames.h"
-#include "template/SourceDialogs.h"
 #include "workbook/NumberText.h"
 #include "workbook/Workbook.h"
 

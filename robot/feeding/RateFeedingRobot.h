@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/Dialogs.h"
 #include "robot/feeding/RobotEnvironment.h"
 #include "robot/input/SyntheticInput.h"
-#include "template/Dialogs.h"
 
 namespace ratedesk {
 

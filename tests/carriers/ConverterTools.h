@@ -15,13 +15,13 @@
 #include <tuple>
 #include <vector>
 
-#include "template/Dialogs.h"
+#include "dialogs/Dialogs.h"
+#include "routines/HapagTool.h"
+#include "routines/HsudTool.h"
+#include "routines/HyundaiTool.h"
+#include "routines/OoclTool.h"
+#include "routines/ToolResult.h"
 #include "tests/carriers/ToolFolder.h"
-#include "tools/HapagTool.h"
-#include "tools/HsudTool.h"
-#include "tools/HyundaiTool.h"
-#include "tools/OoclTool.h"
-#include "tools/ToolResult.h"
 
 namespace ratedesk::test {
 

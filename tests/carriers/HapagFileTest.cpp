@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "carriers/HapagConverter.h"
+#include "output/Saving.h"
 #include "template/OutputNames.h"
 #include "template/PortCodes.h"
-#include "template/Saving.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/support/TempFolder.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "carriers/HyundaiConverter.h"
+#include "output/Saving.h"
 #include "template/ConversionError.h"
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
-#include "template/Saving.h"
 #include "tests/carriers/ExpectedBook.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/support/TempFolder.h"

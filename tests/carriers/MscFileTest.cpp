@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "carriers/MscConverter.h"
+#include "output/Saving.h"
 #include "template/OutputNames.h"
-#include "template/Saving.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/support/TempFolder.h"

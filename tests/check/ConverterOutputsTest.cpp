@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "check/CheckFiles.h"
+#include "routines/HapagTool.h"
+#include "routines/HsudTool.h"
+#include "routines/HyundaiTool.h"
+#include "routines/MscTool.h"
+#include "routines/OoclTool.h"
 #include "template/OutputNames.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingDirectory.h"
-#include "tools/HapagTool.h"
-#include "tools/HsudTool.h"
-#include "tools/HyundaiTool.h"
-#include "tools/MscTool.h"
-#include "tools/OoclTool.h"
 
 namespace ratedesk {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "carriers/HyundaiConverter.h"
 #include "check/CheckFiles.h"
+#include "output/Saving.h"
 #include "template/RateTemplate.h"
-#include "template/Saving.h"
 #include "tests/carriers/HyundaiSheets.h"
 #include "tests/support/TempFolder.h"
 

@@ -173,7 +173,7 @@ void expectSameTrees(const QByteArray& form) {
 }
 
 QByteArray fileContent(const char* name) {
-    QFile file(QStringLiteral(RATEDESK_SOURCE_DIR "/forms/") + QLatin1String(name));
+    QFile file(QStringLiteral(RATEDESK_SOURCE_DIR "/resources/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("no form ") + name);
     return file.readAll();
 }

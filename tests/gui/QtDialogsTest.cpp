@@ -19,7 +19,7 @@
 #endif
 
 #include "app/gui/QtDialogs.h"
-#include "template/SourceDialogs.h"
+#include "dialogs/SourceDialogs.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Processes.h"
 

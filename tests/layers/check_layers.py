@@ -10,31 +10,34 @@ import re
 import sys
 
 # Each layer and the layers it stands on directly; what those stand on is
-# allowed too. A new code folder must be added here.
+# allowed too. A new code folder must be added here, and to the README's Layout.
 STANDS_ON = {
     "workbook": [],
     "template": ["workbook"],
-    "carriers": ["template"],
-    "compare": ["carriers"],
+    "dialogs": ["template"],
+    "output": ["template"],
+    "dump": ["workbook"],
+    "carriers": ["template", "dialogs"],
+    "compare": ["carriers", "output"],
     "changes": ["carriers", "check"],
-    "check": ["template"],
+    "check": ["template", "output"],
     "robot/input": [],
-    "robot/feeding": ["robot/input", "template"],
-    "tools": ["compare", "changes", "check", "robot/feeding"],
+    "robot/feeding": ["robot/input", "dialogs"],
+    "routines": ["compare", "changes", "check", "robot/feeding", "dialogs", "output"],
     "app/system": ["workbook"],
     "app/joblog": ["app/system"],
-    "app/jobs": ["tools", "app/joblog"],
+    "app/jobs": ["routines", "app/joblog"],
     "app/forms": ["app/system"],
     "app/login": ["app/jobs", "app/forms"],
     "app/gui": ["app/login"],
-    "cli": ["app/gui"],
+    "cli": ["app/gui", "dump"],
 }
 
 # Only the windows know Qt; the rest is built without it on every platform.
 QT_LAYERS = {"app/forms", "app/login", "app/gui"}
 
 # Folders that are not layers: they may use any layer.
-NOT_LAYERS = {"tests", "bench", "fuzz", "examples", "docs", "installer", "scripts", "forms",
+NOT_LAYERS = {"tests", "bench", "fuzz", "examples", "docs", "installer", "scripts", "resources",
               "cmake", ".git", ".ci"}
 
 SYSTEM_HEADERS = re.compile(

@@ -29,15 +29,15 @@ class LayersTest(unittest.TestCase):
             "extra/Stray.cpp",             # a code folder no layer holds
             "robot/feeding/Robot.cpp:2",   # a side branch reaching the windows
             "robot/input/Keys.cpp:2",     # input that knows of workbooks
+            "routines/Tool.cpp:2",         # upwards through a relative name
             "template/Files.cpp:2",        # a system header outside platform/ (not stdio.h beside it)
-            "tools/Tool.cpp:2",            # upwards through a relative name
             "workbook/Reader.cpp:2",       # the bottom layer reaching up
         ])
 
     def test_what_a_layer_reaches(self):
-        self.assertEqual(check_layers.reach("compare"), {"compare", "carriers", "template", "workbook"})
+        self.assertEqual(check_layers.reach("compare"), {"compare", "carriers", "dialogs", "output", "template", "workbook"})
         self.assertIn("workbook", check_layers.reach("cli"))
-        self.assertNotIn("tools", check_layers.reach("robot/feeding"))
+        self.assertNotIn("routines", check_layers.reach("robot/feeding"))
         self.assertEqual(check_layers.reach("robot/input"), {"robot/input"})
 
 

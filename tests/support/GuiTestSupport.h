@@ -66,7 +66,7 @@ class WorkingFolder {
         fs::remove_all(path_);
         fs::create_directories(path_);
         for (const char* name : {"UserInterface.ui", "loginWindow.ui", "Ondrel.ico"}) {
-            fs::copy_file(fs::path(RATEDESK_SOURCE_DIR) / "forms" / name, path_ / name);
+            fs::copy_file(fs::path(RATEDESK_SOURCE_DIR) / "resources" / name, path_ / name);
         }
         previous_ = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(path_.string()));

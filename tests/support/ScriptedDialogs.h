@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "template/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace ratedesk::test {
 

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/Saving.h"
 #include "template/OutputNames.h"
 #include "template/RateTemplate.h"
-#include "template/Saving.h"
 #include "tests/support/OpenpyxlView.h"
 #include "tests/support/TempFolder.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "workbook/CellRef.h"
+#include "workbook/Files.h"
 #include "workbook/WorkbookError.h"
-#include "workbook/platform/NativeFiles.h"
 #include "workbook/writer/PackageParts.h"
 #include "workbook/writer/ReplacingFile.h"
 #include "workbook/writer/ZipWriter.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "workbook/platform/NativeFiles.h"
+#include "workbook/Files.h"
 #include "workbook/writer/ByteSink.h"
 
 namespace ratedesk::workbook {

@@ -19,7 +19,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingDirectory.h"
-#include "workbook/platform/NativeFiles.h"
+#include "workbook/Files.h"
 
 namespace ratedesk {
 namespace {
@@ -128,7 +128,8 @@ TEST_F(DeclaredCarriers, EachIsRecognisedAndConvertsInABatchWithItsLinesAndRecor
 }
 
 TEST_F(DeclaredCarriers, EachAsksWithItsDialogAndHasItsButtonAndUsageLine) {
-    const std::string form = fileText(fs::path(RATEDESK_SOURCE_DIR) / "forms" / "UserInterface.ui");
+    const std::string form =
+        fileText(fs::path(RATEDESK_SOURCE_DIR) / "resources" / "UserInterface.ui");
     const std::string usage = toolUsage();
     for (const CarrierDeclaration& declared : carrierDeclarations()) {
         SCOPED_TRACE(std::string(declared.title));

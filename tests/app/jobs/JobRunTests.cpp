@@ -13,10 +13,10 @@
 #include "app/jobs/JobRecords.h"
 #include "app/jobs/JobRun.h"
 #include "app/jobs/ToolTable.h"
+#include "routines/HyundaiTool.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
-#include "tools/HyundaiTool.h"
 
 namespace ratedesk {
 namespace {

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "workbook/Dump.h"
+#include "dump/SheetDump.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk::workbook::corpus {

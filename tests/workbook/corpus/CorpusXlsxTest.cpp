@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "CorpusSupport.h"
+#include "dump/SheetDump.h"
 #include "workbook/CellRef.h"
-#include "workbook/Dump.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/xlsx/XlsxReader.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "dump/SheetDump.h"
 #include "tests/workbook/xls/XlsBuilder.h"
-#include "workbook/Dump.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 

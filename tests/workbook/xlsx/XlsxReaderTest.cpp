@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/Dump.h"
+#include "dump/SheetDump.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/xlsx/Relationships.h"

@@ -88,7 +88,7 @@ TEST(CoordinateChecker, PressesMoveTheWindowToPoint3AndPoint4InTurnAndReopeningS
         SCOPED_TRACE(c.width);
         test::PrivateXServer server(c.width, c.height);
         test::TempFolder folder;
-        fs::copy_file(fs::path(RATEDESK_SOURCE_DIR) / "forms" / "Ondrel.ico",
+        fs::copy_file(fs::path(RATEDESK_SOURCE_DIR) / "resources" / "Ondrel.ico",
                       folder.path() / "Ondrel.ico");
         TopLevelWindows windows(server.display());
         const auto pointer = openX11Input(server.display());
