@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/joblog/CurlAddress.h"
+#include "app/http/CurlAddress.h"
 #include "app/joblog/JobLog.h"
 #include "app/system/SystemServices.h"
 
@@ -133,15 +133,10 @@ class CurlTransport final : public RecordTransport {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR,
-                         route == AddressRoute::Https ? "https" : "http");
-        if (route == AddressRoute::LoopbackHttp) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        secureTransfer(curl, route);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(connectTimeout.count()));
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardReply);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
         endTransferWhenSet(curl, cancelled_);

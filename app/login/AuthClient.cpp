@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/joblog/CurlAddress.h"
+#include "app/http/CurlAddress.h"
 #include "app/login/LoginReply.h"
 
 namespace ratedesk {
@@ -114,15 +114,9 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
     Reply reply;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    // A plain request to this computer must not detour through a proxy.
-    if (route == AddressRoute::LoopbackHttp) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    secureTransfer(c, route);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     // POSTFIELDS, not COPYPOSTFIELDS: the only copy of the body stays ours to wipe.
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));

@@ -1,4 +1,4 @@
-#include "app/joblog/CurlAddress.h"
+#include "app/http/CurlAddress.h"
 
 #include <memory>
 #include <string>
@@ -77,6 +77,16 @@ void endTransferWhenSet(CURL* curl, const std::atomic<bool>& cancelled) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancelled);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled);
+}
+
+void secureTransfer(CURL* curl, AddressRoute route) {
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, route == AddressRoute::Https ? "https" : "http");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A plain request to this computer must not detour through a proxy.
+    if (route == AddressRoute::LoopbackHttp) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 }
 
 }  // namespace ratedesk

@@ -19,6 +19,11 @@ AddressRoute addressRoute(std::string_view url);
 // (plain http only to this computer)"; empty when it is not refused.
 std::string addressProblem(std::string_view url);
 
+// What every request of ours sets alike: only the protocol its route allows,
+// the certificate and host checked, no redirect, no proxy for this computer,
+// no signals (requests run on worker threads).
+void secureTransfer(CURL* curl, AddressRoute route);
+
 // Ends the transfer on curl soon after *cancelled is set, even while it waits
 // for an answer.
 void endTransferWhenSet(CURL* curl, const std::atomic<bool>& cancelled);
