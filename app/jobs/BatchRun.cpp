@@ -86,32 +86,6 @@ class CollectingDialogs : public Dialogs {
     std::vector<std::string> warnings_;
 };
 
-long long unresolvedCount(const std::vector<UnresolvedText>& texts) {
-    long long count = 0;
-    for (const UnresolvedText& t : texts) count += t.count;
-    return count;
-}
-
-void takeResult(const ToolResult& result, SheetOutcome& outcome) {
-    std::visit(
-        [&](const auto& r) {
-            using R = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<R, HyundaiResult>) {
-                outcome.lines = r.lineCount;
-            } else if constexpr (std::is_base_of_v<MismatchResult, R>) {
-                outcome.lines = r.lineCount;
-                outcome.unresolved = r.polMismatches + r.podMismatches;
-            } else if constexpr (std::is_same_v<R, HapagResult>) {
-                outcome.lines = r.lineCount;
-                outcome.unresolved = r.polMismatches;
-            } else if constexpr (std::is_same_v<R, UnrecordedConversion>) {
-                outcome.lines = r.lineCount;
-                outcome.unresolved = unresolvedCount(r.unresolved);
-            }
-        },
-        result);
-}
-
 OutputFamily familyOf(Carrier carrier) {
     return carrier == Carrier::MSC ? OutputFamily::Msc : OutputFamily::Converter;
 }
@@ -153,13 +127,18 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env, std::optiona
     const std::string& apartFrom = msc ? names.apartFromMsc : names.apartFromConverter;
     const std::optional<OutputNames>& batchNames = msc ? names.msc : names.converter;
     if (!apartFrom.empty()) services.outputs = batchNames;
-    JobOutcome job = runTool(converterEntry(*carrier), sheetEnv, services);
+    const ToolEntry& converter = converterEntry(*carrier);
+    JobOutcome job = runTool(converter, sheetEnv, services);
 
     outcome.recordPath = std::move(job.path);
     outcome.record = std::move(job.record);
     outcome.journalId = job.journalId;
     outcome.warnings = dialogs.warnings();
-    if (job.result) takeResult(*job.result, outcome);
+    if (job.result && converter.counts != nullptr) {
+        const BatchCounts counts = converter.counts(*job.result);
+        outcome.lines = counts.lines;
+        outcome.unresolved = counts.unresolved;
+    }
     if (job.result && std::holds_alternative<HandledFailure>(*job.result))
         job.cause = std::get<HandledFailure>(*job.result).cause;
     else if (job.succeeded)
