@@ -12,72 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/joblog/DeliveryFaults.h"
+#include "app/joblog/DeliveryStatus.h"
+#include "app/joblog/RecordTransport.h"
+#include "app/joblog/RecordUrl.h"
 #include "app/system/Settings.h"
 
 namespace ratedesk {
-
-// The database refused this record itself (HTTP 400: a key or value it
-// cannot store); records after it may still get through.
-class RecordRefused : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// Why a record did not get through. A time-out or a lost answer is this one
-// request's; the others say the database cannot be reached or takes nothing
-// now.
-enum class DeliveryFault { Refused, Unreachable, TimedOut, AnswerLost, Tls, HttpStatus, Other };
-
-// url as it may be shown or stored: without a user part (user:password@)
-// and without a query or fragment, which can carry credentials.
-std::string shownAddress(std::string_view url);
-
-class DeliveryFailed : public std::runtime_error {
-  public:
-    // what: "PUT <url>: <cause> (<detail>)", url as shownAddress gives it;
-    // cause alone is short, such as "connection refused" or "HTTP 503", for
-    // a line in the window.
-    DeliveryFailed(DeliveryFault fault, const std::string& url, std::string cause,
-                   const std::string& detail = {})
-        : std::runtime_error("PUT " + shownAddress(url) + ": " + cause +
-                             (detail.empty() ? "" : " (" + detail + ")")),
-          fault_(fault),
-          cause_(std::move(cause)) {}
-    DeliveryFault fault() const { return fault_; }
-    const std::string& cause() const { return cause_; }
-    // The next record may still get through in the same round.
-    bool isThisRequestOnly() const {
-        return fault_ == DeliveryFault::TimedOut || fault_ == DeliveryFault::AnswerLost;
-    }
-
-  private:
-    DeliveryFault fault_;
-    std::string cause_;
-};
-
-// Sends one record to the database: PUT of body to url, with the credential
-// (when not empty) as the "auth" query parameter, waiting at most timeout
-// for the answer. Throws DeliveryFailed on a network failure or a reply that
-// is not 2xx (RecordRefused for a 400); the message names url but never the
-// credential.
-class RecordTransport {
-  public:
-    virtual ~RecordTransport() = default;
-    virtual void put(const std::string& url, std::string_view auth, const std::string& body,
-                     std::chrono::milliseconds timeout) = 0;
-    // Makes a put in flight, and every later one, give up soon; from any thread.
-    virtual void cancel() {}
-};
-
-enum class DeliveryState {
-    Pending,    // journaled, not yet taken by the database
-    Delivered,  // the database took it
-    Local,      // no database address configured: the journal is the log
-    Refused,    // the database refused the record itself; not sent again until retried
-};
-
-// "pending", "delivered", "local", "refused".
-std::string_view deliveryStateName(DeliveryState state);
 
 enum class JournalFilter {
     All,
@@ -109,32 +50,6 @@ struct JournalLockWaits {
     std::chrono::milliseconds attempt{5000};
     std::chrono::milliseconds span{60000};
 };
-
-// What waits for the database, for the user to see.
-struct DeliveryStatus {
-    std::size_t waiting = 0;  // journaled, not yet taken by the database
-    std::size_t refused = 0;  // set aside until `ratedesk log --retry`
-    std::string cause;        // why this process's last attempt failed; empty: none did
-    int failedRounds = 0;     // delivery rounds in a row that failed
-    std::chrono::milliseconds retryWait{0};       // the wait after the last failed round
-    std::chrono::milliseconds requestTimeout{0};  // how long the next request waits
-    // How long ago the failed attempt that cause names was, and how it
-    // failed; nothing while no attempt of this process has failed.
-    std::optional<std::chrono::milliseconds> sinceFailure;
-    DeliveryFault fault = DeliveryFault::Other;
-    std::int64_t sending = 0;  // the entry this process's worker is sending now; 0: none
-};
-
-// "2 job records waiting for the database: no answer yet", with the refused
-// ones and the command that sends them again; empty when nothing waits.
-std::string deliveryStatusLine(const DeliveryStatus& status);
-
-// database address + path + key + ".json", with exactly one '/' between the
-// address and the path; a query of the address stays at the end.
-std::string recordUrl(std::string_view databaseUrl, std::string_view path, std::string_view key);
-// url + "?auth=" (or "&auth=" after a query) + the percent-encoded
-// credential; url alone when it is empty.
-std::string withAuthParameter(std::string_view url, std::string_view auth);
 
 // The job log: every record is journaled durably (SQLite) under a new push
 // id and delivered with a PUT to database address + path + key + ".json",
@@ -240,11 +155,6 @@ class JobLog {
   private:
     std::unique_ptr<Impl> impl_;
 };
-
-// The libcurl transport: HTTPS with the certificate verified, connect and
-// total time-outs. Plain http only to this computer (127.0.0.1, ::1,
-// localhost), past any proxy; any other address is refused unsent.
-std::unique_ptr<RecordTransport> makeCurlTransport();
 
 // The job log as configured by the settings, its journal in the data
 // folder, delivering in the background.
