@@ -181,7 +181,7 @@ TEST_F(CheckCommand, AReportThatWouldReplaceAnInputIsRefused) {
             EXPECT_EQ(test::fileText(work_ / before[i]), bytes[i]) << before[i] << c.cause;
     }
     // Elsewhere, the page is written.
-    EXPECT_EQ(ratedesk({"check", "link.xls", "--report", "page.html"}).exitCode, 1);
+    EXPECT_EQ(ratedesk({"check", "X_Filled.xls", "--report", "page.html"}).exitCode, 1);
     EXPECT_TRUE(fs::is_regular_file(work_ / "page.html"));
 }
 

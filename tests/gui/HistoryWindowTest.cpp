@@ -143,7 +143,9 @@ TEST_F(HistoryWindowTest, WhatChangedSinceThePreviousConversionOpensItsPage) {
     ASSERT_TRUE(changes->isEnabled());
     changes->click();
     const std::string page = folder.path().string() + "/oocl_after_changes.html";
-    ASSERT_EQ(opened, std::vector<std::string>{page}) << w->message().toStdString();
+    // As paths: Windows writes the folder's separators as "\\", the file's as "/".
+    ASSERT_EQ(opened.size(), 1u) << w->message().toStdString();
+    ASSERT_EQ(fs::path(opened[0]), fs::path(page));
     std::stringstream text;
     text << std::ifstream(page).rdbuf();
     EXPECT_NE(text.str().find("1 rate up, 1 rate down, 3 validity changes, 3 new lanes, 3 dropped "
@@ -165,7 +167,8 @@ TEST_F(HistoryWindowTest, OutputsFolderUnresolvedPlacesAndSendingAgain) {
     const auto w = openHistory();
     w->table().selectRow(0);
     w->openOutputsFolder();
-    EXPECT_EQ(opened, std::vector<std::string>{folder.path().string()});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(fs::path(opened[0]), folder.path());
     EXPECT_EQ(w->unresolvedTable(), "Wenzhou\t\nXiamen\t\n");
     test::whenShown<QDialog>(
         [](QDialog& dialog) {
