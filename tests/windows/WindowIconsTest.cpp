@@ -18,7 +18,7 @@
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
 #include "app/login/UI.h"
-#include "tests/gui/WindowTest.h"
+#include "tests/app/gui/WindowTest.h"
 
 namespace ratedesk {
 namespace {

@@ -7,7 +7,7 @@
 #include "robot/feeding/RateFeedingRobot.h"
 #include "robot/input/platform/X11Input.h"
 #include "tests/robot/feeding/FeedingJobRun.h"
-#include "tests/robot/input/x11/XSupport.h"
+#include "tests/support/x11/XSupport.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ScriptedDialogs.h"
 

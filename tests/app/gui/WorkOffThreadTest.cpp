@@ -31,11 +31,11 @@
 #include "app/jobs/ToolTable.h"
 #include "robot/input/RecordingInput.h"
 #include "template/OutputNames.h"
-#include "tests/gui/WindowTest.h"
+#include "tests/app/gui/WindowTest.h"
 #include "tests/support/HyundaiWorkbook.h"
 
 #ifndef _WIN32
-#include "tests/gui/XWindows.h"
+#include "tests/app/gui/XWindows.h"
 #endif
 
 namespace ratedesk {

@@ -25,7 +25,7 @@
 #include "app/joblog/JobLog.h"
 #include "app/joblog/Journal.h"
 #include "tests/changes/Conversions.h"
-#include "tests/gui/WindowTest.h"
+#include "tests/app/gui/WindowTest.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace ratedesk {

@@ -1,5 +1,5 @@
-// The robot's X11 tests; started with --coordinate-checker N, the same program
-// is the desktop side of the checker's test instead: it opens the checker N
+// The coordinate checker's tests; started with --coordinate-checker N, the
+// same program is the desktop side of the checker's test instead: it opens the checker N
 // times in a row, as the main window's button does, on $DISPLAY.
 #include <gtest/gtest.h>
 

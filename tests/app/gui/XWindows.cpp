@@ -1,4 +1,4 @@
-#include "tests/gui/XWindows.h"
+#include "tests/app/gui/XWindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

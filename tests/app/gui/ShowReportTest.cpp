@@ -14,7 +14,7 @@
 
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
-#include "tests/gui/WindowTest.h"
+#include "tests/app/gui/WindowTest.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HyundaiWorkbook.h"
 #include "tests/support/Processes.h"

@@ -17,8 +17,8 @@
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
 #include "app/login/UI.h"
-#include "tests/gui/WindowTest.h"
-#include "tests/gui/XWindows.h"
+#include "tests/app/gui/WindowTest.h"
+#include "tests/app/gui/XWindows.h"
 
 namespace ratedesk {
 namespace {

@@ -26,7 +26,7 @@
 #include "app/jobs/ToolTable.h"
 #include "app/login/UI.h"
 #include "robot/input/RecordingInput.h"
-#include "tests/gui/WindowTest.h"
+#include "tests/app/gui/WindowTest.h"
 #include "tests/support/DatabaseStandIn.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HyundaiWorkbook.h"

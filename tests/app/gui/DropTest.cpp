@@ -22,7 +22,7 @@
 #include "app/gui/BatchResults.h"
 #include "app/gui/Window.h"
 #include "app/joblog/JobLog.h"
-#include "tests/gui/WindowTest.h"
+#include "tests/app/gui/WindowTest.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowWait.h"
 

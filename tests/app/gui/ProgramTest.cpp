@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/gui/XWindows.h"
+#include "tests/app/gui/XWindows.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/LinuxTools.h"
 #include "tests/support/ProgramRun.h"

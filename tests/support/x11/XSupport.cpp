@@ -1,4 +1,4 @@
-#include "tests/robot/input/x11/XSupport.h"
+#include "tests/support/x11/XSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

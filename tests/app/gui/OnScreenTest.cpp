@@ -20,8 +20,8 @@
 #include "app/login/UI.h"
 #include "robot/feeding/RateFeedingRobot.h"
 #include "robot/input/RecordingInput.h"
-#include "tests/gui/WindowTest.h"
-#include "tests/gui/XWindows.h"
+#include "tests/app/gui/WindowTest.h"
+#include "tests/app/gui/XWindows.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/WindowWait.h"
 

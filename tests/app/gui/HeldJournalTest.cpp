@@ -14,7 +14,7 @@
 #include "app/gui/DeliveryLine.h"
 #include "app/gui/Window.h"
 #include "app/joblog/JobLog.h"
-#include "tests/gui/WindowTest.h"
+#include "tests/app/gui/WindowTest.h"
 #include "tests/support/ChildProcess.h"
 
 namespace ratedesk {

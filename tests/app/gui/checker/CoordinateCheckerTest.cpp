@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "robot/input/platform/X11Input.h"
-#include "tests/robot/input/x11/XSupport.h"
+#include "tests/support/x11/XSupport.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TempFolder.h"
 
@@ -28,7 +28,7 @@ using test::Placement;
 using test::TopLevelWindows;
 using WindowId = TopLevelWindows::WindowId;
 
-// `robot_x11_tests --coordinate-checker N` on the display, in a folder holding
+// `checker_tests --coordinate-checker N` on the display, in a folder holding
 // the icon.
 class CheckerProgram {
   public:

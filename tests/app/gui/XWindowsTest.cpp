@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/gui/XWindows.h"
+#include "tests/app/gui/XWindows.h"
 #include "tests/support/ChildProcess.h"
 
 // Last: Xlib's macros (None, Bool, ...) break gtest's headers.
@@ -17,7 +17,7 @@
 namespace ratedesk {
 namespace {
 
-// tests/gui/churn as a child process, stopped when this goes. Its windows
+// tests/app/gui/churn as a child process, stopped when this goes. Its windows
 // vanish only when told, so the test decides where in the walk that happens.
 class WindowChurn {
   public:

@@ -241,7 +241,7 @@ TEST(FormComparison, OurFormsGiveTheTreeWrittenDownForThem) {
         outline(loaded.root(), loader, "root", tree);
 
         const std::string expectedFile =
-            std::string(RATEDESK_SOURCE_DIR "/tests/gui/forms/") + name + ".tree";
+            std::string(RATEDESK_SOURCE_DIR "/tests/app/forms/trees/") + name + ".tree";
         std::stringstream expected;
         expected << std::ifstream(expectedFile, std::ios::binary).rdbuf();
         std::string actual;
