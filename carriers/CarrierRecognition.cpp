@@ -89,9 +89,14 @@ Recognition recognise(const Workbook& book, std::string_view fileName) {
 }
 
 bool hasOwnOutputName(std::string_view fileName) {
-    for (const std::string_view mark :
-         {kFilledPart, kCubicValuesPart, kMscCubicValuesPart, kUpdatedPart})
-        if (fileName.find(mark) != std::string_view::npos) return true;
+    const auto holds = [&](std::string_view mark) {
+        return fileName.find(mark) != std::string_view::npos;
+    };
+    // The rate difference finder's names add kUpdatedPart to a converter's.
+    if (holds(kUpdatedPart)) return true;
+    for (const CarrierDeclaration& declared : carrierDeclarations())
+        if (holds(declared.outputs.filledPart) || holds(declared.outputs.cubicValuesPart))
+            return true;
     return false;
 }
 

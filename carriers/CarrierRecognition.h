@@ -38,8 +38,8 @@ struct Recognition {
 // Never throws for what a workbook holds.
 Recognition recognise(const workbook::Workbook& book, std::string_view fileName = {});
 
-// True for the names our outputs take: "_Filled", "_CubicValues",
-// "_Cubicval" or "_updated" in the file name.
+// True for the names our outputs take: a declared carrier's output parts
+// ("_Filled", "_CubicValues", "_Cubicval") or "_updated" in the file name.
 bool hasOwnOutputName(std::string_view fileName);
 
 }  // namespace ratedesk

@@ -24,8 +24,6 @@ using LayoutCheck = std::optional<std::string> (*)(const workbook::Workbook& boo
 // True for the one sheet of a CubicValues workbook this carrier's
 // converter writes (they have no heading; their first cells give them away).
 using CubicValuesCheck = bool (*)(const workbook::Sheet& sheet);
-// The two workbooks the converter saves for a sheet.
-using OutputNaming = OutputNames (*)(std::string_view sourcePath);
 
 struct CarrierDeclaration {
     Carrier carrier;
@@ -37,7 +35,7 @@ struct CarrierDeclaration {
     bool dialogOffersXlsx;         // a "*.xlsx" filter after the "*.xls" one
     LayoutCheck layout;            // the marks its converter starts from
     CubicValuesCheck ownCubicValues;
-    OutputNaming outputs;
+    OutputNaming outputs;  // the two workbooks its converter saves for a sheet: outputs(path)
 };
 
 // In the order of the main window's buttons.

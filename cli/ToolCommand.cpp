@@ -169,7 +169,8 @@ int toolCommand(std::string_view command, std::span<const std::string_view> args
                               ")");
         const std::string_view name = args[0];
         automatic = command == "convert" && name == kAutomatic;
-        entry = automatic ? &converterEntry(Carrier::Hyundai) : commandEntry(command, name);
+        entry = automatic ? &converterEntry(carrierDeclarations().front().carrier)
+                          : commandEntry(command, name);
         if (entry == nullptr)
             return usageError("unknown carrier " + std::string(name) +
                               " (known: " + convertNames() + ")");

@@ -21,7 +21,8 @@ HapagResult Excel_HAPAG(Dialogs& dialogs, const OpenChosen& open,
     const HapagConversion conversion = convertHapag(sheet, portCodes, dialogs.progress());
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                   outputNamesOf(outputs, OutputFamily::Converter, path), PortTableUse::Read);
+                   outputNamesOf(outputs, carrierDeclaration(Carrier::HAPAG).outputs, path),
+                   PortTableUse::Read);
     showMismatchWarning(*owner, 0, conversion.polMismatches, conversion.unresolved.list());
     completeConversion(*owner, conversion.filled, conversion.cubicValues,
                        conversion.unresolved.list());

@@ -20,7 +20,8 @@ HsudResult Excel_HSUD(Dialogs& dialogs, const OpenChosen& open,
     HsudConversion conversion = convertHsud(sheet, ports);
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                   outputNamesOf(outputs, OutputFamily::Converter, path), PortTableUse::Read);
+                   outputNamesOf(outputs, carrierDeclaration(Carrier::HSUD).outputs, path),
+                   PortTableUse::Read);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, conversion.unresolved);

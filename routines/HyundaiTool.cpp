@@ -26,7 +26,8 @@ HyundaiResult Excel_Hyunday(Dialogs& dialogs, const SteadyClock& clock, const Op
     const std::chrono::duration<double> elapsed = now() - started;
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                   outputNamesOf(outputs, OutputFamily::Converter, path), PortTableUse::NotRead);
+                   outputNamesOf(outputs, carrierDeclaration(Carrier::Hyundai).outputs, path),
+                   PortTableUse::NotRead);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, {});
     return {std::round(elapsed.count() * 1e5) / 1e5, outputBase(path), conversion.lineCount};
 }

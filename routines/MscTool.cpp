@@ -25,7 +25,8 @@ MscResult MSC(Dialogs& dialogs, const OpenChosen& open, const std::optional<Outp
         const PortCodeTable portCodes = getPortSheetValue(std::filesystem::path(kPortCodesFile));
         const MscConversion conversion = convertMsc(book, portCodes);
         saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                       outputNamesOf(outputs, OutputFamily::Msc, path), PortTableUse::Read);
+                       outputNamesOf(outputs, carrierDeclaration(Carrier::MSC).outputs, path),
+                       PortTableUse::Read);
         // No mismatch warning has named its unresolved places.
         completeConversion(*owner, conversion.filled, conversion.cubicValues, {});
         return UnrecordedConversion{conversion.unresolved.list(),

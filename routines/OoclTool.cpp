@@ -19,7 +19,8 @@ OoclResult Excel_OOCL(Dialogs& dialogs, const OpenChosen& open,
     OoclConversion conversion = convertOocl(book, ports, dialogs.progress());
 
     saveConversion(dialogs.progress(), path, conversion.filled, conversion.cubicValues,
-                   outputNamesOf(outputs, OutputFamily::Converter, path), PortTableUse::Read);
+                   outputNamesOf(outputs, carrierDeclaration(Carrier::OOCL).outputs, path),
+                   PortTableUse::Read);
     showMismatchWarning(*owner, conversion.podMismatches, conversion.polMismatches,
                         conversion.unresolved, kOoclUnresolvedHeading);
     completeConversion(*owner, conversion.filled, conversion.cubicValues, conversion.unresolved);

@@ -36,9 +36,7 @@ std::string converterFileName(std::string_view sourcePath) {
 }
 
 OutputNames converterOutputNames(std::string_view sourcePath) {
-    const std::string base = outputBase(sourcePath);
-    return {base + std::string(kFilledPart) + ".xls",
-            base + std::string(kCubicValuesPart) + ".xls"};
+    return kConverterNaming(sourcePath);
 }
 
 std::string comparisonExtension(std::string_view sourcePath) {
@@ -76,30 +74,24 @@ std::string mscBase(std::string_view sourcePath) {
     return std::string(sourcePath.substr(0, end));
 }
 
-OutputNames mscOutputNames(std::string_view sourcePath) {
-    const std::string base = mscBase(sourcePath);
-    return {base + std::string(kFilledPart) + ".xlsx",
-            base + std::string(kMscCubicValuesPart) + ".xlsx"};
+OutputNames mscOutputNames(std::string_view sourcePath) { return kMscNaming(sourcePath); }
+
+OutputNames OutputNaming::operator()(std::string_view sourcePath) const {
+    const std::string stem = base(sourcePath);
+    return {stem + std::string(filledPart) + std::string(extension),
+            stem + std::string(cubicValuesPart) + std::string(extension)};
 }
 
-OutputNames specifiedOutputNames(OutputFamily family, std::string_view sourcePath) {
-    return family == OutputFamily::Msc ? mscOutputNames(sourcePath)
-                                       : converterOutputNames(sourcePath);
+OutputNames OutputNaming::apart(std::string_view sourcePath, int copy) const {
+    std::string stem(sourcePath);
+    if (copy > 1) stem += " (" + std::to_string(copy) + ")";
+    return {stem + std::string(filledPart) + std::string(extension),
+            stem + std::string(cubicValuesPart) + std::string(extension)};
 }
 
-OutputNames outputNamesOf(const std::optional<OutputNames>& given, OutputFamily family,
+OutputNames outputNamesOf(const std::optional<OutputNames>& given, const OutputNaming& naming,
                           std::string_view sourcePath) {
-    return given ? *given : specifiedOutputNames(family, sourcePath);
-}
-
-OutputNames apartOutputNames(OutputFamily family, std::string_view sourcePath, int copy) {
-    std::string base(sourcePath);
-    if (copy > 1) base += " (" + std::to_string(copy) + ")";
-    if (family == OutputFamily::Msc)
-        return {base + std::string(kFilledPart) + ".xlsx",
-                base + std::string(kMscCubicValuesPart) + ".xlsx"};
-    return {base + std::string(kFilledPart) + ".xls",
-            base + std::string(kCubicValuesPart) + ".xls"};
+    return given ? *given : naming(sourcePath);
 }
 
 }  // namespace ratedesk

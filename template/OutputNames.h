@@ -34,7 +34,7 @@ std::string outputBase(std::string_view sourcePath);
 // A converter's file name: the last component cut at its first ".".
 std::string converterFileName(std::string_view sourcePath);
 
-// base + "_Filled.xls" and base + "_CubicValues.xls" (Hyundai, OOCL, HSUD, HAPAG).
+// base + "_Filled.xls" and base + "_CubicValues.xls" (kConverterNaming, below).
 OutputNames converterOutputNames(std::string_view sourcePath);
 
 // The rate difference finder's extension: the file name's text after its
@@ -50,26 +50,44 @@ OutputNames comparisonOutputNames(std::string_view sourcePath);
 // reach into the folder.
 std::string mscBase(std::string_view sourcePath);
 
-// MSC base + "_Filled.xlsx" and MSC base + "_Cubicval.xlsx".
+// MSC base + "_Filled.xlsx" and MSC base + "_Cubicval.xlsx" (kMscNaming, below).
 OutputNames mscOutputNames(std::string_view sourcePath);
 
-// The two ways the converters name a pair: converterOutputNames (.xls) and
-// mscOutputNames (.xlsx). A name of one is never a name of the other.
-enum class OutputFamily { Converter, Msc };
+// How a converter names the pair it saves for a sheet: a base made from the
+// sheet's path, the parts added to it, and the extension.
+struct OutputNaming {
+    std::string (*base)(std::string_view sourcePath);
+    std::string_view filledPart;
+    std::string_view cubicValuesPart;
+    std::string_view extension;
 
-// The specified names of the family.
-OutputNames specifiedOutputNames(OutputFamily family, std::string_view sourcePath);
+    // The specified names: base + part + extension.
+    OutputNames operator()(std::string_view sourcePath) const;
+    // Names that keep a sheet's pair apart from another sheet's of the same
+    // batch whose specified names coincide: the whole path, extension and
+    // all, before the parts (in/HMM.April.xlsx -> in/HMM.April.xlsx_Filled.xls,
+    // msc/mut101.xls -> msc/mut101.xls_Filled.xlsx); a copy number from 2 on
+    // goes before them too (in/X.xls (2)_Filled.xls).
+    OutputNames apart(std::string_view sourcePath, int copy = 1) const;
+
+    bool operator==(const OutputNaming&) const = default;
+};
+
+// The two ways the converters name a pair: .xls after the name cut at its
+// first "." (Hyundai, OOCL, HSUD, HAPAG), and .xlsx after the path less five
+// characters (MSC). A name of one is never a name of the other.
+inline constexpr OutputNaming kConverterNaming{.base = outputBase,
+                                               .filledPart = kFilledPart,
+                                               .cubicValuesPart = kCubicValuesPart,
+                                               .extension = ".xls"};
+inline constexpr OutputNaming kMscNaming{.base = mscBase,
+                                         .filledPart = kFilledPart,
+                                         .cubicValuesPart = kMscCubicValuesPart,
+                                         .extension = ".xlsx"};
 
 // The names a pair is saved under: those given (a batch keeping two sheets'
-// pairs apart), else the specified ones of the family.
-OutputNames outputNamesOf(const std::optional<OutputNames>& given, OutputFamily family,
+// pairs apart), else the naming's specified ones.
+OutputNames outputNamesOf(const std::optional<OutputNames>& given, const OutputNaming& naming,
                           std::string_view sourcePath);
-
-// Names that keep a sheet's pair apart from another sheet's of the same
-// batch whose specified names coincide: the whole file name, extension and
-// all, before the parts (in/HMM.April.xlsx -> in/HMM.April.xlsx_Filled.xls,
-// msc/mut101.xls -> msc/mut101.xls_Filled.xlsx); a copy number from 2 on
-// goes before them too (in/X.xls (2)_Filled.xls).
-OutputNames apartOutputNames(OutputFamily family, std::string_view sourcePath, int copy = 1);
 
 }  // namespace ratedesk

@@ -1,26 +1,22 @@
 #include "app/jobs/BatchNames.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <utility>
 
 #include "workbook/Files.h"
+#include "workbook/TextCodes.h"
 
 namespace ratedesk {
 
 namespace {
 
-OutputFamily familyOf(Carrier carrier) {
-    return carrier == Carrier::MSC ? OutputFamily::Msc : OutputFamily::Converter;
-}
-
 // A text to group paths by that may coincide on some system: letters in
 // one case. Paths of one group are compared with sameFile.
 std::string roughKey(const std::string& path) {
-    std::string key = workbook::pathText(workbook::resolvedPath(workbook::fileSystemPath(path)));
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
+    return workbook::asciiLower(
+        workbook::pathText(workbook::resolvedPath(workbook::fileSystemPath(path))));
 }
 
 // The output names taken so far in a batch, and by which sheet.
@@ -44,14 +40,14 @@ class TakenNames {
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> taken_;
 };
 
-// Names of one family for each sheet that may use it.
-void nameFamily(std::span<const std::string> sheets, OutputFamily family,
-                std::vector<SheetNames>& names) {
+// The names under one naming for each sheet whose names it can make.
+void nameUnder(const OutputNaming& naming, std::span<const std::string> sheets,
+               std::vector<SheetNames>& names) {
     TakenNames taken;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         OutputNames chosen;
         try {
-            chosen = specifiedOutputNames(family, sheets[i]);
+            chosen = naming(sheets[i]);
         } catch (const std::exception&) {
             continue;  // the sheet's job says why
         }
@@ -61,31 +57,35 @@ void nameFamily(std::span<const std::string> sheets, OutputFamily family,
             const std::string* cubicBy = taken.takenBy(chosen.cubicValues);
             if (filledBy == nullptr && cubicBy == nullptr) break;
             if (apartFrom.empty()) apartFrom = filledBy != nullptr ? *filledBy : *cubicBy;
-            chosen = apartOutputNames(family, sheets[i], copy);
+            chosen = naming.apart(sheets[i], copy);
         }
         taken.take(chosen.filled, sheets[i]);
         taken.take(chosen.cubicValues, sheets[i]);
-        if (family == OutputFamily::Msc) {
-            names[i].msc = std::move(chosen);
-            names[i].apartFromMsc = std::move(apartFrom);
-        } else {
-            names[i].converter = std::move(chosen);
-            names[i].apartFromConverter = std::move(apartFrom);
-        }
+        names[i].pairs.push_back(
+            {.naming = naming, .names = std::move(chosen), .apartFrom = std::move(apartFrom)});
     }
 }
 
 }  // namespace
 
+const BatchPair* SheetNames::under(const OutputNaming& naming) const {
+    for (const BatchPair& pair : pairs)
+        if (pair.naming == naming) return &pair;
+    return nullptr;
+}
+
 std::vector<SheetNames> batchOutputNames(std::span<const std::string> sheets,
                                          std::optional<Carrier> carrier) {
     std::vector<SheetNames> names(sheets.size());
-    // A name of one family is never one of the other (.xls and .xlsx), so
-    // each is kept apart within itself.
-    if (!carrier || familyOf(*carrier) == OutputFamily::Converter)
-        nameFamily(sheets, OutputFamily::Converter, names);
-    if (!carrier || familyOf(*carrier) == OutputFamily::Msc)
-        nameFamily(sheets, OutputFamily::Msc, names);
+    // The namings the sheets may be saved under, each once: carriers that
+    // share one share its names. Names of two namings differ in their parts
+    // or extension, so each is kept apart within itself.
+    std::vector<OutputNaming> namings;
+    for (const CarrierDeclaration& declared : carrierDeclarations())
+        if ((!carrier || declared.carrier == *carrier) &&
+            std::find(namings.begin(), namings.end(), declared.outputs) == namings.end())
+            namings.push_back(declared.outputs);
+    for (const OutputNaming& naming : namings) nameUnder(naming, sheets, names);
     return names;
 }
 

@@ -19,10 +19,6 @@ namespace ratedesk {
 
 namespace {
 
-OutputFamily familyOf(Carrier carrier) {
-    return carrier == Carrier::MSC ? OutputFamily::Msc : OutputFamily::Converter;
-}
-
 SheetOutcome runSheet(const std::string& path, JobEnvironment& env, std::optional<Carrier> carrier,
                       WorkProgress& progress, const SheetNames& names) {
     SheetOutcome outcome;
@@ -56,10 +52,9 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env, std::optiona
     RobotEnvironment robot = RobotEnvironment::withoutInput();
     ToolServices services{.dialogs = dialogs, .robot = robot, .options = {}};
     services.openChosen = handingOver(path, std::move(read));
-    const bool msc = familyOf(*carrier) == OutputFamily::Msc;
-    const std::string& apartFrom = msc ? names.apartFromMsc : names.apartFromConverter;
-    const std::optional<OutputNames>& batchNames = msc ? names.msc : names.converter;
-    if (!apartFrom.empty()) services.outputs = batchNames;
+    const OutputNaming& naming = carrierDeclaration(*carrier).outputs;
+    const BatchPair* pair = names.under(naming);
+    if (pair != nullptr && !pair->apartFrom.empty()) services.outputs = pair->names;
     const ToolEntry& converter = converterEntry(*carrier);
     JobOutcome job = runTool(converter, sheetEnv, services);
 
@@ -77,9 +72,9 @@ SheetOutcome runSheet(const std::string& path, JobEnvironment& env, std::optiona
     else if (job.succeeded)
         outcome.state = SheetState::Converted;
     if (outcome.state == SheetState::Converted) {
-        const OutputNames saved = outputNamesOf(services.outputs, familyOf(*carrier), path);
+        const OutputNames saved = outputNamesOf(services.outputs, naming, path);
         outcome.outputs = {saved.filled, saved.cubicValues};
-        if (services.outputs) outcome.namedApartFrom = apartFrom;
+        if (services.outputs) outcome.namedApartFrom = pair->apartFrom;
     } else {
         outcome.state = SheetState::Failed;
         outcome.cause = job.cause.empty() ? "the conversion failed" : job.cause;

@@ -75,19 +75,21 @@ TEST_F(BatchRun, SheetsWhoseNamesCoincideAreNamedApartInBatchOrder) {
         const std::vector<SheetNames> names = batchOutputNames(c.sheets, c.carrier);
         ASSERT_EQ(names.size(), c.sheets.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            ASSERT_TRUE(names[i].converter);
-            EXPECT_EQ(names[i].converter->filled, c.filled[i]);
-            EXPECT_EQ(names[i].apartFromConverter, c.apartFrom[i]);
-            EXPECT_EQ(names[i].msc.has_value(), !c.carrier) << "MSC's names for auto alone";
+            const BatchPair* converter = names[i].under(kConverterNaming);
+            ASSERT_TRUE(converter);
+            EXPECT_EQ(converter->names.filled, c.filled[i]);
+            EXPECT_EQ(converter->apartFrom, c.apartFrom[i]);
+            EXPECT_EQ(names[i].under(kMscNaming) != nullptr, !c.carrier)
+                << "MSC's names for auto alone";
         }
     }
     // MSC cuts five characters: mut100.xls and mut101.xls both make mut10_.
     const std::vector<std::string> msc{"mut100.xls", "mut101.xls"};
     const std::vector<SheetNames> names = batchOutputNames(msc, Carrier::MSC);
-    EXPECT_EQ(names[0].msc->cubicValues, "mut10_Cubicval.xlsx");
-    EXPECT_EQ(names[1].msc->cubicValues, "mut101.xls_Cubicval.xlsx");
-    EXPECT_EQ(names[1].apartFromMsc, "mut100.xls");
-    EXPECT_FALSE(names[1].converter);
+    EXPECT_EQ(names[0].under(kMscNaming)->names.cubicValues, "mut10_Cubicval.xlsx");
+    EXPECT_EQ(names[1].under(kMscNaming)->names.cubicValues, "mut101.xls_Cubicval.xlsx");
+    EXPECT_EQ(names[1].under(kMscNaming)->apartFrom, "mut100.xls");
+    EXPECT_FALSE(names[1].under(kConverterNaming));
 }
 
 // A thread that cannot be started leaves the sheets to those that could.
