@@ -15,7 +15,7 @@
 #include "robot/feeding/RateFeedingRobot.h"
 #include "robot/input/PlatformInput.h"
 #include "robot/input/RecordingInput.h"
-#include "tests/robot/feeding/FeedingJobRun.h"
+#include "tests/app/jobs/FeedingJobRun.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace ratedesk {

@@ -6,10 +6,10 @@
 
 #include "robot/feeding/RateFeedingRobot.h"
 #include "robot/input/platform/X11Input.h"
-#include "tests/robot/feeding/FeedingJobRun.h"
-#include "tests/support/x11/XSupport.h"
+#include "tests/app/jobs/FeedingJobRun.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/x11/XSupport.h"
 
 namespace ratedesk {
 namespace {

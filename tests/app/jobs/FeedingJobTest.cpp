@@ -1,11 +1,12 @@
-// The rate feeding robot from its entry in the tool table: in a job run.
+// The rate feeding robot from its entry in the tool table: in a job run, with
+// its record and its boxes.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "robot/input/RecordingInput.h"
-#include "tests/robot/feeding/FeedingJobRun.h"
+#include "tests/app/jobs/FeedingJobRun.h"
 
 namespace ratedesk {
 namespace {
