@@ -16,6 +16,7 @@
 #include "carriers/MscConverter.h"
 #include "carriers/OoclConverter.h"
 #include "template/PortCodes.h"
+#include "tests/carriers/CarrierFixtures.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/ToolFolder.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -127,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 // marks are there but whose lines are faulty is recognised too, and fails as
 // the named converter does.)
 TEST(Recognition, WhatTheOoclConverterConvertsIsOocl) {
-    const PortCodeTable ports =
-        loadPortCodeTable(test::kCarrierFixtures / "oocl/port_codes.xlsx", PortNameForm::WholeText);
+    const PortCodeTable ports = test::kOoclFixtures.ports();
     std::size_t converted = 0;
     for (const auto& entry : std::filesystem::directory_iterator(test::kCarrierFixtures / "oocl")) {
         const std::string name = entry.path().filename().string();
@@ -171,9 +171,6 @@ TEST(Recognition, ANameOnlyBreaksATie) {
 // Our outputs, written by the converters themselves from the fixtures.
 TEST(Recognition, OurOutputsAreOursAndNoCarrier) {
     test::TempFolder folder;
-    const auto ports = [](const char* dir, PortNameForm form) {
-        return loadPortCodeTable(test::kCarrierFixtures / dir / "port_codes.xlsx", form);
-    };
     std::vector<std::pair<std::string, workbook::NewWorkbook>> outputs;
     {
         const auto book =
@@ -183,26 +180,24 @@ TEST(Recognition, OurOutputsAreOursAndNoCarrier) {
         outputs.emplace_back("hyundai_CubicValues", std::move(c.cubicValues));
     }
     {
-        const auto book =
-            workbook::openWorkbook(test::kCarrierFixtures / "oocl/oocl_realistic.xlsx");
-        auto c = convertOocl(book, ports("oocl", PortNameForm::WholeText));
+        const auto book = test::kOoclFixtures.open("oocl_realistic.xlsx");
+        auto c = convertOocl(book, test::kOoclFixtures.ports());
         outputs.emplace_back("oocl_Filled", std::move(c.filled));
         outputs.emplace_back("oocl_CubicValues", std::move(c.cubicValues));
     }
     {
-        const auto book =
-            workbook::openWorkbook(test::kCarrierFixtures / "hsud/hsud_realistic.xlsx");
-        auto c = convertHsud(book.sheet(0), ports("hsud", PortNameForm::FirstComma));
+        const auto book = test::kHsudFixtures.open("hsud_realistic.xlsx");
+        auto c = convertHsud(book.sheet(0), test::kHsudFixtures.ports());
         outputs.emplace_back("hsud_CubicValues", std::move(c.cubicValues));
     }
     {
-        const auto book = workbook::openWorkbook(test::kCarrierFixtures / "hapag/hapag_rates.xlsx");
-        auto c = convertHapag(book.sheet(0), ports("hapag", PortNameForm::FirstComma));
+        const auto book = test::kHapagFixtures.open("hapag_rates.xlsx");
+        auto c = convertHapag(book.sheet(0), test::kHapagFixtures.ports());
         outputs.emplace_back("hapag_CubicValues", std::move(c.cubicValues));
     }
     {
-        const auto book = workbook::openWorkbook(test::kCarrierFixtures / "msc/msc_rates.xlsx");
-        auto c = convertMsc(book, ports("msc", PortNameForm::FirstComma));
+        const auto book = test::kMscFixtures.open("msc_rates.xlsx");
+        auto c = convertMsc(book, test::kMscFixtures.ports());
         outputs.emplace_back("msc_Filled", std::move(c.filled));
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {

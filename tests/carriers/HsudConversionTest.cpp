@@ -10,6 +10,7 @@
 #include "carriers/HsudConverter.h"
 #include "template/ConversionError.h"
 #include "template/PortCodes.h"
+#include "tests/carriers/CarrierFixtures.h"
 #include "tests/carriers/CellSheets.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/HsudExpected.h"
@@ -25,15 +26,10 @@ using test::HsudPair;
 using test::T;
 using workbook::CellValue;
 
-const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "hsud";
-
-PortCodeTable fixturePorts() {
-    return loadPortCodeTable(kFixtures / "port_codes.xlsx", PortNameForm::FirstComma);
-}
+const test::CarrierFixtures& kFixtures = test::kHsudFixtures;
 
 HsudConversion convertFixture(const char* name) {
-    const workbook::Workbook book = workbook::openWorkbook(kFixtures / name);
-    return convertHsud(book.sheet(0), fixturePorts());
+    return convertHsud(kFixtures.open(name).sheet(0), kFixtures.ports());
 }
 
 // Both outputs cell by cell, as the pairs make them.
@@ -156,7 +152,7 @@ class SmallSheet {
     workbook::SheetBuilder builder_;
 };
 
-HsudConversion convert(SmallSheet& sheet) { return convertHsud(sheet.build(), fixturePorts()); }
+HsudConversion convert(SmallSheet& sheet) { return convertHsud(sheet.build(), kFixtures.ports()); }
 
 TEST(HsudConversion, ContainerText) {
     struct Case {
@@ -324,10 +320,10 @@ TEST(HsudConversion, FailuresNameTheCell) {
 TEST(HsudConversion, MissingLabelsFail) {
     const test::SheetCells noPol{
         {"A1", T("Agr. Eff. Date")}, {"B1", 1.0}, {"B2", 2.0}, {"H3", T("pol")}};
-    EXPECT_THROW(convertHsud(test::sheetOf(noPol, "Small"), fixturePorts()), ConversionError);
+    EXPECT_THROW(convertHsud(test::sheetOf(noPol, "Small"), kFixtures.ports()), ConversionError);
 
     const test::SheetCells noDate{{"H3", T("POL")}, {"A1", T("Agr. Eff. Date ")}};
-    EXPECT_THROW(convertHsud(test::sheetOf(noDate, "Small"), fixturePorts()), ConversionError);
+    EXPECT_THROW(convertHsud(test::sheetOf(noDate, "Small"), kFixtures.ports()), ConversionError);
 }
 
 // Every row with the label is read, so an upper one without its date cells
@@ -371,10 +367,10 @@ TEST(HsudConversion, NarrowSheetFailsAtItsFirstPair) {
     test::SheetCells narrow{{"A1", T("Agr. Eff. Date")}, {"B1", 1.0}, {"B2", 2.0}, {"H3", T("POL")},
                             {"H4", T("Shanghai")},       {"R4", 40.0}};
     narrow.push_back({"M4", T("Sydney")});  // no pair
-    EXPECT_NO_THROW(convertHsud(test::sheetOf(narrow, "Narrow"), fixturePorts()));
+    EXPECT_NO_THROW(convertHsud(test::sheetOf(narrow, "Narrow"), kFixtures.ports()));
 
     narrow.back() = {"M4", T("Sydney (AU)")};
-    EXPECT_THROW(convertHsud(test::sheetOf(narrow, "Narrow"), fixturePorts()),
+    EXPECT_THROW(convertHsud(test::sheetOf(narrow, "Narrow"), kFixtures.ports()),
                  workbook::CellOutOfRange);
 }
 

@@ -13,6 +13,7 @@
 #include "carriers/OoclConverter.h"
 #include "template/ConversionError.h"
 #include "template/PortCodes.h"
+#include "tests/carriers/CarrierFixtures.h"
 #include "tests/carriers/CellSheets.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/OoclExpected.h"
@@ -27,15 +28,10 @@ using test::OoclPair;
 using test::T;
 using workbook::CellValue;
 
-const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "oocl";
-
-PortCodeTable fixturePorts() {
-    return loadPortCodeTable(kFixtures / "port_codes.xlsx", PortNameForm::WholeText);
-}
+const test::CarrierFixtures& kFixtures = test::kOoclFixtures;
 
 OoclConversion convertFixture(const char* name) {
-    const workbook::Workbook book = workbook::openWorkbook(kFixtures / name);
-    return convertOocl(book, fixturePorts());
+    return convertOocl(kFixtures.open(name), kFixtures.ports());
 }
 
 class OoclRealistic : public testing::TestWithParam<const char*> {};

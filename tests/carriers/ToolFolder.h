@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "template/PortCodes.h"
+#include "tests/carriers/CarrierFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingDirectory.h"
 
 namespace ratedesk::test {
-
-inline const std::filesystem::path kCarrierFixtures(RATEDESK_FIXTURES_DIR);
 
 class ToolFolder : public testing::Test {
   protected:
