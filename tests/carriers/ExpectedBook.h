@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "template/RateTemplate.h"
 #include "workbook/CellRef.h"
@@ -71,6 +72,39 @@ inline void putFilledLine(ExpectedSheet& sheet, std::size_t row, const FilledLin
     put(sheet, row, 11, line.commodity);
     put(sheet, row, 19, line.start);
     put(sheet, row, 20, line.expiry);
+}
+
+// A cell of a row given from column A on: red where marked.
+struct RowCell {
+    CellValue value;
+    bool marked = false;
+};
+
+inline void putRow(ExpectedSheet& sheet, std::size_t row, const std::vector<RowCell>& cells) {
+    for (std::size_t col = 1; col <= cells.size(); ++col)
+        put(sheet, row, col, cells[col - 1].value, marker(cells[col - 1].marked));
+}
+
+// What a converter writes for one line it emits: the Filled row, and the
+// CubicValues row in that carrier's own columns.
+struct EmittedLine {
+    FilledLine filled;
+    std::vector<RowCell> cubicValues;
+};
+
+// The Filled sheet of the lines, one row each below the headings.
+inline ExpectedSheet expectedFilledOf(const std::vector<EmittedLine>& lines) {
+    ExpectedSheet sheet = expectedHeadings();
+    for (std::size_t n = 1; n <= lines.size(); ++n)
+        putFilledLine(sheet, n + 1, lines[n - 1].filled);
+    return sheet;
+}
+
+// The CubicValues sheet of the lines, one row each from row 1 on.
+inline ExpectedSheet expectedCubicValuesOf(const std::vector<EmittedLine>& lines) {
+    ExpectedSheet sheet;
+    for (std::size_t n = 1; n <= lines.size(); ++n) putRow(sheet, n, lines[n - 1].cubicValues);
+    return sheet;
 }
 
 inline std::size_t lastRowOf(const ExpectedSheet& sheet) {

@@ -9,7 +9,7 @@
 #include "carriers/HapagConverter.h"
 #include "output/Saving.h"
 #include "template/OutputNames.h"
-#include "template/PortCodes.h"
+#include "tests/carriers/CarrierFixtures.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/support/TempFolder.h"
@@ -18,12 +18,10 @@
 namespace ratedesk {
 namespace {
 
-using test::ExpectedSheet;
-using test::put;
 using test::T;
 using workbook::CellValue;
 
-const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "hapag";
+const test::CarrierFixtures& kFixtures = test::kHapagFixtures;
 
 constexpr double kStart = 44256;   // 2021-03-01
 constexpr double kExpiry = 44286;  // 2021-03-31
@@ -72,38 +70,25 @@ const std::vector<EmittedRow> kEmitted{
     {T("CNTAO"), false, "AUSYD", "40HC", T(""), 2222.0, T("until further notice")},
 };
 
-ExpectedSheet expectedFilled() {
-    ExpectedSheet cells = test::expectedHeadings();
-    for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
-        const EmittedRow& e = kEmitted[n - 1];
-        test::putFilledLine(
-            cells, n + 1,
-            {e.origin, e.marked, T(e.dest), false, T(e.container), e.commodity, kStart, e.expiry});
-    }
-    return cells;
-}
-
-ExpectedSheet expectedCubicValues() {
-    ExpectedSheet cells;
-    for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
-        const EmittedRow& e = kEmitted[n - 1];
-        put(cells, n, 1, e.rate);
-        put(cells, n, 2, e.origin, test::marker(e.marked));
-        put(cells, n, 3, T(e.dest));
-        put(cells, n, 4, T(e.container));
-        put(cells, n, 5, kStart);
-        put(cells, n, 6, e.expiry);
-    }
-    return cells;
+std::vector<test::EmittedLine> emittedLines() {
+    std::vector<test::EmittedLine> lines;
+    for (const EmittedRow& e : kEmitted)
+        lines.push_back(
+            {{e.origin, e.marked, T(e.dest), false, T(e.container), e.commodity, kStart, e.expiry},
+             {{e.rate},
+              {e.origin, e.marked},
+              {T(e.dest)},
+              {T(e.container)},
+              {kStart},
+              {e.expiry}}});
+    return lines;
 }
 
 class HapagFiles : public testing::TestWithParam<const char*> {};
 
 TEST_P(HapagFiles, EmitsInOrderWithoutGapsAndMarksUnresolvedPortsOfLoading) {
-    const workbook::Workbook source = workbook::openWorkbook(kFixtures / GetParam());
-    const PortCodeTable portCodes =
-        loadPortCodeTable(kFixtures / "port_codes.xlsx", PortNameForm::FirstComma);
-    const HapagConversion out = convertHapag(source.sheet(0), portCodes);
+    const workbook::Workbook source = kFixtures.open(GetParam());
+    const HapagConversion out = convertHapag(source.sheet(0), kFixtures.ports());
 
     EXPECT_EQ(out.headingRow, 5u) << "the lower of the two \"Area From\" rows";
     EXPECT_EQ(out.lineCount, 11) << "every row below the heading, blank and rate-less included";
@@ -115,7 +100,8 @@ TEST_P(HapagFiles, EmitsInOrderWithoutGapsAndMarksUnresolvedPortsOfLoading) {
     test::TempFolder folder;
     const OutputNames names = converterOutputNames((folder.path() / GetParam()).string());
     saveOutputs(out.filled, out.cubicValues, names, {});
-    test::expectReadBack(names, expectedFilled(), expectedCubicValues());
+    const auto lines = emittedLines();
+    test::expectReadBack(names, test::expectedFilledOf(lines), test::expectedCubicValuesOf(lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HapagFiles,

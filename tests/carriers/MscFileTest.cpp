@@ -9,6 +9,7 @@
 #include "carriers/MscConverter.h"
 #include "output/Saving.h"
 #include "template/OutputNames.h"
+#include "tests/carriers/CarrierFixtures.h"
 #include "tests/carriers/FixtureCases.h"
 #include "tests/carriers/SavedCells.h"
 #include "tests/support/TempFolder.h"
@@ -17,12 +18,10 @@
 namespace ratedesk {
 namespace {
 
-using test::ExpectedSheet;
-using test::put;
 using test::T;
 using workbook::CellValue;
 
-const std::filesystem::path kFixtures = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "msc";
+const test::CarrierFixtures& kFixtures = test::kMscFixtures;
 
 struct Port {
     const char* text;
@@ -74,41 +73,31 @@ const std::vector<EmittedRow> kEmitted{
     {{"KRPUS"}, {"NLRTM"}, "40TK", T("FAK"), 800.0, kMay1, kJun30},
 };
 
-ExpectedSheet expectedFilled() {
-    ExpectedSheet cells = test::expectedHeadings();
-    for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
-        const EmittedRow& e = kEmitted[n - 1];
-        test::putFilledLine(cells, n + 1,
-                            {T(e.pol.text), e.pol.marked, T(e.pod.text), e.pod.marked,
-                             T(e.container), e.commodity, e.start, e.expiry});
-    }
-    return cells;
-}
-
-ExpectedSheet expectedCubicValues() {
-    ExpectedSheet cells;
-    for (std::size_t n = 1; n <= kEmitted.size(); ++n) {
-        const EmittedRow& e = kEmitted[n - 1];
-        put(cells, n, 1, e.rate);
-        put(cells, n, 2, T(e.pol.text), test::marker(e.pol.marked));
-        put(cells, n, 3, T(e.pod.text), test::marker(e.pod.marked));
-        put(cells, n, 4, e.start);
-        put(cells, n, 5, e.expiry);
-    }
-    return cells;
+std::vector<test::EmittedLine> emittedLines() {
+    std::vector<test::EmittedLine> lines;
+    for (const EmittedRow& e : kEmitted)
+        lines.push_back({{T(e.pol.text), e.pol.marked, T(e.pod.text), e.pod.marked, T(e.container),
+                          e.commodity, e.start, e.expiry},
+                         {{e.rate},
+                          {T(e.pol.text), e.pol.marked},
+                          {T(e.pod.text), e.pod.marked},
+                          {e.start},
+                          {e.expiry}}});
+    return lines;
 }
 
 class MscFiles : public testing::TestWithParam<const char*> {};
 
 TEST_P(MscFiles, BothSheetsShareTheRowsAndMarkPortsWithoutCode) {
-    const workbook::Workbook source = workbook::openWorkbook(kFixtures / GetParam());
-    const MscConversion out = convertMsc(source, getPortSheetValue(kFixtures / "port_codes.xlsx"));
+    const MscConversion out = convertMsc(kFixtures.open(GetParam()), kFixtures.ports());
     EXPECT_EQ(out.rowsEmitted, kEmitted.size());
 
     test::TempFolder folder;
     const OutputNames names = mscOutputNames((folder.path() / GetParam()).string());
     saveOutputs(out.filled, out.cubicValues, names, {});
-    test::expectReadBack(names, expectedFilled(), expectedCubicValues(), "Cubicval");
+    const auto lines = emittedLines();
+    test::expectReadBack(names, test::expectedFilledOf(lines), test::expectedCubicValuesOf(lines),
+                         "Cubicval");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MscFiles, testing::Values("msc_rates.xlsx", "msc_rates.xls"),
