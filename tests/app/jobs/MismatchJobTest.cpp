@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,25 @@ struct RealisticSheet {
     const char* fixture;
     const char* file;
     const char* recordPath;
-    const char* record;
+    const char* fileName;  // the record's "File Name "
+    int lines;
+    int polMismatches;
+    int podMismatches;
     Lines transcript;
 };
+
+void PrintTo(const RealisticSheet& c, std::ostream* os) { *os << c.name; }
+
+// The success record of the row's job, at ConverterJob's clock.
+json successRecord(const RealisticSheet& c) {
+    return {{"Status", "Success"},
+            {"Process Started at", "2021-03-04 09:15:02.000120"},
+            {"Process Ended at", "2021-03-04 09:15:07"},
+            {"File Name ", c.fileName},
+            {"Number Of Lines Processed", c.lines},
+            {"Location mismatches",
+             {{"Port Of Loading", c.polMismatches}, {"Port Of Destination", c.podMismatches}}}};
+}
 
 const RealisticSheet kRealisticSheets[] = {
     {.name = "HSUD",
@@ -37,13 +54,10 @@ const RealisticSheet kRealisticSheets[] = {
      .fixture = "hsud_realistic.xls",
      .file = "SUD.FEOC.2021.xls",
      .recordPath = "Job_Details/Excel_Automation/HSUD/0xabcd/",
-     .record = R"({
-        "Status": "Success",
-        "Process Started at": "2021-03-04 09:15:02.000120",
-        "Process Ended at": "2021-03-04 09:15:07",
-        "File Name ": "SUD",
-        "Number Of Lines Processed": 10,
-        "Location mismatches": {"Port Of Loading": 3, "Port Of Destination": 2}})",
+     .fileName = "SUD",
+     .lines = 10,
+     .polMismatches = 3,
+     .podMismatches = 2,
      .transcript = {"owner centred", "ask Select HSUD Excel Sheet",
                     "box warning Warning: 2 POD mismatches and 3 POL mismatches found",
                     "box information Process Status: Process Completed"}},
@@ -53,13 +67,10 @@ const RealisticSheet kRealisticSheets[] = {
      .fixture = "oocl_realistic.xlsx",
      .file = "OOCL.SB.2021.xlsx",
      .recordPath = "Job_Details/Excel_Automation/OOCL/0xabcd/",
-     .record = R"({
-        "Status": "Success",
-        "Process Started at": "2021-03-04 09:15:02.000120",
-        "Process Ended at": "2021-03-04 09:15:07",
-        "File Name ": "OOCL",
-        "Number Of Lines Processed": 19,
-        "Location mismatches": {"Port Of Loading": 9, "Port Of Destination": 3}})",
+     .fileName = "OOCL",
+     .lines = 19,
+     .polMismatches = 9,
+     .podMismatches = 3,
      .transcript = {"owner centred", "ask Select OOCL excel file",
                     "box warning Warning: 3 POD mismatches and 9 POL mismatches found",
                     "box information Process Status: Process Completed",
@@ -82,7 +93,7 @@ TEST_P(RealisticSheetJob, SuccessRecordUnderTheCarriersPath) {
 
     ASSERT_TRUE(outcome.succeeded) << outcome.cause;
     EXPECT_EQ(outcome.path, c.recordPath);
-    const json expected = json::parse(c.record);
+    const json expected = successRecord(c);
     EXPECT_EQ(outcome.record, expected);
     EXPECT_TRUE(outcome.record["Number Of Lines Processed"].is_number_integer());
     EXPECT_TRUE(outcome.record["Location mismatches"]["Port Of Destination"].is_number_integer());
@@ -132,6 +143,8 @@ const FailedSheet kFailedSheets[] = {
                     "job box error Error: Invalid Excel File"},
      .fileNames = {"OOCL.xls", "journal.sqlite", "port_codes.xlsx"}},
 };
+
+void PrintTo(const FailedSheet& c, std::ostream* os) { *os << c.name; }
 
 class FailedSheetJob : public test::ConverterJob, public testing::WithParamInterface<FailedSheet> {
   protected:
