@@ -34,11 +34,10 @@ namespace fs = std::filesystem;
 class WindowDrop : public test::WindowTest {
   protected:
     WindowDrop() {
-        fs::copy_file(fixtures / "msc/port_codes.xlsx", folder.file("port_codes.xlsx"));
-        fs::create_directories(folder.file("in"));
-        fs::copy_file(fixtures / "hyundai/hyundai_rates.xls", folder.file("in/HMM.xls"));
-        fs::copy_file(fixtures / "hsud/hsud_realistic.xlsx", folder.file("in/week 12.xlsx"));
-        fs::copy_file(fixtures / "hsud/hsud_no_agreement_date.xlsx", folder.file("in/broken.xlsx"));
+        copyFixture("msc/port_codes.xlsx", "port_codes.xlsx");
+        copyFixture("hyundai/hyundai_rates.xls", "in/HMM.xls");
+        copyFixture("hsud/hsud_realistic.xlsx", "in/week 12.xlsx");
+        copyFixture("hsud/hsud_no_agreement_date.xlsx", "in/broken.xlsx");
     }
 
     // Drags the paths over the window and drops them; true when the window
@@ -57,14 +56,11 @@ class WindowDrop : public test::WindowTest {
         QApplication::sendEvent(&window, &dropped);
         return dropped.isAccepted();
     }
-
-    const fs::path fixtures = fs::path(RATEDESK_FIXTURES_DIR);
 };
 
 TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneTableOfResults) {
     Window window(env);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
+    ASSERT_TRUE(shownOnScreen(window));
     ASSERT_TRUE(drop(window, {folder.file("in")}));
 
     // The drop has returned before any work began; the window is busy.
@@ -135,8 +131,7 @@ TEST_F(WindowDrop, AFolderConvertsSideBySideAndEndsInOneTableOfResults) {
 
 TEST_F(WindowDrop, OneFileRunsAsItsCarriersButtonWithTheFileChosen) {
     Window window(env);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
+    ASSERT_TRUE(shownOnScreen(window));
     ASSERT_TRUE(drop(window, {folder.file("in/week 12.xlsx")}));
 
     // Answered at once: the job starts after the drop has returned.
@@ -160,8 +155,7 @@ TEST_F(WindowDrop, OneFileRunsAsItsCarriersButtonWithTheFileChosen) {
 // work: no work begins, and the window closes.
 TEST_F(WindowDrop, AClosedWindowBeginsNoDroppedWork) {
     Window window(env);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(shownOnScreen(window));
     ASSERT_TRUE(drop(window, {folder.file("in")}));
     dialogs.answerChoice(true);
     window.close();  // before the event loop has run again

@@ -52,6 +52,12 @@ class MainWindow : public test::WindowTest {
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Home, then Excel: the frame of the converters' buttons, as a user
+    // opens it.
+    static void openExcelFrame(Window& window) {
+        press(window, "pushButton");
+        press(window, "Bexcel");
+    }
     // Presses a tool's button and lets the event loop run until its work,
     // off the GUI thread, has ended.
     static void run(Window& window, const char* name) {
@@ -142,8 +148,7 @@ TEST_F(MainWindow, HomeTogglesTheAlgorithmsFrame) {
 TEST_F(MainWindow, ExcelFrameOnceShownStaysShown) {
     Window window(env);
     window.show();
-    press(window, "pushButton");
-    press(window, "Bexcel");
+    openExcelFrame(window);
     EXPECT_TRUE(frame(window, "excelFrame").isVisible());
     press(window, "Bexcel");
     EXPECT_TRUE(frame(window, "excelFrame").isVisible());
@@ -190,8 +195,7 @@ TEST_F(MainWindow, HyundaiButtonRunsTheHyundaiJob) {
     dialogs.answerFile("");  // cancelled: the job's failure path
     Window window(env);
     window.show();
-    press(window, "pushButton");
-    press(window, "Bexcel");
+    openExcelFrame(window);
     run(window, "btnHyundai");
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].title, "Select Hyundai Excel Sheet");
@@ -252,8 +256,7 @@ TEST_F(MainWindow, RateDifferenceButtonCancelledAtTheFirstDialogFailsTheJob) {
 TEST_F(MainWindow, EachRecordedToolButtonRunsItsOwnJob) {
     Window window(env);
     window.show();
-    press(window, "pushButton");
-    press(window, "Bexcel");
+    openExcelFrame(window);
     const std::map<std::string_view, std::string> firstDialog = {
         {"btnHyundai", "Select Hyundai Excel Sheet"}, {"btnOOCL", "Select OOCL excel file"},
         {"btnHSUD", "Select HSUD Excel Sheet"},       {"btnHAPAG", "Select HAPAG Excel Sheet"},
@@ -288,8 +291,7 @@ TEST_F(MainWindow, AJobDoesNotWaitForAHangingDatabase) {
     dialogs.answerFile("");
     Window window(hangingEnv);
     window.show();
-    press(window, "pushButton");
-    press(window, "Bexcel");
+    openExcelFrame(window);
     run(window, "btnHyundai");
     EXPECT_EQ(dialogs.boxes().back().text, "Invalid Excel File");
     const auto queued = hanging.latest(10, JournalFilter::Queued);
@@ -444,10 +446,8 @@ WorkSeen workSeen(Window& window, const std::string& text = {}) {
 }
 
 TEST_F(MainWindow, ConversionsAndComparisonsShowTheirWorkInTheWindowsLine) {
-    fs::copy_file(fs::path(RATEDESK_FIXTURES_DIR) / "hsud" / "hsud_realistic.xlsx",
-                  folder.file("HSUD.xlsx"));
-    fs::copy_file(fs::path(RATEDESK_FIXTURES_DIR) / "hsud" / "port_codes.xlsx",
-                  folder.file("port_codes.xlsx"));
+    copyFixture("hsud/hsud_realistic.xlsx", "HSUD.xlsx");
+    copyFixture("hsud/port_codes.xlsx", "port_codes.xlsx");
     std::vector<test::HyundaiRow> rows{{std::string("CNSHA"), {900.0, 1000.0, 1050.0}}};
     test::writeHyundaiWorkbook(folder.file("jan.xls"), rows);
     rows[0].rates[1] = 1100.0;
@@ -468,12 +468,10 @@ TEST_F(MainWindow, ConversionsAndComparisonsShowTheirWorkInTheWindowsLine) {
         SCOPED_TRACE(c.button);
         test::ScriptedDialogs own;
         for (const std::string& file : c.files) own.answerFile(folder.file(file).string());
-        JobEnvironment ownEnv{*log, own, env.machineId, env.now};
+        JobEnvironment ownEnv = environmentFor(*log, own);
         Window window(ownEnv);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
-        press(window, "pushButton");
-        press(window, "Bexcel");
+        ASSERT_TRUE(shownOnScreen(window));
+        openExcelFrame(window);
         std::vector<WorkSeen> working, atBoxes;
         own.onProgress([&](const std::string& text) { working.push_back(workSeen(window, text)); });
         own.onBox([&](const test::RecordedBox&) { atBoxes.push_back(workSeen(window)); });
@@ -506,8 +504,7 @@ TEST_F(MainWindow, ARobotRunShowsTheValuesTypedAndHowToStopIt) {
         [](RobotEnvironment::Seconds) {});
     dialogs.answerFile((fs::path(RATEDESK_FIXTURES_DIR) / "robot" / "three_rows.xlsx").string());
     Window window(env, std::move(robot));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::windowWaitMs));
+    ASSERT_TRUE(shownOnScreen(window));
     press(window, "pushButton");
     std::vector<WorkSeen> working;
     dialogs.onProgress([&](const std::string& text) { working.push_back(workSeen(window, text)); });
@@ -662,8 +659,7 @@ TEST_F(MainWindow, FormWithoutAToolsButtonStartsWithoutThatToolAndSaysSoOnce) {
 
     window.show();
     EXPECT_EQ(window.findChild<QWidget*>("btnMSC"), nullptr);
-    press(window, "pushButton");
-    press(window, "Bexcel");
+    openExcelFrame(window);
     EXPECT_EQ(window.findChild<QAbstractButton*>("btnHAPAG")->toolTip(),
               "Excel automation for HAPAG");
     dialogs.answerFile("");
