@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/system/IniFile.h"
 #include "app/system/SystemServices.h"
@@ -14,33 +15,74 @@ namespace {
 
 constexpr const char* iniName = "ratedesk.ini";
 
-std::optional<std::filesystem::path> findIniFile() {
+// The keys that the environment overrides one by one.
+struct OverriddenKey {
+    const char* key;
+    const char* variable;
+};
+constexpr OverriddenKey kOverridden[] = {
+    {"joblog/database_url", "RATEDESK_DATABASE_URL"},
+    {"joblog/database_auth", "RATEDESK_DATABASE_AUTH"},
+    {"auth/base_url", "RATEDESK_AUTH_URL"},
+    {"joblog/history_days", "RATEDESK_HISTORY_DAYS"},
+};
+
+// ratedesk.ini in the working directory, when it is there and not the
+// user's own file.
+std::optional<std::filesystem::path> firstFile() {
     std::error_code error;
     const auto inWorkingDir = std::filesystem::current_path(error) / iniName;
-    if (!error && std::filesystem::exists(inWorkingDir, error)) return inWorkingDir;
-    const auto configRoot = userConfigFolder();
-    if (!configRoot.empty()) {
-        const auto inConfig = configRoot / "ratedesk" / iniName;
-        if (std::filesystem::exists(inConfig, error)) return inConfig;
-    }
-    return std::nullopt;
+    if (error || !std::filesystem::exists(inWorkingDir, error)) return std::nullopt;
+    const auto user = Settings::userFile();
+    if (!user.empty() && std::filesystem::equivalent(inWorkingDir, user, error))
+        return std::nullopt;
+    return inWorkingDir;
+}
+
+std::vector<std::filesystem::path> iniFiles() {
+    std::vector<std::filesystem::path> files;
+    if (auto first = firstFile()) files.push_back(*first);
+    std::error_code error;
+    if (const auto user = Settings::userFile();
+        !user.empty() && std::filesystem::exists(user, error))
+        files.push_back(user);
+    return files;
 }
 
 }  // namespace
 
-Settings Settings::fromSources(const std::optional<std::filesystem::path>& iniFile,
+std::filesystem::path Settings::userFile() {
+    const auto configRoot = userConfigFolder();
+    return configRoot.empty() ? std::filesystem::path() : configRoot / "ratedesk" / iniName;
+}
+
+std::string Settings::setAheadOfUserFile(std::string_view key) {
+    for (const auto& [name, variable] : kOverridden)
+        if (key == name && environmentVariable(variable)) return variable;
+    if (const auto first = firstFile(); first && IniFile::read(*first).value(key))
+        return first->string();
+    return {};
+}
+
+Settings Settings::fromSources(const std::vector<std::filesystem::path>& iniFiles,
                                const Environment& environment,
                                const std::filesystem::path& defaultDataDir) {
     Settings settings;
     std::string historyText;
     std::string historyFrom;  // where historyText was set, for a refusal
-    if (iniFile) {
-        const IniFile ini = IniFile::read(*iniFile);
-        settings.databaseUrl = ini.value("joblog/database_url").value_or("");
-        settings.databaseAuth = ini.value("joblog/database_auth").value_or("");
-        settings.authBaseUrl = ini.value("auth/base_url").value_or("");
-        historyText = ini.value("joblog/history_days").value_or("");
-        historyFrom = "[joblog] history_days in " + iniFile->string();
+    // The last file first, so that each key ends as the first file has it.
+    for (auto file = iniFiles.rbegin(); file != iniFiles.rend(); ++file) {
+        const IniFile ini = IniFile::read(*file);
+        const auto take = [&](const char* key, std::string& target) {
+            if (auto value = ini.value(key)) target = *value;
+        };
+        take("joblog/database_url", settings.databaseUrl);
+        take("joblog/database_auth", settings.databaseAuth);
+        take("auth/base_url", settings.authBaseUrl);
+        if (auto days = ini.value("joblog/history_days")) {
+            historyText = *days;
+            historyFrom = "[joblog] history_days in " + file->string();
+        }
     }
     const auto override = [&](const char* name, std::string& target) {
         if (auto value = environment(name)) target = *value;
@@ -78,7 +120,7 @@ Settings Settings::load() {
     const std::filesystem::path dataRoot = userDataFolder();
     const std::filesystem::path defaultDataDir =
         dataRoot.empty() ? std::filesystem::path() : dataRoot / "ratedesk";
-    return fromSources(findIniFile(), environmentVariable, defaultDataDir);
+    return fromSources(iniFiles(), environmentVariable, defaultDataDir);
 }
 
 }  // namespace ratedesk

@@ -4,14 +4,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ratedesk {
 
 // The longest local history of delivered job records, in days (100 years).
 inline constexpr int longestHistoryDays = 36500;
 
-// Settings from ratedesk.ini (working directory first, then the user's
-// configuration folder), each overridden by its environment variable.
+// Settings from ratedesk.ini, each key overridden by its environment
+// variable. Two files are read, key by key: the one in the working
+// directory (for the Start menu's entry on Windows the install folder,
+// where an installer's roll-out puts it) ahead of the user's own in the
+// user's configuration folder, which the gate's Settings dialog writes.
 // There are no built-in values. A settings file that cannot be read (not a
 // regular file, too large) or a history_days beyond longestHistoryDays is
 // refused: load() throws, naming the file or the variable.
@@ -24,12 +29,27 @@ struct Settings {
 
     static Settings load();
 
-    // What load() reads, made explicit: the INI file (if any), the
-    // environment lookup and the data folder to use when none is set.
+    // ratedesk.ini in the user's configuration folder (whether it exists or
+    // not); empty when the system names no such folder.
+    static std::filesystem::path userFile();
+    // What sets the key ("auth/base_url") ahead of the user's file: its
+    // environment variable's name, or the path of the file read first;
+    // empty when nothing does.
+    static std::string setAheadOfUserFile(std::string_view key);
+
+    // What load() reads, made explicit: the INI files (each key from the
+    // first that has it), the environment lookup and the data folder to use
+    // when none is set.
     using Environment = std::function<std::optional<std::string>(const char* name)>;
-    static Settings fromSources(const std::optional<std::filesystem::path>& iniFile,
+    static Settings fromSources(const std::vector<std::filesystem::path>& iniFiles,
                                 const Environment& environment,
                                 const std::filesystem::path& defaultDataDir);
+    static Settings fromSources(const std::optional<std::filesystem::path>& iniFile,
+                                const Environment& environment,
+                                const std::filesystem::path& defaultDataDir) {
+        return fromSources(iniFile ? std::vector{*iniFile} : std::vector<std::filesystem::path>{},
+                           environment, defaultDataDir);
+    }
 };
 
 }  // namespace ratedesk

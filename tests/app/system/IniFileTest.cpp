@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,124 @@ TEST(IniFile, AMissingFileHasNoValuesAndAWrittenOneReadsBack) {
     EXPECT_EQ(folder.fileNames(), std::vector<std::string>{"machine.ini"});
     EXPECT_FALSE(writeIniValue(folder.path() / "no-such-folder" / "machine.ini", "machine",
                                "stand_in_id", "1"));
+}
+
+// Values the Settings dialog may write: addresses and credentials with
+// the characters the INI dialect gives a meaning to.
+TEST(IniFile, WrittenValuesReadBackAsTheyWereInQtToo) {
+    const std::string values[] = {
+        "https://auth.example.com/",
+        "http://127.0.0.1:8080/a;b",  // ';' would start a comment
+        "token,with,commas",          // ',' would make a list
+        "a=b",
+        "quote\"back\\slash",
+        "caf\xc3\xa9"
+        "a1 \xe2\x82\xac",  // non-ASCII, then hexadecimal digits after it
+        "@at",              // Qt's mark of a typed value
+        "tab\there",
+        "http://[::1]:9/",
+        "",
+    };
+    for (const std::string& value : values) {
+        const IniSetting setting{"joblog/database_auth", value};
+        const std::string text = withIniValues("", std::span(&setting, 1));
+        EXPECT_EQ(IniFile::parse(text).value("joblog/database_auth"), value) << text;
+#ifdef RATEDESK_WITH_QT
+        const test::TempFolder folder;
+        const auto file = folder.path() / "written.ini";
+        std::ofstream(file, std::ios::binary) << text;
+        const QSettings ini(QString::fromStdString(file.string()), QSettings::IniFormat);
+        EXPECT_EQ(ini.value("joblog/database_auth").toString().toStdString(), value)
+            << "QSettings reads " << text << " otherwise";
+#endif
+    }
+    const IniSetting beyond{"joblog/database_auth", "\xf0\x9f\x94\x91"};
+    EXPECT_THROW(withIniValues("", std::span(&beyond, 1)), std::invalid_argument);
+}
+
+// What else a settings file holds stays: comments, other keys and
+// sections, line ends; only the values set change.
+TEST(IniFile, SettingValuesKeepsTheRestOfTheText) {
+    struct Case {
+        const char* what;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a value replaced, its comment kept",
+         "; set by IT\n[auth]\nbase_url = http://old.example ; the old one\n[robot]\npause=2\n",
+         "; set by IT\n[auth]\nbase_url = https://new.example ; the old one\n[robot]\npause=2\n"},
+        {"a key added at the end of its section", "[joblog]\nhistory_days=30\n\n[robot]\npause=2\n",
+         "[joblog]\nhistory_days=30\ndatabase_url=https://db.example\n\n[robot]\npause=2\n"},
+        {"a section added at the end", "[robot]\npause=2\n",
+         "[robot]\npause=2\n\n[auth]\nbase_url=https://new.example\n"},
+        {"every line of the key", "[auth]\nbase_url=a\n[robot]\np=1\n[auth]\nbase_url=b\n",
+         "[auth]\nbase_url=https://new.example\n[robot]\np=1\n[auth]\nbase_url=https://"
+         "new.example\n"},
+        {"a continued value replaced whole", "[auth]\nbase_url=http://a\\\n  b\nnext=1\n",
+         "[auth]\nbase_url=https://new.example\nnext=1\n"},
+        {"a last line without its end", "[robot]\npause=2",
+         "[robot]\npause=2\n\n[auth]\nbase_url=https://new.example\n"},
+        {"CRLF line ends", "[auth]\r\nother=1\r\n",
+         "[auth]\r\nother=1\r\nbase_url=https://new.example\r\n"},
+        {"the byte-order mark kept", "\xef\xbb\xbf[auth]\nbase_url=x\n",
+         "\xef\xbb\xbf[auth]\nbase_url=https://new.example\n"},
+        {"an empty file", "", "[auth]\nbase_url=https://new.example\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string text(c.before);
+        const bool addsDatabase =
+            std::string_view(c.after).find("database_url") != std::string_view::npos;
+        const IniSetting setting = addsDatabase
+                                       ? IniSetting{"joblog/database_url", "https://db.example"}
+                                       : IniSetting{"auth/base_url", "https://new.example"};
+        EXPECT_EQ(withIniValues(text, std::span(&setting, 1)), c.after) << c.what;
+    }
+    // Two keys added to one new section go below one header, in their order.
+    const IniSetting two[] = {{"joblog/database_url", "https://db.example"},
+                              {"auth/base_url", "https://a.example"},
+                              {"joblog/database_auth", "secret"}};
+    EXPECT_EQ(withIniValues("[robot]\npause=2\n", two),
+              "[robot]\npause=2\n\n[joblog]\ndatabase_url=https://db.example\n"
+              "database_auth=secret\n\n[auth]\nbase_url=https://a.example\n");
+    EXPECT_EQ(withIniValues("[joblog]\nx=1\n[auth]\n", two),
+              "[joblog]\nx=1\ndatabase_url=https://db.example\ndatabase_auth=secret\n"
+              "[auth]\nbase_url=https://a.example\n");
+}
+
+// The file is replaced whole through one beside it: a reader never sees
+// half of it, and nothing is left beside it.
+TEST(IniFile, AnUpdatedFileKeepsTheRestAndIsMadeWithItsFolder) {
+    const test::TempFolder folder;
+    const auto file = folder.path() / "config" / "ratedesk" / "ratedesk.ini";
+    const IniSetting settings[] = {{"auth/base_url", "https://auth.example"},
+                                   {"joblog/database_auth", "s3cret;x"}};
+    updateIniFile(file, settings);
+    EXPECT_EQ(IniFile::read(file).value("auth/base_url"), "https://auth.example");
+    EXPECT_EQ(IniFile::read(file).value("joblog/database_auth"), "s3cret;x");
+#ifndef _WIN32
+    // It holds a credential: for the user's eyes only.
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
+    { std::ofstream(file, std::ios::app) << "[robot]\n; the user's\npause=3\n"; }
+    const IniSetting again{"auth/base_url", "https://other.example"};
+    updateIniFile(file, std::span(&again, 1));
+    const IniFile read = IniFile::read(file);
+    EXPECT_EQ(read.value("auth/base_url"), "https://other.example");
+    EXPECT_EQ(read.value("joblog/database_auth"), "s3cret;x");
+    EXPECT_EQ(read.value("robot/pause"), "3");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ratedesk.ini"});
+
+    // What cannot be read as settings is not written over.
+    const auto folderInTheWay = folder.path() / "ratedesk.ini";
+    std::filesystem::create_directory(folderInTheWay);
+    EXPECT_THROW(updateIniFile(folderInTheWay, std::span(&again, 1)), IniFileRefused);
+    EXPECT_TRUE(std::filesystem::is_directory(folderInTheWay));
 }
 
 }  // namespace

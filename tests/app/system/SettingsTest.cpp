@@ -9,10 +9,18 @@
 #include <string_view>
 
 #include "app/system/Settings.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkingDirectory.h"
 
 namespace ratedesk {
 namespace {
+
+#ifdef _WIN32
+constexpr const char* kConfigVariable = "APPDATA";
+#else
+constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+#endif
 
 TEST(Settings, ReadsTheIniFileAndLetsTheEnvironmentOverride) {
     const auto ini = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "app" / "ratedesk.ini";
@@ -93,6 +101,47 @@ TEST(Settings, AHistoryBeyondItsLimitIsRefused) {
         EXPECT_THROW(Settings::fromSources(std::nullopt, fromEnvironment, "/d"),
                      std::runtime_error);
     }
+}
+
+// The working directory's file (the install folder's, from an installer's
+// roll-out) comes first key by key; the user's own file fills in the rest,
+// and the environment overrides both.
+TEST(Settings, TheFileReadFirstWinsKeyByKeyOverTheUsersOwn) {
+    const test::TempFolder folder;
+    const auto install = folder.path() / "install";
+    const auto config = folder.path() / "config";
+    std::filesystem::create_directories(install);
+    std::filesystem::create_directories(config / "ratedesk");
+    std::ofstream(install / "ratedesk.ini") << "[auth]\nbase_url=https://rollout.example\n";
+    std::ofstream(config / "ratedesk" / "ratedesk.ini")
+        << "[auth]\nbase_url=https://mine.example\n[joblog]\ndatabase_url=https://db.example\n"
+           "database_auth=secret\nhistory_days=7\n";
+    const auto none = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+    const Settings both = Settings::fromSources(
+        {install / "ratedesk.ini", config / "ratedesk" / "ratedesk.ini"}, none, "/d");
+    EXPECT_EQ(both.authBaseUrl, "https://rollout.example");
+    EXPECT_EQ(both.databaseUrl, "https://db.example");
+    EXPECT_EQ(both.databaseAuth, "secret");
+    EXPECT_EQ(both.historyDays, 7);
+
+    const test::WorkingDirectory inInstall(install);
+    const test::ScopedEnvironment setConfig(kConfigVariable, config.string());
+    const test::ScopedEnvironment noAuth("RATEDESK_AUTH_URL", std::nullopt);
+    const test::ScopedEnvironment noDatabase("RATEDESK_DATABASE_URL", std::nullopt);
+    const test::ScopedEnvironment byVariable("RATEDESK_DATABASE_AUTH", "from-variable");
+    EXPECT_EQ(Settings::userFile(), config / "ratedesk" / "ratedesk.ini");
+    const Settings loaded = Settings::load();
+    EXPECT_EQ(loaded.authBaseUrl, "https://rollout.example");
+    EXPECT_EQ(loaded.databaseUrl, "https://db.example");
+    EXPECT_EQ(loaded.databaseAuth, "from-variable");
+    EXPECT_EQ(Settings::setAheadOfUserFile("auth/base_url"), (install / "ratedesk.ini").string());
+    EXPECT_EQ(Settings::setAheadOfUserFile("joblog/database_url"), "");
+    EXPECT_EQ(Settings::setAheadOfUserFile("joblog/database_auth"), "RATEDESK_DATABASE_AUTH");
+
+    // Started in the user's own folder, that file is read once, as the user's.
+    const test::WorkingDirectory inConfig(config / "ratedesk");
+    EXPECT_EQ(Settings::setAheadOfUserFile("auth/base_url"), "");
+    EXPECT_EQ(Settings::load().authBaseUrl, "https://mine.example");
 }
 
 }  // namespace
