@@ -66,9 +66,9 @@ int auth(int& argc, char** argv) {
         std::cerr << "ratedesk: " << e.what() << std::endl;
     }
     try {
-        const Settings settings = Settings::load();
+        Settings settings = Settings::load();
         // The backlog of an earlier run goes out in the background.
-        const std::unique_ptr<JobLog> log = openJobLog(settings);
+        std::unique_ptr<JobLog> log = openJobLog(settings);
         for (const std::string& said : {log->journalProblem(), log->journalNotice()}) {
             if (said.empty()) continue;
             std::cerr << "ratedesk: " << said << std::endl;
@@ -81,8 +81,25 @@ int auth(int& argc, char** argv) {
             .log = *log,
             .machineId = [&settings] { return machineId(settings); },
             .timestampNow = [] { return timestampText(std::chrono::system_clock::now()); },
+            .openSettingsWhenUnconfigured = true,
         };
         if (!UI::execute(login, argc, argv)) return 0;
+        // What the gate's Settings dialog saved holds for the main window too:
+        // a new database takes the journal over, the login record with it.
+        // (Read as the dialog read them when it saved; should that fail now,
+        // the settings of the start hold.)
+        Settings saved = settings;
+        try {
+            saved = Settings::load();
+        } catch (const std::exception& e) {
+            std::cerr << "ratedesk: " << e.what() << std::endl;
+        }
+        if (saved.databaseUrl != settings.databaseUrl ||
+            saved.databaseAuth != settings.databaseAuth) {
+            log.reset();
+            log = openJobLog(saved);
+        }
+        settings = std::move(saved);
 
         QtDialogs dialogs(nullptr, desktopBrowserLauncher());
         JobEnvironment jobs = makeJobEnvironment(*log, dialogs, settings);

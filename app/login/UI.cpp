@@ -15,6 +15,7 @@
 #include "app/forms/WindowLoop.h"
 #include "app/joblog/JobLog.h"
 #include "app/jobs/JobRecords.h"
+#include "app/login/SettingsDialog.h"
 
 namespace ratedesk {
 
@@ -42,7 +43,8 @@ class WipedBytes {
 
 }  // namespace
 
-UI::UI(LoginEnvironment& environment) : environment_(environment), message_(this) {
+UI::UI(LoginEnvironment& environment)
+    : environment_(environment), message_(this), settingsLink_(this) {
     const Form form = loadWindowForm(loginForm, *this);
 
     password_ = &form.widget<QLineEdit>("password");
@@ -74,6 +76,50 @@ UI::UI(LoginEnvironment& environment) : environment_(environment), message_(this
     // The user can type at once.
     email_->setFocus(Qt::OtherFocusReason);
     initUI();
+    placeSettingsLink();
+}
+
+void UI::placeSettingsLink() {
+    // A link, as sign-in windows offer their options below the button: in
+    // the panel's empty foot, aligned with the field labels, so nothing of
+    // the form moves.
+    settingsLink_.setObjectName(QStringLiteral("settingsLink"));
+    settingsLink_.setText(QString::fromUtf8(settingsLinkText));
+    settingsLink_.setFlat(true);
+    settingsLink_.setCursor(Qt::PointingHandCursor);
+    settingsLink_.setToolTip(QStringLiteral("The sign-in service's and the database's addresses"));
+    settingsLink_.setStyleSheet(
+        QStringLiteral(
+            "QPushButton { color: %1; background: transparent; border: none; padding: 2px 0;"
+            " font-size: 9pt; text-decoration: underline; }"
+            " QPushButton:hover, QPushButton:focus { color: #1abc9c; }")
+            .arg(kPlaceholderColour.name()));
+    settingsLink_.adjustSize();
+    settingsLink_.move(44, 497 - 16 - settingsLink_.height());
+    settingsLink_.raise();
+    QWidget::setTabOrder(pushButton_, &settingsLink_);
+    connect(&settingsLink_, &QPushButton::clicked, this, &UI::openSettings);
+}
+
+void UI::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownBefore_) return;
+    shownBefore_ = true;
+    // Once the gate is on the screen, so that the dialog opens over it.
+    if (environment_.openSettingsWhenUnconfigured && environment_.authBaseUrl.empty())
+        QMetaObject::invokeMethod(this, &UI::openSettings, Qt::QueuedConnection);
+}
+
+void UI::openSettings() {
+    if (findChild<SettingsDialog*>()) return;  // one at a time
+    auto* dialog = new SettingsDialog(this);   // owned by the gate, gone when closed
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        environment_.authBaseUrl = dialog->settings().authBaseUrl;
+        clearRefusal();
+        email_->setFocus(Qt::OtherFocusReason);
+    });
+    dialog->open();
 }
 
 void UI::initUI() {

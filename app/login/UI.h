@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -12,7 +13,6 @@
 #include "app/login/AuthClient.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace ratedesk {
 
@@ -25,6 +25,10 @@ struct LoginEnvironment {
     std::function<std::string()> machineId;
     std::function<std::string()> timestampNow;  // timestamp text of this moment
     SignInOptions signInOptions = {};
+    // The program's own gate opens the Settings dialog by itself when no
+    // sign-in service is configured (a first start); tests of the gate
+    // alone leave it closed.
+    bool openSettingsWhenUnconfigured = false;
 };
 
 // The login gate, built from loginWindow.ui in the working directory.
@@ -36,6 +40,7 @@ class UI : public QMainWindow {
     static constexpr const char* invalidLoginText = "Invalid username or password";
 
     static constexpr const char* signingInText = "Signing in\u2026";
+    static constexpr const char* settingsLinkText = "Settings\u2026";
 
     // Throws FormError when the form is missing or incomplete.
     explicit UI(LoginEnvironment& environment);
@@ -50,6 +55,8 @@ class UI : public QMainWindow {
     bool loginAccepted() const { return auth; }
     bool signingIn() const { return attempt_.joinable(); }
     const QLabel& messageLabel() const { return message_; }
+    // The link to the Settings dialog, in the form's empty foot.
+    QPushButton& settingsLink() { return settingsLink_; }
 
   signals:
     // An attempt has been decided and its outcome shown (or the gate closed).
@@ -60,12 +67,17 @@ class UI : public QMainWindow {
     void clickedBtn();
     void button_clicked();
     void clearRefusal();
+    // Opens the Settings dialog, owned by the gate; once it saved, the next
+    // attempt signs in with the address it gave.
+    void openSettings();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void initUI();
+    void placeSettingsLink();
     static void dimPlaceholder(QWidget& field);
     // On the attempt's thread, once the service has accepted.
     void recordLogin(const std::string& user);
@@ -76,7 +88,9 @@ class UI : public QMainWindow {
     QLineEdit* password_ = nullptr;
     QLineEdit* email_ = nullptr;
     QPushButton* pushButton_ = nullptr;
-    QLabel message_;    // the window's own child, not part of the form
+    QLabel message_;            // the window's own child, not part of the form
+    QPushButton settingsLink_;  // the same
+    bool shownBefore_ = false;
     bool auth = false;  // the login result flag
     // Why the last attempt could not be decided; empty after a plain answer.
     QString problem_;

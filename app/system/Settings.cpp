@@ -8,6 +8,7 @@
 
 #include "app/system/IniFile.h"
 #include "app/system/SystemServices.h"
+#include "workbook/Files.h"
 
 namespace ratedesk {
 
@@ -60,7 +61,7 @@ std::string Settings::setAheadOfUserFile(std::string_view key) {
     for (const auto& [name, variable] : kOverridden)
         if (key == name && environmentVariable(variable)) return variable;
     if (const auto first = firstFile(); first && IniFile::read(*first).value(key))
-        return first->string();
+        return workbook::pathText(*first);
     return {};
 }
 
