@@ -1,9 +1,11 @@
-// A batch run in a folder of its own: the names each sheet's pair gets, and
-// a batch whose worker threads cannot all be started.
+// A batch run in a folder of its own: the names each sheet's pair gets, the
+// order sheets are taken in and their outcomes come back in, and a batch
+// whose worker threads cannot all be started.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -90,6 +92,67 @@ TEST_F(BatchRun, SheetsWhoseNamesCoincideAreNamedApartInBatchOrder) {
     EXPECT_EQ(names[1].under(kMscNaming)->names.cubicValues, "mut101.xls_Cubicval.xlsx");
     EXPECT_EQ(names[1].under(kMscNaming)->apartFrom, "mut100.xls");
     EXPECT_FALSE(names[1].under(kConverterNaming));
+}
+
+// The largest sheet first, one at a time on one worker, told as each starts
+// and ends; the outcomes in the order of the sheets; the dialogs of the
+// batch's environment never asked.
+TEST_F(BatchRun, SheetsRunLargestFirstAndTheirOutcomesComeBackInTheirOrder) {
+    fs::copy_file(fs::path(RATEDESK_FIXTURES_DIR) / "hyundai/hyundai_rates.xlsx", "rates.xlsx");
+    const auto write = [](const char* name, std::size_t size) {
+        std::ofstream(name, std::ios::binary) << std::string(size, 'x');
+    };
+    write("small.xlsx", 10);
+    write("middle.xlsx", 100);
+    const std::vector<std::string> sheets{"small.xlsx", "rates.xlsx", "middle.xlsx"};
+    ASSERT_GT(fs::file_size("rates.xlsx"), 100u);
+
+    std::vector<std::string> told;
+    BatchOptions options;
+    options.workers = 1;
+    options.progress = [&](const BatchProgress& progress) {
+        std::string line = std::to_string(progress.done) + "/" + std::to_string(progress.total);
+        for (const std::string& running : progress.running) line += " " + running;
+        told.push_back(line);
+    };
+    JobEnvironment batchEnv = env();
+    const std::vector<SheetOutcome> outcomes = runBatch(sheets, batchEnv, options);
+
+    EXPECT_EQ(told, (std::vector<std::string>{"0/3 rates.xlsx", "1/3", "1/3 middle.xlsx", "2/3",
+                                              "2/3 small.xlsx", "3/3"}));
+    ASSERT_EQ(outcomes.size(), sheets.size());
+    for (std::size_t i = 0; i < sheets.size(); ++i) EXPECT_EQ(outcomes[i].path, sheets[i]);
+    EXPECT_EQ(outcomes[0].state, SheetState::Failed);
+    EXPECT_EQ(outcomes[1].state, SheetState::Converted) << outcomes[1].cause;
+    EXPECT_EQ(outcomes[1].carrier, "Hyundai");
+    EXPECT_EQ(outcomes[1].lines, 21);
+    EXPECT_EQ(outcomes[2].state, SheetState::Failed);
+    for (const std::size_t failed : {0u, 2u}) {
+        EXPECT_TRUE(outcomes[failed].carrier.empty());
+        EXPECT_FALSE(outcomes[failed].cause.empty());
+        EXPECT_EQ(outcomes[failed].journalId, 0) << "recognition failed: no job, no record";
+    }
+    EXPECT_TRUE(dialogs_.transcript().empty()) << dialogs_.transcript().front();
+    EXPECT_TRUE(dialogs_.progress().empty());
+}
+
+// Collected sheets: the skipped outputs and the unreadable entries follow
+// the sheets' outcomes, with their causes.
+TEST_F(BatchRun, SkippedAndUnreadableEntriesFollowTheSheets) {
+    std::ofstream("small.xlsx", std::ios::binary) << "x";
+    const BatchSheets found{.sheets = {"small.xlsx"},
+                            .skipped = {"a_Filled.xls"},
+                            .unreadable = {{"gone.xlsx", "no such file or folder"}}};
+    JobEnvironment batchEnv = env();
+    const std::vector<SheetOutcome> outcomes = runBatch(found, batchEnv, BatchOptions{});
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].path, "small.xlsx");
+    EXPECT_EQ(outcomes[1].path, "a_Filled.xls");
+    EXPECT_EQ(outcomes[1].state, SheetState::Skipped);
+    EXPECT_EQ(outcomes[1].cause, "named as one of our outputs");
+    EXPECT_EQ(outcomes[2].path, "gone.xlsx");
+    EXPECT_EQ(outcomes[2].state, SheetState::Failed);
+    EXPECT_EQ(outcomes[2].cause, "no such file or folder");
 }
 
 // A thread that cannot be started leaves the sheets to those that could.
