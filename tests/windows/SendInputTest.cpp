@@ -14,15 +14,15 @@
 
 #include "robot/feeding/RateFeedingRobot.h"
 #include "robot/input/PlatformInput.h"
-#include "robot/input/RecordingInput.h"
 #include "tests/app/jobs/FeedingJobRun.h"
+#include "tests/robot/feeding/ReceivedInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace ratedesk {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using Lines = test::InputLines;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "robot";
 
@@ -156,27 +156,6 @@ class InputProbeWindow {
     Lines events_;
 };
 
-// The dry run's plan as the window would list it: a click-here lands where
-// the last click put the pointer; pause settings leave no trace.
-Lines planAsReceived(const std::vector<RobotAction>& plan) {
-    Lines events;
-    std::string pointer;
-    for (const RobotAction& step : plan) {
-        if (const auto* click = std::get_if<action::Click>(&step)) {
-            const PixelPosition at = wholePixel(click->point);
-            pointer = "click " + std::to_string(at.x) + " " + std::to_string(at.y);
-            events.push_back(pointer);
-        } else if (std::holds_alternative<action::ClickHere>(step)) {
-            events.push_back(pointer);
-        } else if (const auto* press = std::get_if<action::Press>(&step)) {
-            events.push_back(std::string(keyName(press->key)));
-        } else if (const auto* typed = std::get_if<action::Type>(&step)) {
-            events.push_back("type " + typed->text);
-        }
-    }
-    return events;
-}
-
 ScreenSize screen() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 // The platform's input with the robot's own pauses, as users run it. Under
@@ -189,23 +168,21 @@ RobotEnvironment realInput() { return RobotEnvironment(); }
 
 TEST(SendInputUnderWine, TheWindowReceivesExactlyWhatTheDryRunPlans) {
     const std::string sheet = (kFixtures / "typed_text.xlsx").string();
-    std::vector<RobotAction> plan;
-    RobotEnvironment dryRun([&] { return std::make_unique<RecordingInput>(screen(), plan); }, {});
-    test::ScriptedDialogs planDialogs({sheet});
-    ASSERT_EQ(CargoWiseRPA(planDialogs, dryRun).typedCount, 3);
+    const test::DryRun planned = test::dryRun(sheet, screen());
+    ASSERT_EQ(planned.result.typedCount, 3);
+    const Lines expected = test::planAsReceived(planned.plan);
 
     InputProbeWindow window;
     RobotEnvironment robot = realInput();
     test::ScriptedDialogs dialogs({sheet});
     EXPECT_EQ(CargoWiseRPA(dialogs, robot).typedCount, 3);
 
-    const Lines expected = planAsReceived(plan);
     ASSERT_EQ(expected.size(), 18u + 3 * 6);
     // On this screen (the fixture's Xvfb is 1366x768) the two points are
-    // whole pixels already.
+    // whole pixels already, and the plan is the X11 test's.
     if (screen() == ScreenSize{1366, 768}) {
-        EXPECT_EQ(expected[0], "click 60 287");
-        EXPECT_EQ(expected[4], "click 728 365");
+        EXPECT_EQ(expected,
+                  test::feedingLines("click 60 287", "click 728 365", test::kTypedTextValues));
     }
     EXPECT_EQ(expected[6], "type ORIGIN: Shanghai (CN)");
     EXPECT_EQ(expected.back(), "type € 1.000,50");
@@ -228,6 +205,9 @@ TEST(SendInputUnderWine, ThePointerInTheCornerEndsTheRun) {
     const Lines received = window.received();
     ASSERT_EQ(received.size(), 7u);
     EXPECT_EQ(received.back(), "type ORIGIN");
+    if (screen() == ScreenSize{1366, 768}) {
+        EXPECT_EQ(received, test::feedingLines("click 60 287", "click 728 365", {"ORIGIN"}));
+    }
 }
 
 // Windows drops input into the window of an elevated program without a word:

@@ -7,6 +7,7 @@
 #include "robot/feeding/RateFeedingRobot.h"
 #include "robot/input/platform/X11Input.h"
 #include "tests/app/jobs/FeedingJobRun.h"
+#include "tests/robot/feeding/ReceivedInput.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/x11/XSupport.h"
@@ -15,7 +16,7 @@ namespace ratedesk {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using Lines = test::InputLines;
 
 const fs::path kFixtures = fs::path(RATEDESK_FIXTURES_DIR) / "robot";
 
@@ -33,44 +34,22 @@ TEST(RealInput, TheWindowReceivesTheClicksAtTheScaledPointsAndTheTextExactly) {
         {1366, 768, "click 60 287", "click 728 365"},
         {1920, 1080, "click 84 403", "click 1023 513"},
     };
-    const Lines values = {"ORIGIN: Shanghai (CN)",
-                          "Rate/20GP #1, 50% off!",
-                          "São Paulo ~ Zürich",
-                          "150.0",
-                          "a_b-c+d=e[f]{g}|h;i'j\"k<l>m?n`o",
-                          "€ 1.000,50"};
+    const std::string sheet = (kFixtures / "typed_text.xlsx").string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         test::PrivateXServer server(c.width, c.height);
         test::XTestWindow window(server.display());
         RobotEnvironment robot = realInput(server.display());
-        test::ScriptedDialogs dialogs({(kFixtures / "typed_text.xlsx").string()});
+        test::ScriptedDialogs dialogs({sheet});
 
         EXPECT_EQ(CargoWiseRPA(dialogs, robot).typedCount, 3);
 
-        Lines expected = {c.point3,
-                          c.point3,
-                          "up",
-                          "up",
-                          c.point4,
-                          c.point4,
-                          "type " + values[0],
-                          c.point3,
-                          c.point3,
-                          "up",
-                          c.point4,
-                          c.point4,
-                          "type " + values[1],
-                          c.point3,
-                          c.point3,
-                          c.point4,
-                          c.point4,
-                          "type " + values[2]};
-        for (std::size_t i = 3; i < values.size(); ++i) {
-            for (const std::string& event :
-                 {c.point3, c.point3, std::string("down"), c.point4, c.point4, "type " + values[i]})
-                expected.push_back(event);
-        }
+        const Lines expected = test::feedingLines(c.point3, c.point4, test::kTypedTextValues);
+        ASSERT_EQ(expected.size(), 18u + 3 * 6);
+        // What the dry run plans on a screen of this size is what arrives.
+        const test::DryRun planned = test::dryRun(sheet, {c.width, c.height});
+        EXPECT_EQ(planned.result.typedCount, 3);
+        EXPECT_EQ(test::planAsReceived(planned.plan), expected);
         EXPECT_EQ(window.received(), expected);
     }
 }
@@ -89,8 +68,7 @@ TEST(RealInput, ThePointerInTheCornerEndsTheRun) {
     const JobOutcome outcome = job.run(robot, (kFixtures / "ten_rows.xlsx").string());
 
     test::expectStoppedInTheCorner(outcome, job.dialogs);
-    EXPECT_EQ(window.received(), (Lines{"click 60 287", "click 60 287", "up", "up", "click 728 365",
-                                        "click 728 365", "type ORIGIN"}));
+    EXPECT_EQ(window.received(), test::feedingLines("click 60 287", "click 728 365", {"ORIGIN"}));
 }
 
 TEST(RealInput, NoDisplayIsAClearErrorNotSilence) {
