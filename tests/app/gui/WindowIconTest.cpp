@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "app/forms/ProgramIcon.h"
-#include "app/gui/CoordinateChecker.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
-#include "app/login/UI.h"
+#include "tests/app/gui/ProgramWindows.h"
 #include "tests/app/gui/WindowTest.h"
 #include "tests/app/gui/XWindows.h"
 
@@ -60,20 +59,8 @@ TEST_F(WindowIcons, TheGateTheMainWindowAndTheCheckerCarryTheProgramsIcon) {
     useProgramIconForEveryWindow();
     const Sizes expected = programIconSizes();
     ASSERT_FALSE(expected.empty());
-    LoginEnvironment login{
-        .authBaseUrl = "http://127.0.0.1:9",
-        .log = *log,
-        .machineId = [] { return std::string("0x1"); },
-        .timestampNow = [] { return std::string("2021-01-01 00:00:00.000000"); }};
-    const std::vector<std::pair<std::string, std::function<std::unique_ptr<QWidget>()>>> windows = {
-        {"gate", [&] { return std::make_unique<UI>(login); }},
-        {"main window", [&] { return std::make_unique<Window>(env); }},
-        {"coordinate checker",
-         [] {
-             return std::make_unique<CoordinateChecker>(ScreenSize{1920, 1080});
-         }},
-    };
-    for (const auto& [what, make] : windows) {
+    LoginEnvironment login = test::idleGateEnvironment(*log);
+    for (const auto& [what, make] : test::programWindows(login, env, ScreenSize{1920, 1080})) {
         SCOPED_TRACE(what);
         const std::unique_ptr<QWidget> window = make();
         window->show();
@@ -88,18 +75,7 @@ TEST_F(WindowIcons, EveryBoxCarriesTheProgramsIcon) {
     const Sizes expected = programIconSizes();
     QtDialogs qtDialogs;
     const std::unique_ptr<OwnerWindow> owner = qtDialogs.makeOwnerWindow(OwnerPlacement::Centred);
-    const std::vector<std::pair<std::string, std::function<void()>>> boxes = {
-        {"job failure", [&] { qtDialogs.showBox(BoxKind::Error, "Error", "Invalid Excel File"); }},
-        {"batch summary",
-         [&] {
-             qtDialogs.showDetailedBox(BoxKind::Information, "Process Status", "1 sheet converted",
-                                       "a.xlsx: hyundai, 3 lines");
-         }},
-        {"tool's box", [&] { owner->showBox(BoxKind::Information, "Process Status", "Done"); }},
-        {"import check",
-         [&] { owner->showDetailedBox(BoxKind::Warning, "Import Check", "1 row", "A4: error"); }},
-    };
-    for (const auto& [what, show] : boxes) {
+    for (const auto& [what, show] : test::programBoxes(qtDialogs, *owner)) {
         SCOPED_TRACE(what);
         Sizes seen;
         test::ModalWatcher watcher([&](QWidget& box) {
