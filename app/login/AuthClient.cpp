@@ -87,8 +87,8 @@ SignInResult signIn(std::string_view baseUrl, std::string_view email, std::strin
                     const SignInOptions& options) {
     if (baseUrl.empty()) {
         return problem(SignInState::NotConfigured,
-                       "No sign-in service is configured.\nSet [auth] base_url in ratedesk.ini\n"
-                       "or RATEDESK_AUTH_URL.");
+                       "No sign-in service is configured.\nEnter it under \"Settings\u2026\",\n"
+                       "or set [auth] base_url in ratedesk.ini\nor RATEDESK_AUTH_URL.");
     }
     const AddressRoute route = addressRoute(baseUrl);
     if (route == AddressRoute::Refused) {

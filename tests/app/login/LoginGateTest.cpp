@@ -304,8 +304,8 @@ TEST_F(LoginGate, UndecidedAttemptsSayWhyAndKeepTheGateUsable) {
     const std::pair<std::string, std::string> cases[] = {
         {nobodyListens.baseUrl(), "Cannot reach the sign-in service"},
         {"",
-         "No sign-in service is configured.\nSet [auth] base_url in ratedesk.ini\n"
-         "or RATEDESK_AUTH_URL."},
+         "No sign-in service is configured.\nEnter it under \"Settings\u2026\",\n"
+         "or set [auth] base_url in ratedesk.ini\nor RATEDESK_AUTH_URL."},
         {"http://auth.example.com",
          "The sign-in address is not secure:\nit must start with https://"},
     };
