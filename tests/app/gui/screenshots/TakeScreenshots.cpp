@@ -1,5 +1,5 @@
-// Writes main-window.png, tooltip.png and login-window.png, taken from the real forms,
-// into the folder given: scripts/screenshots.sh runs it for docs/. Not a test.
+// Writes main-window.png, tooltip.png, login-window.png and settings-dialog.png, taken from
+// the real forms, into the folder given: scripts/screenshots.sh runs it for docs/. Not a test.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -12,6 +12,7 @@
 
 #include "app/forms/WindowChrome.h"
 #include "app/gui/Window.h"
+#include "app/login/SettingsDialog.h"
 #include "app/login/UI.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -77,7 +78,20 @@ int takeScreenshots(const std::filesystem::path& folder) {
     QTest::keyClicks(gate.findChild<QLineEdit*>("email"), "ann.lee@example.com");
     QTest::keyClicks(gate.findChild<QLineEdit*>("password"), "secret");
     const bool loginSaved = save(gate, folder / "login-window.png");
-    return mainSaved && tooltipSaved && loginSaved ? 0 : 1;
+
+    // A first start's: nothing configured yet, and a user's folder to name.
+    qputenv("XDG_CONFIG_HOME", "/home/ann/.config");
+    for (const char* name :
+         {"RATEDESK_AUTH_URL", "RATEDESK_DATABASE_URL", "RATEDESK_DATABASE_AUTH"})
+        qunsetenv(name);
+    SettingsDialog settings(&gate);
+    settings.show();
+    QTest::keyClicks(settings.findChild<QLineEdit*>("authUrl"), "https://sign-in.example.com");
+    QTest::keyClicks(settings.findChild<QLineEdit*>("databaseUrl"),
+                     "https://rates-desk.example.firebaseio.com/");
+    QTest::keyClicks(settings.findChild<QLineEdit*>("databaseAuth"), "secret");
+    const bool settingsSaved = save(settings, folder / "settings-dialog.png");
+    return mainSaved && tooltipSaved && loginSaved && settingsSaved ? 0 : 1;
 }
 
 }  // namespace
