@@ -67,8 +67,10 @@ std::string addressProblem(std::string_view url) {
     const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     const std::string text(url);
     if (!parsed) return "cannot be read (out of memory)";
+    // A scheme this libcurl was built without (ftp: in some builds) is no
+    // address of ours either way; the cause is the same in every build.
     if (const CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0);
-        rc != CURLUE_OK)
+        rc != CURLUE_OK && rc != CURLUE_UNSUPPORTED_SCHEME)
         return std::string("is not an address (") + curl_url_strerror(rc) + ")";
     return "must start with https:// (plain http only to this computer)";
 }

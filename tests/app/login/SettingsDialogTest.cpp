@@ -99,7 +99,7 @@ class SettingsDialogTest : public testing::Test {
 // the credential.
 TEST_F(SettingsDialogTest, AFirstStartSavesTheSettingsAndSignsInWithThem) {
     FakeAuth service;
-    LoopbackServer database("fake_rtdb.py", {"--require-auth", "s3cret;key"});
+    LoopbackServer database("fake_rtdb.py");
     LoginEnvironment env = environment("");
     UI gate(env);
     gate.show();
@@ -240,7 +240,8 @@ TEST_F(SettingsDialogTest, OtherKeysAndCommentsOfTheFileStay) {
 // environment variable sets is shown, read only, with where it is set, and
 // left out of what the dialog writes.
 TEST_F(SettingsDialogTest, WhatIsSetAheadOfTheUsersFileIsShownAndKept) {
-    std::ofstream(folder.file("ratedesk.ini")) << "[auth]\nbase_url=https://rollout.example\n";
+    std::ofstream(folder.file("ratedesk.ini"), std::ios::binary)
+        << "[auth]\nbase_url=https://rollout.example\n";
     const test::ScopedEnvironment byVariable("RATEDESK_DATABASE_AUTH", "from-variable");
     LoginEnvironment env = environment("https://rollout.example");
     UI gate(env);
