@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "tests/changes/Conversions.h"
 #include "tests/support/Browser.h"
 #include "tests/support/HtmlRows.h"
-#include "tests/support/TempFolder.h"
 
 namespace ratedesk::changes {
 namespace {
@@ -81,17 +79,9 @@ TEST(ChangesReportPage, NothingChanged) {
     EXPECT_TRUE(rowNumbers(page).empty());
 }
 
-class ChangesReportInBrowser : public testing::Test {
+class ChangesReportInBrowser : public test::PageInBrowser {
   protected:
-    void SetUp() override {
-        if (!test::Browser::present()) GTEST_SKIP() << "no /usr/bin/chromium";
-    }
-    void write(const std::string& html) const {
-        std::ofstream(page, std::ios::binary | std::ios::trunc) << html;
-    }
-    test::TempFolder folder;
-    fs::path page = folder.path() / "feb_changes.html";
-    test::Browser browser;
+    ChangesReportInBrowser() : PageInBrowser("feb_changes.html") {}
 };
 
 // The page of two real conversions, as the command writes it.

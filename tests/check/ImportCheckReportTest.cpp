@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "check/ImportCheckReport.h"
 #include "tests/support/Browser.h"
 #include "tests/support/HtmlRows.h"
-#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -60,16 +58,14 @@ TEST(ImportCheckPage, NoProblemSaysSo) {
     EXPECT_TRUE(rowNumbers(page).empty());
 }
 
-class ImportCheckPageInBrowser : public testing::Test {
+class ImportCheckPageInBrowser : public test::PageInBrowser {
   protected:
+    ImportCheckPageInBrowser() : PageInBrowser("HMM_check.html") {}
     void SetUp() override {
-        if (!test::Browser::present()) GTEST_SKIP() << "no /usr/bin/chromium";
-        std::ofstream(page, std::ios::binary)
-            << check::importCheckReport("HMM_Filled.xls", "HMM_CubicValues.xls", kProblems);
+        PageInBrowser::SetUp();
+        if (IsSkipped()) return;
+        write(check::importCheckReport("HMM_Filled.xls", "HMM_CubicValues.xls", kProblems));
     }
-    test::TempFolder folder;
-    std::filesystem::path page = folder.path() / "HMM_check.html";
-    test::Browser browser;
 };
 
 TEST_F(ImportCheckPageInBrowser, ShowsEveryProblemAndMarkupFromACellAsText) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "tests/compare/SavedWorkbooks.h"
 #include "tests/support/Browser.h"
 #include "tests/support/HtmlRows.h"
-#include "tests/support/TempFolder.h"
 
 namespace ratedesk {
 namespace {
@@ -88,15 +86,14 @@ TEST(RateChangeReportPage, ChartShowsTheFortyOriginsWithMostChanges) {
     EXPECT_NE(page.find("and 5 more origins"), std::string::npos);
 }
 
-class RateChangeReportInBrowser : public testing::Test {
+class RateChangeReportInBrowser : public test::PageInBrowser {
   protected:
+    RateChangeReportInBrowser() : PageInBrowser("jan_rate_changes.html") {}
     void SetUp() override {
-        if (!test::Browser::present()) GTEST_SKIP() << "no /usr/bin/chromium";
-        std::ofstream(page, std::ios::binary) << rateChangeReport("jan.xls", "feb.xls", kChanges);
+        PageInBrowser::SetUp();
+        if (IsSkipped()) return;
+        write(rateChangeReport("jan.xls", "feb.xls", kChanges));
     }
-    test::TempFolder folder;
-    fs::path page = folder.path() / "jan_rate_changes.html";
-    test::Browser browser;
 };
 
 TEST_F(RateChangeReportInBrowser, ShowsTheRowsTheBarsAndMarkupFromACellAsText) {
@@ -131,8 +128,7 @@ TEST_F(RateChangeReportInBrowser, SortsTheRowsOfEveryPieceTogether) {
         changes.push_back({origin, T("AUEC"), T("20Gp"), 1000.0, 1001.0 + i});
         byOrigin.emplace_back(origin, std::to_string(i + 1));
     }
-    std::ofstream(page, std::ios::binary | std::ios::trunc)
-        << rateChangeReport("jan.xls", "feb.xls", changes);
+    write(rateChangeReport("jan.xls", "feb.xls", changes));
     std::sort(byOrigin.begin(), byOrigin.end());
     std::vector<std::string> ascending, largestFirst;
     for (const auto& [origin, number] : byOrigin) ascending.push_back(number);
@@ -165,8 +161,7 @@ TEST_F(RateChangeReportInBrowser, DISABLED_ScreenshotForTheDocs) {
         {T("JPTYO"), T("AUEC"), T("40Gp"), 2600.0, 2450.0},
         {T("CNXMN"), T("AUEC"), T("20Gp"), T("ON REQUEST"), 1320.0},
     };
-    std::ofstream(page, std::ios::binary | std::ios::trunc)
-        << rateChangeReport("HMM.2021-03.xls", "HMM.2021-04.xls", changes);
+    write(rateChangeReport("HMM.2021-03.xls", "HMM.2021-04.xls", changes));
     const fs::path png = fs::path(RATEDESK_SOURCE_DIR) / "docs" / "rate-report.png";
     browser.run("--hide-scrollbars --window-size=900,720 --screenshot=" +
                 test::shellQuote(png.string()) + " " + test::shellQuote("file://" + page.string()));

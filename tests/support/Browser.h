@@ -6,7 +6,10 @@
 #include <unistd.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +46,25 @@ class Browser {
   private:
     static constexpr const char* kProgram = "/usr/bin/chromium";
     TempFolder profile_;
+};
+
+// A test of a page in the browser: skipped where there is no chromium; the
+// page goes into a folder of the test's own.
+class PageInBrowser : public testing::Test {
+  protected:
+    explicit PageInBrowser(const std::string& pageName) : page(folder.path() / pageName) {}
+
+    void SetUp() override {
+        if (!Browser::present()) GTEST_SKIP() << "no /usr/bin/chromium";
+    }
+    // Writes the page, replacing what it held.
+    void write(const std::string& html) const {
+        std::ofstream(page, std::ios::binary | std::ios::trunc) << html;
+    }
+
+    TempFolder folder;
+    std::filesystem::path page;
+    Browser browser;
 };
 
 }  // namespace ratedesk::test
