@@ -35,13 +35,29 @@ namespace ratedesk {
 
 namespace {
 
+// The shown main window of the program (the gate or the tool panel).
+QWidget* programWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) != nullptr && top->isVisible()) return top;
+    return nullptr;
+}
+
 QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
+// The hidden owner of one tool run. Its dialogs and boxes belong to the
+// program's window when one is shown, as the job run's own boxes do, and
+// open over it: a parent that is never shown has no native window, so Qt
+// gives Windows' file dialog whichever window has the focus as its owner,
+// and none when another program has it (the user clicked elsewhere while
+// the first sheet converted): the dialog opens at the screen's corner with
+// a taskbar button of its own. On X such a dialog is transient for no window
+// of ours and centred on the screen.
 class QtOwnerWindow : public OwnerWindow {
   public:
-    QtOwnerWindow(const QIcon& icon, OwnerPlacement placement) {
+    QtOwnerWindow(const QIcon& icon, OwnerPlacement placement, QWidget* programWindow)
+        : programWindow_(programWindow) {
         window_.setWindowIcon(icon);
         if (placement == OwnerPlacement::Centred) {
             if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -49,6 +65,8 @@ class QtOwnerWindow : public OwnerWindow {
             }
         }
         window_.hide();
+        // Without the program's window the hidden one owns them, natively too.
+        window_.winId();
     }
 
     std::string askOpenFile(const FileRequest& request) override {
@@ -62,24 +80,24 @@ class QtOwnerWindow : public OwnerWindow {
         QString startFolder = qt(request.startFolder);
         if (!QDir(startFolder).exists()) startFolder = QDir::homePath();
         const QString path =
-            QFileDialog::getOpenFileName(&window_, qt(request.title), startFolder,
+            QFileDialog::getOpenFileName(parent(), qt(request.title), startFolder,
                                          filters.join(QStringLiteral(";;")), &selected);
         return path.toStdString();
     }
 
     void showBox(BoxKind kind, std::string_view title, std::string_view text) override {
-        showQtBox(&window_, kind, title, text);
+        showQtBox(parent(), kind, title, text);
     }
 
     void showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
                          std::string_view details) override {
-        showQtBox(&window_, kind, title, text, details);
+        showQtBox(parent(), kind, title, text, details);
     }
 
     bool offerChoice(std::string_view title, std::string_view text,
                      std::string_view choice) override {
         QMessageBox box(QMessageBox::Question, qt(title), qt(text), QMessageBox::NoButton,
-                        &window_);
+                        parent());
         QPushButton* take = box.addButton(qt(choice), QMessageBox::AcceptRole);
         box.addButton(QMessageBox::Close);
         box.setDefaultButton(take);
@@ -88,6 +106,12 @@ class QtOwnerWindow : public OwnerWindow {
     }
 
   private:
+    QWidget* parent() {
+        if (programWindow_ && programWindow_->isVisible()) return programWindow_;
+        return &window_;
+    }
+
+    QPointer<QWidget> programWindow_;
     QWidget window_;
 };
 
@@ -117,28 +141,19 @@ void showQtBox(QWidget* parent, BoxKind kind, std::string_view title, std::strin
     }
 }
 
-namespace {
-
-// The shown main window of the program (the gate or the tool panel).
-QWidget* programWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(top) != nullptr && top->isVisible()) return top;
-    return nullptr;
-}
-
-}  // namespace
+QWidget* QtDialogs::owner() const { return boxParent_ != nullptr ? boxParent_ : programWindow(); }
 
 std::unique_ptr<OwnerWindow> QtDialogs::makeOwnerWindow(OwnerPlacement placement) {
-    return std::make_unique<QtOwnerWindow>(loadProgramIcon(), placement);
+    return std::make_unique<QtOwnerWindow>(loadProgramIcon(), placement, owner());
 }
 
 void QtDialogs::showBox(BoxKind kind, std::string_view title, std::string_view text) {
-    showQtBox(boxParent_ != nullptr ? boxParent_ : programWindow(), kind, title, text);
+    showQtBox(owner(), kind, title, text);
 }
 
 void QtDialogs::showDetailedBox(BoxKind kind, std::string_view title, std::string_view text,
                                 std::string_view details) {
-    showQtBox(boxParent_ != nullptr ? boxParent_ : programWindow(), kind, title, text, details);
+    showQtBox(owner(), kind, title, text, details);
 }
 
 bool QtDialogs::openInBrowser(std::string_view path) {

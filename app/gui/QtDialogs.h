@@ -26,9 +26,10 @@ BrowserLauncher desktopBrowserLauncher();
 // QFileDialog and QMessageBox.
 class QtDialogs : public Dialogs {
   public:
-    // boxParent owns the job run's own boxes; without one, the program's
-    // shown main window does (a box with no owner at all gets a taskbar
-    // button of its own and no place beside the window), else none.
+    // boxParent owns the job run's own boxes and the tools' dialogs and
+    // boxes; without one, the program's shown main window does (a box with
+    // no owner at all gets a taskbar button of its own and no place beside
+    // the window), else the tool's hidden owner window or none.
     // Pages go to QDesktopServices unless another launcher is given.
     explicit QtDialogs(QWidget* boxParent = nullptr, BrowserLauncher launch = {})
         : boxParent_(boxParent), launch_(std::move(launch)) {}
@@ -44,6 +45,8 @@ class QtDialogs : public Dialogs {
     bool openInBrowser(std::string_view path) override;
 
   private:
+    QWidget* owner() const;
+
     QWidget* boxParent_;
     BrowserLauncher launch_;
 };

@@ -171,6 +171,15 @@ std::optional<ServerRect> windowOnServer(unsigned long window) {
     return ServerRect{x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
+std::optional<unsigned long> transientFor(unsigned long window) {
+    const DisplayHandle display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display) return std::nullopt;
+    const XErrorsIgnored vanishedWindows(display.get());
+    ::Window owner = 0;
+    if (XGetTransientForHint(display.get(), window, &owner) == 0) return std::nullopt;
+    return static_cast<unsigned long>(owner);
+}
+
 void sendPointerEvent(unsigned long window, PointerEvent kind, int x, int y) {
     const DisplayHandle display(XOpenDisplay(nullptr), XCloseDisplay);
     if (!display) return;

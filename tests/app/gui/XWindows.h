@@ -49,6 +49,12 @@ struct ServerRect {
 };
 std::optional<ServerRect> windowOnServer(unsigned long window);
 
+// The window that window (a Qt winId) is transient for, as its
+// WM_TRANSIENT_FOR on the X server names it (the window that owns a dialog:
+// the window manager keeps the dialog with it and gives it no taskbar entry
+// of its own); none when it has no such property.
+std::optional<unsigned long> transientFor(unsigned long window);
+
 // The left button's events as the X server sends them to window (a Qt
 // winId) at x, y in it: down, a move with it held, up. Sent to the window
 // itself, so that other tests' windows on the same server are not in the way.
