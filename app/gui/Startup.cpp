@@ -53,6 +53,23 @@ bool mayHaveADisplay() {
 
 }  // namespace
 
+void takeSavedSettings(std::unique_ptr<JobLog>& log, Settings& settings) {
+    // Read as the dialog read them when it saved; should that fail now, the
+    // settings of the start hold.
+    Settings saved = settings;
+    try {
+        saved = Settings::load();
+    } catch (const std::exception& e) {
+        std::cerr << "ratedesk: " << e.what() << std::endl;
+        return;
+    }
+    if (saved.databaseUrl != settings.databaseUrl || saved.databaseAuth != settings.databaseAuth) {
+        log.reset();  // its worker ends before the next one takes the journal
+        log = openJobLog(saved);
+    }
+    settings = std::move(saved);
+}
+
 int auth(int& argc, char** argv) {
     if (!mayHaveADisplay()) endForWantOfADisplay();
     qInstallMessageHandler(endOnFatalMessage);
@@ -84,22 +101,7 @@ int auth(int& argc, char** argv) {
             .openSettingsWhenUnconfigured = true,
         };
         if (!UI::execute(login, argc, argv)) return 0;
-        // What the gate's Settings dialog saved holds for the main window too:
-        // a new database takes the journal over, the login record with it.
-        // (Read as the dialog read them when it saved; should that fail now,
-        // the settings of the start hold.)
-        Settings saved = settings;
-        try {
-            saved = Settings::load();
-        } catch (const std::exception& e) {
-            std::cerr << "ratedesk: " << e.what() << std::endl;
-        }
-        if (saved.databaseUrl != settings.databaseUrl ||
-            saved.databaseAuth != settings.databaseAuth) {
-            log.reset();
-            log = openJobLog(saved);
-        }
-        settings = std::move(saved);
+        takeSavedSettings(log, settings);
 
         QtDialogs dialogs(nullptr, desktopBrowserLauncher());
         JobEnvironment jobs = makeJobEnvironment(*log, dialogs, settings);

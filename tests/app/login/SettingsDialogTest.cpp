@@ -1,6 +1,6 @@
 // The gate's Settings dialog: what it writes into the user's ratedesk.ini,
 // what it refuses, and the gate signing in with what it saved, against the
-// sign-in and database stand-ins.
+// sign-in stand-in.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,6 @@
 #include "app/joblog/JobLog.h"
 #include "app/login/SettingsDialog.h"
 #include "app/login/UI.h"
-#include "tests/support/DatabaseStandIn.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TempFolder.h"
@@ -29,7 +28,6 @@ namespace ratedesk {
 namespace {
 
 using test::FakeAuth;
-using test::LoopbackServer;
 using test::WorkingFolder;
 
 #ifdef _WIN32
@@ -94,12 +92,11 @@ class SettingsDialogTest : public testing::Test {
 };
 
 // A first start: nothing configured, the dialog opens over the gate by
-// itself; what it saves the program reads (and Qt does), the gate signs in
-// with, and the job log then delivers the login record to the database with
-// the credential.
+// itself; what it saves the program reads (and Qt does), and the gate signs
+// in with it. (The main window's job log on the saved database:
+// tests/app/gui/StartupTest.cpp.)
 TEST_F(SettingsDialogTest, AFirstStartSavesTheSettingsAndSignsInWithThem) {
     FakeAuth service;
-    LoopbackServer database("fake_rtdb.py");
     LoginEnvironment env = environment("");
     UI gate(env);
     gate.show();
@@ -113,7 +110,7 @@ TEST_F(SettingsDialogTest, AFirstStartSavesTheSettingsAndSignsInWithThem) {
                     .contains(QString::fromStdString(userFile().string())));
 
     type(dialog, "authUrl", QString::fromStdString(service.baseUrl()));
-    type(dialog, "databaseUrl", QString::fromStdString(database.baseUrl() + "/"));
+    type(dialog, "databaseUrl", "http://127.0.0.1:9/rtdb/");
     type(dialog, "databaseAuth", "s3cret;key");
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     press(dialog, QDialogButtonBox::Save);
@@ -121,11 +118,11 @@ TEST_F(SettingsDialogTest, AFirstStartSavesTheSettingsAndSignsInWithThem) {
 
     const Settings read = Settings::load();
     EXPECT_EQ(read.authBaseUrl, service.baseUrl());
-    EXPECT_EQ(read.databaseUrl, database.baseUrl() + "/");
+    EXPECT_EQ(read.databaseUrl, "http://127.0.0.1:9/rtdb/");
     EXPECT_EQ(read.databaseAuth, "s3cret;key");
     const QSettings qt(QString::fromStdString(userFile().string()), QSettings::IniFormat);
     EXPECT_EQ(qt.value("auth/base_url").toString().toStdString(), service.baseUrl());
-    EXPECT_EQ(qt.value("joblog/database_url").toString().toStdString(), database.baseUrl() + "/");
+    EXPECT_EQ(qt.value("joblog/database_url").toString(), "http://127.0.0.1:9/rtdb/");
     EXPECT_EQ(qt.value("joblog/database_auth").toString(), "s3cret;key");
 
     // No restart: the next attempt goes to the saved address.
@@ -136,19 +133,6 @@ TEST_F(SettingsDialogTest, AFirstStartSavesTheSettingsAndSignsInWithThem) {
     ASSERT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the attempt never ended";
     EXPECT_TRUE(gate.loginAccepted()) << gate.messageLabel().text().toStdString();
     EXPECT_EQ(service.requests(), std::vector<std::string>{"email=ann%40example.com&password=pw"});
-
-    // As the program goes on to the main window: the job log of the saved
-    // settings takes the journal over and sends the login record.
-    const std::vector<JournalEntry> journaled = log->latest(10, false);
-    ASSERT_EQ(journaled.size(), 1u);
-    log.reset();
-    const std::unique_ptr<JobLog> delivering = openJobLog(Settings::load());
-    const auto entry = delivering->waitForDelivery(journaled[0].id, std::chrono::seconds(60));
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->state, DeliveryState::Delivered);
-    const nlohmann::json puts = test::putRequests(database);
-    ASSERT_EQ(puts.size(), 1u);
-    EXPECT_EQ(puts[0]["auth"], "s3cret;key");
 }
 
 // Each refusal is shown with its cause in the dialog, which stays open, and
