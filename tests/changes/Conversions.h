@@ -11,7 +11,7 @@
 #include "carriers/HyundaiConverter.h"
 #include "carriers/MscConverter.h"
 #include "carriers/OoclConverter.h"
-#include "template/PortCodes.h"
+#include "tests/carriers/CarrierFixtures.h"
 #include "workbook/Workbook.h"
 
 namespace ratedesk::test {
@@ -19,15 +19,13 @@ namespace ratedesk::test {
 inline const std::filesystem::path kFixtures(RATEDESK_FIXTURES_DIR);
 
 // Converts `source` (a workbook in `carrier`'s layout) with that carrier's
-// converter and its fixture folder's port table; saves the outputs as
-// `<folder>/<name>_Filled.xls` and `_CubicValues.xls` (MSC: `_Filled.xlsx`,
-// `_Cubicval.xlsx`). Returns the Filled workbook's path.
+// converter and its fixture folder's port table, as tests/carriers reads
+// it; saves the outputs as `<folder>/<name>_Filled.xls` and
+// `_CubicValues.xls` (MSC: `_Filled.xlsx`, `_Cubicval.xlsx`). Returns the
+// Filled workbook's path.
 inline std::string saveConversion(const std::string& carrier, const std::filesystem::path& source,
                                   const std::filesystem::path& folder, const std::string& name) {
     const auto book = workbook::openWorkbook(source);
-    const auto ports = [&](PortNameForm form) {
-        return loadPortCodeTable(kFixtures / carrier / "port_codes.xlsx", form);
-    };
     const auto save = [&](const workbook::NewWorkbook& filled, const workbook::NewWorkbook& cubic,
                           bool msc) {
         const auto filledPath = folder / (name + (msc ? "_Filled.xlsx" : "_Filled.xls"));
@@ -40,18 +38,18 @@ inline std::string saveConversion(const std::string& carrier, const std::filesys
         return save(c.filled, c.cubicValues, false);
     }
     if (carrier == "oocl") {
-        const auto c = convertOocl(book, ports(PortNameForm::WholeText));
+        const auto c = convertOocl(book, kOoclFixtures.ports());
         return save(c.filled, c.cubicValues, false);
     }
     if (carrier == "hsud") {
-        const auto c = convertHsud(book.sheet(0), ports(PortNameForm::FirstComma));
+        const auto c = convertHsud(book.sheet(0), kHsudFixtures.ports());
         return save(c.filled, c.cubicValues, false);
     }
     if (carrier == "hapag") {
-        const auto c = convertHapag(book.sheet(0), ports(PortNameForm::FirstComma));
+        const auto c = convertHapag(book.sheet(0), kHapagFixtures.ports());
         return save(c.filled, c.cubicValues, false);
     }
-    const auto c = convertMsc(book, ports(PortNameForm::FirstComma));
+    const auto c = convertMsc(book, kMscFixtures.ports());
     return save(c.filled, c.cubicValues, true);
 }
 
