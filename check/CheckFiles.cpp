@@ -31,8 +31,8 @@ std::optional<std::string> cubicValuesBeside(std::string_view filledPath) {
     if (!at) return std::nullopt;
     const std::string before(filledPath.substr(0, *at));
     const std::string after(filledPath.substr(*at + kFilledPart.size()));
-    for (const std::string_view part : {kCubicValuesPart, kMscCubicValuesPart}) {
-        const std::string candidate = before + std::string(part) + after;
+    for (const OutputNaming& naming : kOutputNamings) {
+        const std::string candidate = before + std::string(naming.cubicValuesPart) + after;
         if (exists(candidate)) return candidate;
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,10 @@ inline constexpr OutputNaming kMscNaming{.base = mscBase,
                                          .filledPart = kFilledPart,
                                          .cubicValuesPart = kMscCubicValuesPart,
                                          .extension = ".xlsx"};
+
+// Every naming a converter saves under: the import check and the changes
+// command find a Filled workbook's CubicValues beside it by these parts.
+inline constexpr std::array<OutputNaming, 2> kOutputNamings{kConverterNaming, kMscNaming};
 
 // The names a pair is saved under: those given (a batch keeping two sheets'
 // pairs apart), else the naming's specified ones.

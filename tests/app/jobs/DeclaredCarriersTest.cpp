@@ -4,6 +4,7 @@
 // carriers/Carriers.cpp without the rest fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,6 +143,9 @@ TEST_F(DeclaredCarriers, EachAsksWithItsDialogAndHasItsButtonAndUsageLine) {
                   std::string::npos)
             << usage;
         ASSERT_NE(converter.counts, nullptr);
+        // check and changes find its CubicValues workbook beside its Filled one.
+        EXPECT_NE(std::find(kOutputNamings.begin(), kOutputNamings.end(), declared.outputs),
+                  kOutputNamings.end());
 
         test::ScriptedDialogs dialogs;
         dialogs.answerFile(copied(*sheetOf(declared.carrier)));
