@@ -21,7 +21,7 @@ std::optional<std::size_t> filledPartAt(std::string_view path) {
 
 bool exists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(workbook::fileSystemPath(path), error);
+    return workbook::isRegularFile(workbook::fileSystemPath(path), error);
 }
 
 }  // namespace

@@ -131,7 +131,9 @@ bool isBatch(std::span<const std::string_view> args) {
         if (arg.starts_with("--")) continue;
         ++paths;
         std::error_code error;
-        if (std::filesystem::is_directory(workbook::fileSystemPath(arg), error)) return true;
+        if (std::filesystem::is_directory(
+                workbook::fileStatus(workbook::fileSystemPath(arg), error)))
+            return true;
     }
     return paths > 1;
 }

@@ -2,11 +2,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "workbook/CellFills.h"
+#include "workbook/Files.h"
 #include "workbook/LargeBuffer.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookError.h"
@@ -36,12 +37,9 @@ bool startsWithBiffBof(std::string_view bytes) {
 }
 
 // Up to count bytes from offset; fewer at the end of the file.
-std::string readAt(std::ifstream& in, std::uint64_t offset, std::uint64_t count) {
+std::string readAt(ReadingFile& in, std::uint64_t offset, std::uint64_t count) {
     std::string bytes(static_cast<std::size_t>(count), '\0');
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(bytes.data(), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    in.clear();
+    bytes.resize(in.readAt(offset, bytes.data(), bytes.size()));
     return bytes;
 }
 
@@ -49,7 +47,7 @@ std::string readAt(std::ifstream& in, std::uint64_t offset, std::uint64_t count)
 // workbook is refused before the rest of it, whatever its size, is read.
 // Returns how much of the file is worth reading: a compound file's header
 // says how much of it its sectors can span.
-std::uint64_t checkStartAndEnd(std::ifstream& in, std::uint64_t size) {
+std::uint64_t checkStartAndEnd(ReadingFile& in, std::uint64_t size) {
     const std::string head = readAt(in, 0, 512);
     if (head.starts_with(kCompoundFileSignature)) return xls::CompoundFile::checkSizes(head, size);
     if (startsWithBiffBof(head)) return size;
@@ -77,22 +75,26 @@ FileBytes readWorkbookBytes(const std::filesystem::path& path) {
     // Only a regular file has an end: a pipe or device would block the
     // read or never finish it, and a folder fails only on reading.
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = fileStatus(path, error);
     if (error) throw WorkbookError("cannot open " + path.string() + ": " + error.message());
     if (std::filesystem::is_directory(status))
         throw WorkbookError("cannot open " + path.string() + ": it is a folder, not a file");
     if (!std::filesystem::is_regular_file(status))
         throw WorkbookError("cannot open " + path.string() +
                             ": it is not a regular file (a device, pipe or socket)");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw WorkbookError("cannot open " + path.string() + ": " + std::strerror(errno));
+    std::optional<ReadingFile> opened;
+    try {
+        opened.emplace(ReadingFile::open(path));
+    } catch (const WorkbookError& e) {
+        throw WorkbookError("cannot open " + path.string() + ": " + e.what());
+    }
+    ReadingFile& in = *opened;
     std::error_code sizeError;
-    const auto size = std::filesystem::file_size(path, sizeError);
+    const auto size = fileSize(path, sizeError);
     // Past what a compound file's sectors can span nothing is read (a
     // sparse 4 GiB file behind a small header).
     const std::uint64_t worth = sizeError ? 0 : checkStartAndEnd(in, size);
     const bool cut = !sizeError && worth < size;
-    in.seekg(0);
     // Read in large blocks into a buffer sized once: byte-wise stream
     // iteration took longer than parsing a whole .xls.
     FileBytes bytes;
@@ -101,17 +103,19 @@ FileBytes readWorkbookBytes(const std::filesystem::path& path) {
         std::size_t filled = 0;
         bytes.resize(sizeError ? std::size_t{1} << 20
                                : static_cast<std::size_t>(worth) + (cut ? 0 : 1));
-        while (filled < bytes.size() &&
-               (in.read(bytes.data() + filled, static_cast<std::streamsize>(bytes.size() - filled)),
-                in.gcount() > 0)) {
-            filled += static_cast<std::size_t>(in.gcount());
-            if (filled == bytes.size() && !cut) bytes.resize(bytes.size() * 2);
+        while (filled < bytes.size()) {
+            const std::size_t wanted = bytes.size() - filled;
+            const std::size_t got = in.readAt(filled, bytes.data() + filled, wanted);
+            filled += got;
+            if (got < wanted || cut) break;  // the end of the file, or of what is worth reading
+            bytes.resize(bytes.size() * 2);
         }
         bytes.resize(filled);
+    } catch (const WorkbookError& e) {
+        throw WorkbookError("cannot read " + path.string() + ": " + e.what());
     } catch (const std::exception&) {
         throw WorkbookError("cannot read " + path.string() + ": " + std::strerror(errno));
     }
-    if (in.bad()) throw WorkbookError("cannot read " + path.string());
     return bytes;
 }
 

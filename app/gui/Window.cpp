@@ -409,8 +409,8 @@ void Window::startDropped(std::vector<std::string> paths) {
         return;
     }
     std::error_code error;
-    const bool oneFile = paths.size() == 1 && std::filesystem::is_regular_file(
-                                                  workbook::fileSystemPath(paths[0]), error);
+    const bool oneFile =
+        paths.size() == 1 && workbook::isRegularFile(workbook::fileSystemPath(paths[0]), error);
     if (oneFile) {
         startWork("The converter of " + std::string(lastPathComponent(paths[0])), true, paths[0],
                   [this, path = paths[0]](Work& work) {

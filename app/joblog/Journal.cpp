@@ -14,10 +14,19 @@
 #include <utility>
 
 #include "app/joblog/Timestamp.h"
+#include "workbook/Files.h"
 
 namespace ratedesk {
 
 namespace {
+
+#ifdef _WIN32
+// SQLite's Windows file system for paths past MAX_PATH (the "\\?\" form
+// that systemPath gives); its default one takes 260 characters at most.
+constexpr const char* kFileSystem = "win32-longpath";
+#else
+constexpr const char* kFileSystem = nullptr;
+#endif
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -203,9 +212,9 @@ class JournalAccess {
 };
 
 void Journal::open(int flags) {
-    const std::u8string name = file_.u8string();
+    const std::u8string name = workbook::systemPath(file_).u8string();
     const char* utf8 = file_.empty() ? ":memory:" : reinterpret_cast<const char*>(name.c_str());
-    if (sqlite3_open_v2(utf8, &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(utf8, &db_, flags | SQLITE_OPEN_FULLMUTEX, kFileSystem) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
@@ -254,7 +263,7 @@ Journal::Journal(const std::filesystem::path& file, JournalLockWaits waits)
     : waiting_(std::make_unique<Waiting>(waits)), file_(file) {
     if (file.has_parent_path()) {
         std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
+        workbook::createFolders(file.parent_path(), error);
         if (error)
             throw JournalError("job journal " + file.string() +
                                ": cannot make its folder: " + error.message());
@@ -273,7 +282,7 @@ Journal::Journal(const std::filesystem::path& file, JournalLockWaits waits)
         // Kept for whoever wants to look at it; the log goes on in a new file.
         const auto aside = file_.parent_path() / damagedName(file_);
         std::error_code error;
-        std::filesystem::rename(file_, aside, error);
+        workbook::renameFile(file_, aside, error);
         if (error)
             throw JournalError("job journal " + file_.string() +
                                " is damaged and cannot be moved aside: " + error.message());
@@ -291,7 +300,7 @@ Journal Journal::inMemory() {
 
 std::optional<Journal> Journal::openExisting(const std::filesystem::path& file, bool readOnly) {
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    if (!workbook::fileExists(file, error)) return std::nullopt;
     Journal journal;
     journal.waiting_ = std::make_unique<Waiting>(JournalLockWaits{});
     journal.file_ = file;

@@ -96,7 +96,7 @@ std::vector<SheetOutcome> runBatch(std::span<const std::string> sheets, JobEnvir
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         order[i] = i;
         std::error_code error;
-        sizes[i] = std::filesystem::file_size(workbook::fileSystemPath(sheets[i]), error);
+        sizes[i] = workbook::fileSize(workbook::fileSystemPath(sheets[i]), error);
         if (error) sizes[i] = 0;
     }
     std::stable_sort(order.begin(), order.end(),

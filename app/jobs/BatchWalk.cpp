@@ -27,10 +27,10 @@ bool notASheet(const std::filesystem::path& file) {
 std::string notAFileCause(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = workbook::fileStatus(path, error);
     if (error) {
         std::error_code linkError;
-        if (fs::is_symlink(fs::symlink_status(path, linkError)) &&
+        if (fs::is_symlink(workbook::linkStatus(path, linkError)) &&
             error == std::errc::no_such_file_or_directory)
             return "a link to nothing";
         if (error == std::errc::no_such_file_or_directory) return "no such file or folder";
@@ -63,18 +63,16 @@ void walkFolder(const std::filesystem::path& folder, bool recursive,
     namespace fs = std::filesystem;
     std::error_code error;
     std::vector<fs::path> subfolders;
-    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
-         it.increment(error)) {
-        const fs::path& path = it->path();
+    for (const fs::path& path : workbook::folderEntries(folder, error)) {
         std::error_code ignored;
         // Folders are walked where they are, not through links: a link can loop.
-        if (fs::is_directory(it->symlink_status(ignored))) {
+        if (fs::is_directory(workbook::linkStatus(path, ignored))) {
             if (recursive) subfolders.push_back(path);
             continue;
         }
         if (notASheet(path)) continue;
         std::error_code statusError;
-        const fs::file_status status = it->status(statusError);
+        const fs::file_status status = workbook::fileStatus(path, statusError);
         if (!statusError && fs::is_regular_file(status)) {
             found.push_back({path, {}});
         } else if (!statusError && fs::is_directory(status)) {
@@ -94,11 +92,11 @@ class SeenFiles {
     bool firstTime(const std::filesystem::path& file) {
         if (!paths_.insert(workbook::pathText(workbook::resolvedPath(file))).second) return false;
         std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        const std::uintmax_t size = workbook::fileSize(file, error);
         if (error) return true;
         std::vector<std::filesystem::path>& sameSize = bySize_[size];
         for (const auto& other : sameSize)
-            if (std::filesystem::equivalent(file, other, error)) return false;
+            if (workbook::equivalentFiles(file, other, error)) return false;
         sameSize.push_back(file);
         return true;
     }
@@ -124,7 +122,7 @@ BatchSheets collectSheets(std::span<const std::string> paths, bool recursive) {
     for (const std::string& given : paths) {
         const fs::path path = workbook::fileSystemPath(given);
         std::error_code error;
-        const fs::file_status status = fs::status(path, error);
+        const fs::file_status status = workbook::fileStatus(path, error);
         if (!error && fs::is_regular_file(status)) {
             // Named one by one too: a shell pattern such as *.xls* names our outputs.
             take(path, given);

@@ -212,8 +212,7 @@ const HistoryRow* previousConversion(const std::vector<HistoryRow>& rows, std::s
         const std::string filled = filledOutput(earlier);
         if (filled.empty() || filled == nowFilled) continue;
         std::error_code error;
-        if (std::filesystem::is_regular_file(workbook::fileSystemPath(filled), error))
-            return &earlier;
+        if (workbook::isRegularFile(workbook::fileSystemPath(filled), error)) return &earlier;
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/system/IniFile.h"
+#include "workbook/Files.h"
 
 namespace ratedesk {
 
@@ -88,7 +89,7 @@ StandIn standInAddress(const std::filesystem::path& dataDir) {
         return StandIn{randomStandIn(), file.string() + ": " + why};
     };
     std::error_code error;
-    std::filesystem::create_directories(dataDir, error);
+    workbook::createFolders(dataDir, error);
     if (error) return cannotKeep(error.message());
     if (const auto kept = storedStandIn(file)) return {*kept, {}};
     // Made once: the batch's workers and other processes that find none at

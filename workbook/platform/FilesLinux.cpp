@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "workbook/Files.h"
 #include "workbook/WorkbookError.h"
@@ -73,6 +74,78 @@ void checkReplaceable(const std::filesystem::path& target) {
     }
     if (S_ISDIR(status.st_mode)) throw WorkbookError(std::generic_category().message(EISDIR));
 }
+
+ReadingFile ReadingFile::open(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw systemError(errno);
+    return ReadingFile(fd);
+}
+
+ReadingFile::~ReadingFile() {
+    if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+}
+
+std::size_t ReadingFile::readAt(std::uint64_t offset, char* data, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::pread(static_cast<int>(handle_), data + filled, size - filled,
+                                    static_cast<off_t>(offset + filled));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw systemError(errno);
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+// Linux takes any path of the file system: std::filesystem's calls as they are.
+std::filesystem::file_status fileStatus(const std::filesystem::path& path, std::error_code& error) {
+    return std::filesystem::status(path, error);
+}
+
+std::filesystem::file_status linkStatus(const std::filesystem::path& path, std::error_code& error) {
+    return std::filesystem::symlink_status(path, error);
+}
+
+std::uintmax_t fileSize(const std::filesystem::path& path, std::error_code& error) {
+    return std::filesystem::file_size(path, error);
+}
+
+std::filesystem::file_time_type lastWriteTime(const std::filesystem::path& path,
+                                              std::error_code& error) {
+    return std::filesystem::last_write_time(path, error);
+}
+
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                std::error_code& error) {
+    std::filesystem::rename(from, to, error);
+}
+
+bool removeFile(const std::filesystem::path& path, std::error_code& error) {
+    return std::filesystem::remove(path, error);
+}
+
+bool createFolders(const std::filesystem::path& path, std::error_code& error) {
+    return std::filesystem::create_directories(path, error);
+}
+
+bool equivalentFiles(const std::filesystem::path& a, const std::filesystem::path& b,
+                     std::error_code& error) {
+    return std::filesystem::equivalent(a, b, error);
+}
+
+std::vector<std::filesystem::path> folderEntries(const std::filesystem::path& folder,
+                                                 std::error_code& error) {
+    std::vector<std::filesystem::path> entries;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        entries.push_back(it->path());
+    return entries;
+}
+
+std::filesystem::path systemPath(const std::filesystem::path& path) { return path; }
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;

@@ -555,11 +555,11 @@ void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter,
         } catch (const WorkbookError& e) {
             std::error_code gone;
             // Another save found the marker and finished this commit.
-            if (!marker.empty() && !std::filesystem::exists(file.temporary(), gone)) {
+            if (!marker.empty() && !fileExists(file.temporary(), gone)) {
                 file.forget();
             } else {
                 // The rest of the files go with the throw: nothing is left to finish.
-                if (!marker.empty()) std::filesystem::remove(marker, gone);
+                if (!marker.empty()) removeFile(marker, gone);
                 throw saveError(file.target(), e);
             }
         }
@@ -567,7 +567,7 @@ void saveInOrder(std::span<const SaveTarget> targets, const SinkFilter& filter,
     }
     if (!marker.empty()) {
         std::error_code ignored;
-        std::filesystem::remove(marker, ignored);  // else the next save removes it
+        removeFile(marker, ignored);  // else the next save removes it
     }
     for (const auto& folder : folders) {
         try {

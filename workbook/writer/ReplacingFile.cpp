@@ -1,7 +1,6 @@
 #include "workbook/writer/ReplacingFile.h"
 
 #include <chrono>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
@@ -76,7 +75,7 @@ ReplacingFile::~ReplacingFile() {
     file_.reset();  // closed before removal, which Windows needs
     if (!temporary_.empty()) {
         std::error_code ignored;
-        std::filesystem::remove(temporary_, ignored);
+        removeFile(temporary_, ignored);
     }
 }
 
@@ -107,7 +106,7 @@ void ReplacingFile::finish() {
 
 void ReplacingFile::putInPlace() {
     std::error_code error;
-    std::filesystem::rename(temporary_, target_, error);
+    renameFile(temporary_, target_, error);
     if (error) throw WorkbookError(error.message());
     temporary_.clear();
 }
@@ -117,16 +116,16 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
     const auto dayAgo = Clock::now() - std::chrono::hours(24);
     std::error_code error;
     std::vector<std::filesystem::path> stale;
-    for (auto it = std::filesystem::directory_iterator(folder, error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (!isTemporaryFileName(pathText(it->path().filename()))) continue;
+    for (const auto& path : folderEntries(folder, error)) {
+        if (!isTemporaryFileName(pathText(path.filename()))) continue;
         std::error_code ignored;
-        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
-        const auto written = it->last_write_time(ignored);
-        if (!ignored && written < dayAgo) stale.push_back(it->path());
+        if (!isRegularFile(path, ignored) || std::filesystem::is_symlink(linkStatus(path, ignored)))
+            continue;
+        const auto written = lastWriteTime(path, ignored);
+        if (!ignored && written < dayAgo) stale.push_back(path);
     }
     // Tidying only: a file that will not go stays for the next save.
-    for (const auto& path : stale) std::filesystem::remove(path, error);
+    for (const auto& path : stale) removeFile(path, error);
 }
 
 namespace {
@@ -143,12 +142,13 @@ bool isMarkerName(std::string_view name) {
 void finishMarkedCommit(const std::filesystem::path& marker) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(marker, error);
+    const std::uintmax_t size = fileSize(marker, error);
     if (error || size > kMarkerLimit) return;
     std::vector<std::pair<fs::path, fs::path>> renames;
     try {
-        std::ifstream in(marker, std::ios::binary);
-        const nlohmann::json text = nlohmann::json::parse(in);
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        bytes.resize(ReadingFile::open(marker).readAt(0, bytes.data(), bytes.size()));
+        const nlohmann::json text = nlohmann::json::parse(bytes);
         for (const auto& rename : text.at("renames"))
             renames.emplace_back(fileSystemPath(rename.at(0).get<std::string>()),
                                  fileSystemPath(rename.at(1).get<std::string>()));
@@ -160,19 +160,20 @@ void finishMarkedCommit(const std::filesystem::path& marker) {
     // be finished as marked.
     std::vector<bool> there;
     for (const auto& [temporary, target] : renames)
-        there.push_back(fs::is_regular_file(temporary, error));
+        there.push_back(isRegularFile(temporary, error));
     bool inOrder = true;
     for (std::size_t i = 1; i < there.size(); ++i)
         if (there[i - 1] && !there[i]) inOrder = false;
     for (std::size_t i = 0; i < renames.size(); ++i) {
         if (!there[i]) continue;
         if (!inOrder) {
-            fs::remove(renames[i].first, error);
+            removeFile(renames[i].first, error);
             continue;
         }
-        fs::rename(renames[i].first, renames[i].second, error);
+        renameFile(renames[i].first, renames[i].second, error);
         // Another process finishing the same commit took it first: fine.
-        if (error && fs::exists(renames[i].first)) return;  // kept for the next try
+        std::error_code gone;
+        if (error && fileExists(renames[i].first, gone)) return;  // kept for the next try
     }
     for (const auto& [temporary, target] : renames) {
         try {
@@ -180,7 +181,7 @@ void finishMarkedCommit(const std::filesystem::path& marker) {
         } catch (const WorkbookError&) {
         }
     }
-    fs::remove(marker, error);
+    removeFile(marker, error);
 }
 
 }  // namespace
@@ -208,9 +209,8 @@ std::filesystem::path writeCommitMarker(
 void finishInterruptedCommits(const std::filesystem::path& folder) {
     std::error_code error;
     std::vector<std::filesystem::path> markers;
-    for (auto it = std::filesystem::directory_iterator(folder, error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        if (isMarkerName(pathText(it->path().filename()))) markers.push_back(it->path());
+    for (const auto& path : folderEntries(folder, error))
+        if (isMarkerName(pathText(path.filename()))) markers.push_back(path);
     for (const auto& marker : markers) finishMarkedCommit(marker);
 }
 
