@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "app/http/CurlAddress.h"
+#include "app/joblog/RecordUrl.h"
 #include "app/system/IniFile.h"
 
 namespace ratedesk {
@@ -49,15 +51,18 @@ void saveEntries(const std::filesystem::path& file, const SettingsEntries& entri
         throw std::runtime_error(
             "The system names no configuration folder to keep ratedesk.ini in.");
     std::vector<IniSetting> settings;
-    if (ahead.authBaseUrl.empty()) settings.push_back({authKey, entries.authBaseUrl});
-    // No empty line where the file had none.
+    // A value as the file has it stays as it is written there; no empty
+    // line is added where the file had none.
     const IniFile before = IniFile::read(file);
     const auto keep = [&](const char* key, const std::string& value, const std::string& setAhead) {
-        if (setAhead.empty() && (!value.empty() || before.value(key)))
+        const std::optional<std::string> had = before.value(key);
+        if (setAhead.empty() && (had ? *had != value : !value.empty()))
             settings.push_back({key, value});
     };
+    keep(authKey, entries.authBaseUrl, ahead.authBaseUrl);
     keep(databaseKey, entries.databaseUrl, ahead.databaseUrl);
     keep(credentialKey, entries.databaseAuth, ahead.databaseAuth);
+    if (settings.empty()) return;  // nothing changed
     try {
         updateIniFile(file, settings);
     } catch (const std::invalid_argument& e) {
@@ -118,6 +123,15 @@ SettingsDialog::SettingsDialog(QWidget* owner) : QDialog(owner), problem_(this) 
     databaseUrl_ =
         &add("databaseUrl", "Database address:", settings_.databaseUrl, ahead_.databaseUrl);
     databaseUrl_->setPlaceholderText(QStringLiteral("empty: jobs are kept on this computer"));
+    if (const std::string shown = shownAddress(settings_.databaseUrl);
+        shown != settings_.databaseUrl) {
+        databaseUrlRead_ = settings_.databaseUrl;
+        databaseShown_ = QString::fromStdString(shown);
+        databaseUrl_->setText(databaseShown_);
+        databaseUrl_->setToolTip(
+            QStringLiteral("Its user part and query are kept but not shown; type the whole address "
+                           "to change it."));
+    }
     databaseAuth_ = &add("databaseAuth", "Database credential (optional):", settings_.databaseAuth,
                          ahead_.databaseAuth);
     databaseAuth_->setEchoMode(QLineEdit::Password);
@@ -161,9 +175,11 @@ void SettingsDialog::showProblem(const QString& text) {
 }
 
 void SettingsDialog::save() {
-    const SettingsEntries entries{trimmedText(authBaseUrl_->text()),
-                                  trimmedText(databaseUrl_->text()),
-                                  trimmedText(databaseAuth_->text())};
+    const bool databaseAsRead = !databaseUrlRead_.empty() && databaseUrl_->text() == databaseShown_;
+    const SettingsEntries entries{
+        trimmedText(authBaseUrl_->text()),
+        databaseAsRead ? databaseUrlRead_ : trimmedText(databaseUrl_->text()),
+        trimmedText(databaseAuth_->text())};
     try {
         saveEntries(file_, entries, ahead_);
         settings_ = Settings::load();

@@ -39,8 +39,9 @@ void saveEntries(const std::filesystem::path& file, const SettingsEntries& entri
 // database's and its optional credential (a password field), saved into
 // the user's own ratedesk.ini. A field that a file read first or an
 // environment variable sets shows that value, read only, and says where it
-// is set. Save refuses entries with their cause shown in the dialog, which
-// stays open; once saved, settings() holds what the program now reads.
+// is set. A database address's user part and query (credentials) are not
+// shown; left as shown, the address is kept whole. Save refuses entries with their cause shown in
+// the dialog, which stays open; once saved, settings() holds what the program now reads.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 
@@ -60,6 +61,11 @@ class SettingsDialog : public QDialog {
     void showProblem(const QString& text);
 
     Settings settings_;
+    // The database address as read, when what the field shows of it
+    // (databaseShown_) leaves out a user part or query: kept unless the
+    // field is changed.
+    std::string databaseUrlRead_;
+    QString databaseShown_;
     std::filesystem::path file_;
     SettingsEntries ahead_;
     QLineEdit* authBaseUrl_ = nullptr;

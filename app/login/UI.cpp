@@ -111,8 +111,9 @@ void UI::showEvent(QShowEvent* event) {
 }
 
 void UI::openSettings() {
-    if (findChild<SettingsDialog*>()) return;  // one at a time
-    auto* dialog = new SettingsDialog(this);   // owned by the gate, gone when closed
+    for (const SettingsDialog* open : findChildren<SettingsDialog*>())
+        if (open->isVisible()) return;        // one at a time (a closed one goes later)
+    auto* dialog = new SettingsDialog(this);  // owned by the gate, gone when closed
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         environment_.authBaseUrl = dialog->settings().authBaseUrl;

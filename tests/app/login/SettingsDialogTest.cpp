@@ -57,8 +57,10 @@ class SettingsDialogTest : public testing::Test {
         SettingsDialog* dialog = nullptr;
         const bool open = QTest::qWaitFor(
             [&] {
-                dialog = gate.findChild<SettingsDialog*>();
-                return dialog != nullptr && dialog->isVisible();
+                // A dialog closed before may still wait to be deleted.
+                for (SettingsDialog* child : gate.findChildren<SettingsDialog*>())
+                    if (child->isVisible()) dialog = child;
+                return dialog != nullptr;
             },
             60000);
         if (!open) throw std::runtime_error("no Settings dialog opened");
@@ -218,6 +220,32 @@ TEST_F(SettingsDialogTest, OtherKeysAndCommentsOfTheFileStay) {
               "[joblog]\nhistory_days=30\ndatabase_auth=\n[robot]\npause=2\n");
     EXPECT_EQ(env.authBaseUrl, "https://new.example");
     EXPECT_EQ(Settings::load().historyDays, 30);
+}
+
+// A user part or a query of the database address carries a credential: the
+// field shows the address without them, and saving it unchanged keeps them.
+TEST_F(SettingsDialogTest, ADatabaseAddressKeepsItsCredentialsUnshown) {
+    std::filesystem::create_directories(userFile().parent_path());
+    const std::string before =
+        "[auth]\nbase_url=https://auth.example\n[joblog]\n"
+        "database_url=https://ann:pw@db.example/rates?token=t0k\n";
+    std::ofstream(userFile(), std::ios::binary) << before;
+    LoginEnvironment env = environment("https://auth.example");
+    UI gate(env);
+    gate.show();
+    QTest::mouseClick(&gate.settingsLink(), Qt::LeftButton);
+    SettingsDialog& dialog = openDialog(gate);
+    auto& field = *dialog.findChild<QLineEdit*>("databaseUrl");
+    EXPECT_EQ(field.text(), "https://db.example/rates");
+    press(dialog, QDialogButtonBox::Save);
+    EXPECT_FALSE(dialog.isVisible()) << dialog.problemLabel().text().toStdString();
+    EXPECT_EQ(fileText(userFile()), before);
+
+    QTest::mouseClick(&gate.settingsLink(), Qt::LeftButton);
+    SettingsDialog& again = openDialog(gate);
+    type(again, "databaseUrl", "https://db.example/other");
+    press(again, QDialogButtonBox::Save);
+    EXPECT_EQ(Settings::load().databaseUrl, "https://db.example/other");
 }
 
 // What a file read first (an installer's, in the install folder) or an
