@@ -40,6 +40,8 @@ VIAddVersionKey "LegalCopyright" "${PRODUCT}"
 !define MUI_ICON "${STAGE}/Ondrel.ico"
 !define MUI_UNICON "${STAGE}/Ondrel.ico"
 !define MUI_ABORTWARNING
+; The files page stays, with what was installed, until Next.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !define MUI_FINISHPAGE_RUN "$INSTDIR\ratedesk.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ratedesk"
 !insertmacro MUI_PAGE_WELCOME
@@ -50,25 +52,40 @@ VIAddVersionKey "LegalCopyright" "${PRODUCT}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-; A running ratedesk.exe holds its file: the user is asked to close it
-; rather than the copy failing half-way (a silent install fails at once,
-; with exit code 2, and changes nothing).
+; $0: 1 while $INSTDIR\$1 is held by a running program (Windows keeps a
+; running executable from being written), else 0.
+Function FileInUse
+  StrCpy $0 0
+  IfFileExists "$INSTDIR\$1" 0 free
+    ClearErrors
+    FileOpen $2 "$INSTDIR\$1" a
+    ${If} ${Errors}
+      StrCpy $0 1
+    ${Else}
+      FileClose $2
+    ${EndIf}
+  free:
+FunctionEnd
+
+; A running ratedesk.exe, or its command line ratedesk.com, holds its file:
+; the user is asked to close it rather than the copy failing half-way, with
+; one of the two replaced (a silent install fails at once, with exit code 2,
+; and changes nothing).
 Function WaitUntilNotRunning
   ${Do}
-    IfFileExists "$INSTDIR\ratedesk.exe" 0 done
-    ClearErrors
-    FileOpen $0 "$INSTDIR\ratedesk.exe" a
-    ${IfNot} ${Errors}
-      FileClose $0
-      Goto done
+    StrCpy $1 "ratedesk.exe"
+    Call FileInUse
+    ${If} $0 == 0
+      StrCpy $1 "ratedesk.com"
+      Call FileInUse
     ${EndIf}
+    ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
       "ratedesk is running. Close it, then choose Retry to go on." /SD IDCANCEL IDRETRY again
     SetErrorLevel 2
     Quit
     again:
   ${Loop}
-  done:
 FunctionEnd
 
 ; The value of the switch $R9 ("/AUTHURL=") on the command line, up to the

@@ -15,11 +15,12 @@ host=x86_64-w64-mingw32
 
 # The toolchain, wine for the tests, the tools that unpack and generate
 # sources, the sources Debian ships ready (GoogleTest, nlohmann/json), and
-# icoutils, whose wrestool reads the executables' resources in a test.
+# icoutils, whose wrestool reads the executables' resources in a test, and
+# wine's own fonts (its Tahoma, the dialog font), which Debian ships apart.
 packages=(
   cmake dpkg-dev xz-utils tcl
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 nsis xvfb xdotool icoutils
+  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 fonts-wine nsis xvfb xdotool icoutils
   googletest nlohmann-json3-dev
 )
 source "$root/scripts/missing-packages.sh"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Retakes docs/wine-login-window.png and docs/wine-main-window.png: the
 # Windows program as wine draws it with Qt's windows platform, on an X
-# server of its own, signing in against the sign-in stand-in. Not part of
-# the test run.
+# server of its own, signing in against the sign-in stand-in; and the
+# installer's pages (docs/installer-welcome.png, -folder, -files, -finish),
+# taken by the test of an upgrade over the running program. Not part of the
+# test run.
 # Usage: bash scripts/windows-screenshots.sh [BUILD_DIR]   (default build-windows, built already)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +20,12 @@ sh "$fixture" start "$state/auth" /usr/bin/python3 "$root/tests/support/fake_aut
 runner=$state/wine-run
 sed "s|$build/wine-prefix-display|$build/wine-prefix-shots|" "$build/wine-run-display" >"$runner"
 chmod +x "$runner"
-sh "$fixture" run "$state/display" DISPLAY : "$runner" wineboot --init
+sh "$fixture" run "$state/display" DISPLAY : sh "$root/tests/windows/make_prefix.sh" "$runner"
 sh "$fixture" run "$state/display" DISPLAY : sh "$fixture" run "$state/auth" RATEDESK_AUTH_URL http://127.0.0.1: \
   sh "$root/tests/windows/gui_smoke_test.sh" "$build/cli" "$state/work" "$runner" "$root/docs"
-echo "wrote docs/wine-login-window.png and docs/wine-main-window.png"
+setup=$(ls "$build"/ratedesk-*-setup.exe | head -n1)
+version=${setup##*/ratedesk-}
+version=${version%-setup.exe}
+sh "$fixture" run "$state/display" DISPLAY : bash "$root/tests/windows/upgrade_test.sh" "$setup" "$version" \
+  "$build/tests/windows/installer_driver.exe" "$runner" "$state/upgrade" "$root/docs"
+echo "wrote docs/wine-login-window.png, docs/wine-main-window.png and docs/installer-*.png"
