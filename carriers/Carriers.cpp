@@ -1,6 +1,8 @@
 #include "carriers/Carriers.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "carriers/HapagConverter.h"
@@ -10,11 +12,13 @@
 #include "carriers/OoclConverter.h"
 #include "dialogs/SourceDialogs.h"
 #include "template/LabelScan.h"
+#include "template/RateTemplate.h"
 
 namespace ratedesk {
 
 namespace {
 
+using workbook::CellValue;
 using workbook::Sheet;
 using workbook::Workbook;
 
@@ -93,6 +97,43 @@ bool mscCubicValues(const Sheet& sheet) {
     return false;
 }
 
+// A cell beyond the sheet's last row or column reads as empty, as in a
+// spreadsheet.
+CellValue cellAt(const Sheet& sheet, std::size_t row, std::size_t col) {
+    if (row >= sheet.rows() || col >= sheet.cols()) return std::string();
+    return sheet.cell(row, col);
+}
+
+bool isText(const CellValue& value, std::string_view text) {
+    const auto* held = std::get_if<std::string>(&value);
+    return held != nullptr && *held == text;
+}
+
+bool oneOf(const CellValue& value, std::initializer_list<std::string_view> texts) {
+    return std::ranges::any_of(texts, [&](std::string_view t) { return isText(value, t); });
+}
+
+constexpr std::size_t A = 0, E = 4, G = 6;
+
+bool hyundaiLine(std::span<const CellValue> filled, const Sheet& cubic, std::size_t row) {
+    return oneOf(filled[G], {"20Gp", "40Gp", "40Hc"}) &&
+           oneOf(cellAt(cubic, row, C), {"20Gp", "40Gp", "40HC"});
+}
+bool ooclLine(std::span<const CellValue> filled, const Sheet&, std::size_t) {
+    return isText(filled[filled::kCarrierOrganisation - 1], "OOCL_WW");
+}
+bool hsudLine(std::span<const CellValue>, const Sheet& cubic, std::size_t) {
+    return isText(cellAt(cubic, 0, K), kHsudLegend[0]);
+}
+bool hapagLine(std::span<const CellValue> filled, const Sheet& cubic, std::size_t row) {
+    return !workbook::isEmpty(filled[G]) && cellAt(cubic, row, D) == filled[G];
+}
+bool mscLine(std::span<const CellValue> filled, const Sheet& cubic, std::size_t row) {
+    return cubic.cols() <= 5 && cellAt(cubic, row, B) == filled[A] &&
+           cellAt(cubic, row, D) == filled[filled::kStartDate - 1] &&
+           cellAt(cubic, row, E) == filled[filled::kExpiryDate - 1];
+}
+
 constexpr std::array<CarrierDeclaration, 5> kCarriers{{
     {.carrier = Carrier::Hyundai,
      .title = "Hyundai",
@@ -103,6 +144,7 @@ constexpr std::array<CarrierDeclaration, 5> kCarriers{{
      .dialogOffersXlsx = false,
      .layout = hyundaiLayout,
      .ownCubicValues = hyundaiCubicValues,
+     .wroteLine = hyundaiLine,
      .outputs = kConverterNaming},
     {.carrier = Carrier::OOCL,
      .title = "OOCL",
@@ -113,6 +155,7 @@ constexpr std::array<CarrierDeclaration, 5> kCarriers{{
      .dialogOffersXlsx = false,
      .layout = ooclLayout,
      .ownCubicValues = ooclCubicValues,
+     .wroteLine = ooclLine,
      .outputs = kConverterNaming},
     {.carrier = Carrier::HSUD,
      .title = "HSUD",
@@ -123,6 +166,7 @@ constexpr std::array<CarrierDeclaration, 5> kCarriers{{
      .dialogOffersXlsx = false,
      .layout = hsudLayout,
      .ownCubicValues = hsudCubicValues,
+     .wroteLine = hsudLine,
      .outputs = kConverterNaming},
     {.carrier = Carrier::HAPAG,
      .title = "HAPAG",
@@ -133,6 +177,7 @@ constexpr std::array<CarrierDeclaration, 5> kCarriers{{
      .dialogOffersXlsx = true,
      .layout = hapagLayout,
      .ownCubicValues = noOwnCubicValues,
+     .wroteLine = hapagLine,
      .outputs = kConverterNaming},
     {.carrier = Carrier::MSC,
      .title = "MSC",
@@ -143,6 +188,7 @@ constexpr std::array<CarrierDeclaration, 5> kCarriers{{
      .dialogOffersXlsx = false,
      .layout = mscLayout,
      .ownCubicValues = mscCubicValues,
+     .wroteLine = mscLine,
      .outputs = kMscNaming},
 }};
 

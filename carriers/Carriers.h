@@ -25,6 +25,13 @@ using LayoutCheck = std::optional<std::string> (*)(const workbook::Workbook& boo
 // converter writes (they have no heading; their first cells give them away).
 using CubicValuesCheck = bool (*)(const workbook::Sheet& sheet);
 
+// True when a line of a conversion is this carrier's converter's: told from
+// the line's Filled row (its 25 template cells), the CubicValues sheet and
+// the line's row there, by cells only that converter writes so. Tried in the
+// order of the declarations.
+using ConversionLineCheck = bool (*)(std::span<const workbook::CellValue> filledRow,
+                                     const workbook::Sheet& cubicValues, std::size_t cubicRow);
+
 struct CarrierDeclaration {
     Carrier carrier;
     std::string_view title;    // "HSUD": reasons, batch lines, "HSUD converter"
@@ -35,6 +42,7 @@ struct CarrierDeclaration {
     bool dialogOffersXlsx;         // a "*.xlsx" filter after the "*.xls" one
     LayoutCheck layout;            // the marks its converter starts from
     CubicValuesCheck ownCubicValues;
+    ConversionLineCheck wroteLine;  // `ratedesk changes` tells a conversion's carrier so
     OutputNaming outputs;  // the two workbooks its converter saves for a sheet: outputs(path)
 };
 

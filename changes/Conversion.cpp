@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "carriers/HsudConverter.h"
 #include "template/RateTemplate.h"
 
 namespace ratedesk::changes {
@@ -24,28 +23,18 @@ bool isText(const CellValue& value, std::string_view text) {
     return held != nullptr && *held == text;
 }
 
-bool oneOf(const CellValue& value, std::initializer_list<std::string_view> texts) {
-    return std::ranges::any_of(texts, [&](std::string_view t) { return isText(value, t); });
+// The converter that wrote a line, by the declared carriers' checks.
+std::optional<Carrier> writerOf(const ConversionLine& line, const Sheet& cubic) {
+    for (const CarrierDeclaration& declared : carrierDeclarations())
+        if (declared.wroteLine(line.cells, cubic, line.filledRow - 2)) return declared.carrier;
+    return std::nullopt;
 }
 
-// The converter that wrote a line, from the cells that only it writes so:
-// OOCL's carrier organisation, HSUD's legend, the container columns of the
-// others' CubicValues.
-std::optional<Carrier> writerOf(const ConversionLine& line, const Sheet& cubic) {
-    constexpr std::size_t A = 0, B = 1, C = 2, D = 3, E = 4, G = 6, K = 10;
-    if (isText(line.cell(filled::kCarrierOrganisation - 1), "OOCL_WW")) return Carrier::OOCL;
-    if (isText(at(cubic, 0, K), kHsudLegend[0])) return Carrier::HSUD;
-    const std::size_t row = line.filledRow - 2;  // its CubicValues row, 0-based
-    const CellValue container = line.cell(G);
-    if (oneOf(container, {"20Gp", "40Gp", "40Hc"}) &&
-        oneOf(at(cubic, row, C), {"20Gp", "40Gp", "40HC"}))
-        return Carrier::Hyundai;
-    if (!workbook::isEmpty(container) && at(cubic, row, D) == container) return Carrier::HAPAG;
-    if (cubic.cols() <= 5 && at(cubic, row, B) == line.cell(A) &&
-        at(cubic, row, D) == line.cell(kStartColumn) &&
-        at(cubic, row, E) == line.cell(kExpiryColumn))
-        return Carrier::MSC;
-    return std::nullopt;
+std::string declaredTitles() {
+    std::string titles;
+    for (const CarrierDeclaration& declared : carrierDeclarations())
+        titles += (titles.empty() ? "" : ", ") + std::string(declared.title);
+    return titles;
 }
 
 bool emptyRow(const ConversionLine& line) {
@@ -108,7 +97,8 @@ Conversion readConversion(const workbook::Workbook& filledBook, const workbook::
     if (!conversion.carrier)
         throw NotComparable(file +
                             ": its lines are in no converter's layout (Filled row 2 and "
-                            "CubicValues row 1 match none of Hyundai, OOCL, HSUD, HAPAG, MSC)");
+                            "CubicValues row 1 match none of " +
+                            declaredTitles() + ")");
     return conversion;
 }
 

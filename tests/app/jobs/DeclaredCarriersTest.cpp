@@ -1,6 +1,7 @@
 // Every declared carrier is whole: recognised from a sheet of its own,
-// converted in a batch with its lines counted, its record made, its dialog
-// asked and its usage line and button there. A carrier added to
+// converted in a batch with its lines counted, its record made and its
+// conversion told by ratedesk changes, its dialog asked and its usage line
+// and button there. A carrier added to
 // carriers/Carriers.cpp without the rest fails here.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "app/jobs/BatchRun.h"
 #include "app/jobs/ToolTable.h"
 #include "carriers/CarrierRecognition.h"
+#include "changes/ChangeFiles.h"
 #include "robot/feeding/RobotEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -117,6 +119,9 @@ TEST_F(DeclaredCarriers, EachIsRecognisedAndConvertsInABatchWithItsLinesAndRecor
         const OutputNames outputs = declared.outputs(paths[i]);
         EXPECT_EQ(outcome.outputs, (std::vector<std::string>{outputs.filled, outputs.cubicValues}));
         for (const std::string& output : outcome.outputs) EXPECT_TRUE(fs::is_regular_file(output));
+        // ratedesk changes tells its conversion by the declared line check.
+        EXPECT_EQ(changes::readConversionFiles(outputs.filled).conversion.carrier,
+                  declared.carrier);
         const ToolEntry& converter = converterEntry(declared.carrier);
         if (converter.job) {
             EXPECT_EQ(outcome.recordPath, std::string(converter.job->pathPrefix) + "0xabcd/");
