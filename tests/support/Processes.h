@@ -58,6 +58,16 @@ inline std::optional<std::string> environmentValue(const std::string& name) {
 #endif
 }
 
+// The variables that name the user's folders for settings (ratedesk.ini) and
+// for data (the journal), as the system services read them.
+#ifdef _WIN32
+inline constexpr const char* kConfigVariable = "APPDATA";
+inline constexpr const char* kDataVariable = "LOCALAPPDATA";
+#else
+inline constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+inline constexpr const char* kDataVariable = "XDG_DATA_HOME";
+#endif
+
 // An environment variable set for one scope; the old value comes back at its end.
 class ScopedEnvironment {
   public:

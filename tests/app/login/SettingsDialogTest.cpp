@@ -30,11 +30,7 @@ namespace {
 using test::FakeAuth;
 using test::WorkingFolder;
 
-#ifdef _WIN32
-constexpr const char* kConfigVariable = "APPDATA";
-#else
-constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
-#endif
+using test::kConfigVariable;
 
 std::string fileText(const std::filesystem::path& file) {
     std::stringstream text;

@@ -16,11 +16,7 @@
 namespace ratedesk {
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kConfigVariable = "APPDATA";
-#else
-constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
-#endif
+using test::kConfigVariable;
 
 TEST(Settings, ReadsTheIniFileAndLetsTheEnvironmentOverride) {
     const auto ini = std::filesystem::path(RATEDESK_FIXTURES_DIR) / "app" / "ratedesk.ini";

@@ -22,13 +22,8 @@
 namespace ratedesk {
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kConfigVariable = "APPDATA";
-constexpr const char* kDataVariable = "LOCALAPPDATA";
-#else
-constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
-constexpr const char* kDataVariable = "XDG_DATA_HOME";
-#endif
+using test::kConfigVariable;
+using test::kDataVariable;
 
 // A folder name no code page but Unicode holds.
 const std::string kWideName = "r\xc3\xa9glages-\xe6\x96\x87";
