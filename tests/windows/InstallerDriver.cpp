@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -67,8 +68,9 @@ BOOL CALLBACK topLevelFits(HWND hwnd, LPARAM param) {
     std::exit(100);
 }
 
-// The first shown window (a top-level one or one inside) that fits; looked
-// for again as the installer's messages go by, until the limit.
+// The first shown window (a top-level one or one inside) that fits, looked
+// for every 50 ms until it shows (as xdotool's --sync looks); the limit ends
+// a hang.
 HWND waitFor(HANDLE installer, DWORD process, const std::function<bool(HWND)>& fits,
              const std::wstring& what) {
     const ULONGLONG limit = GetTickCount64() + 120000;
