@@ -14,10 +14,13 @@ ConversionFiles readConversionFiles(std::string_view filledPath) {
         if (name.find(kFilledPart) == std::string::npos)
             throw NotComparable(name + ": not a Filled workbook of ours: its name holds no \"" +
                                 std::string(kFilledPart) + "\"");
-        throw NotComparable(name + ": no CubicValues workbook beside it (its name with \"" +
-                            std::string(kCubicValuesPart) + "\" or \"" +
-                            std::string(kMscCubicValuesPart) + "\" for \"" +
-                            std::string(kFilledPart) + "\"), and the rates are in it");
+        // The parts of the namings check looks for beside a Filled workbook.
+        std::string parts;
+        for (const OutputNaming& naming : kOutputNamings)
+            parts += (parts.empty() ? "\"" : "\" or \"") + std::string(naming.cubicValuesPart);
+        throw NotComparable(name + ": no CubicValues workbook beside it (its name with " + parts +
+                            "\" for \"" + std::string(kFilledPart) +
+                            "\"), and the rates are in it");
     }
     const workbook::Workbook filled = workbook::openWorkbook(workbook::fileSystemPath(filledPath));
     const workbook::Workbook cubic = workbook::openWorkbook(workbook::fileSystemPath(*cubicValues));
