@@ -2,14 +2,20 @@
 // server each is transient for the main window (WM_TRANSIENT_FOR, so the
 // window manager keeps it with the window and gives it no taskbar entry of
 // its own) and opens centred over it, moved inside the screen where it would
-// not fit, the rate difference finder's two file dialogs among them.
+// not fit, the rate difference finder's two file dialogs and the batch's
+// table of results among them.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/gui/BatchResults.h"
 #include "app/gui/QtDialogs.h"
 #include "app/gui/Window.h"
 #include "tests/app/gui/WindowTest.h"
@@ -149,6 +156,28 @@ TEST_F(DialogOwners, TheRateDifferenceFindersDialogsAndBoxesBelongToTheWindow) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Select Old Excel File", "Select New Excel File",
                                                 "Process Status", "Rate changes"}));
     for (const Placement& placement : seen) expectOwnedByTheWindow(placement);
+}
+
+// The batch's table of results, after a folder is dropped onto the window.
+TEST_F(DialogOwners, TheBatchsResultsBelongToTheWindow) {
+    const std::vector<test::HyundaiRow> rows{{std::string("CNSHA"), {900.0, 1000.0, 1050.0}}};
+    std::filesystem::create_directories(folder.file("in"));
+    test::writeHyundaiWorkbook(folder.file("in/jan.xls"), rows);
+    test::writeHyundaiWorkbook(folder.file("in/feb.xls"), rows);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.file("in").string()))});
+    const QPoint middle = window.rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent dropped(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &dropped);
+    ASSERT_TRUE(dropped.isAccepted());
+    test::untilIdle(window);
+
+    BatchResults* results = window.batchResults();
+    ASSERT_NE(results, nullptr);
+    expectOwnedByTheWindow(placementOf(*results));
 }
 
 }  // namespace
