@@ -20,7 +20,8 @@ sh "$fixture" start "$state/auth" /usr/bin/python3 "$root/tests/support/fake_aut
 runner=$state/wine-run
 sed "s|$build/wine-prefix-display|$build/wine-prefix-shots|" "$build/wine-run-display" >"$runner"
 chmod +x "$runner"
-sh "$fixture" run "$state/display" DISPLAY : sh "$root/tests/windows/make_prefix.sh" "$runner"
+sh "$fixture" run "$state/display" DISPLAY : sh "$root/tests/windows/make_prefix.sh" "$runner" \
+  "$build/wine-prefix-shots" /usr/lib/wine/wineserver --fonts
 sh "$fixture" run "$state/display" DISPLAY : sh "$fixture" run "$state/auth" RATEDESK_AUTH_URL http://127.0.0.1: \
   sh "$root/tests/windows/gui_smoke_test.sh" "$build/cli" "$state/work" "$runner" "$root/docs"
 setup=$(ls "$build"/ratedesk-*-setup.exe | head -n1)

@@ -10,9 +10,19 @@ program_dir=$1 work=$2 wine_run=$3 shots=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
-# Waits for a window of this exact title; the limit ends a hang, it
-# measures nothing.
-window() { timeout 120 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1; }
+# Waits for a window of this exact title, looking twice a second as
+# xdotool's --sync does; the limit ends a hang, it measures nothing. (A
+# search can come back empty or fail while windows of wine come and go;
+# --sync then hands on nothing.)
+window() {
+  deadline=$(($(date +%s) + 120))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) || true
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.5
+  done
+  return 1
+}
 
 rm -rf "$work"
 mkdir -p "$work/data"
