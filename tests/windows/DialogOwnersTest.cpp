@@ -6,8 +6,10 @@
 // the user clicks elsewhere while the rate difference finder converts its
 // first sheet: a dialog whose parent has no native window gets whichever
 // window has the focus as its owner, then none.
+// winsock2.h before windows.h, as curl (through the test helpers) needs it;
+// after windows.h gtest and Qt, which include their own parts of it.
+#include <winsock2.h>
 #include <windows.h>
-// After windows.h: gtest and Qt include their own parts of it.
 #include <gtest/gtest.h>
 
 #include <QApplication>

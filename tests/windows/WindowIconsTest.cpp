@@ -1,8 +1,10 @@
 // Under wine on an X server, with Qt's windows platform: every window the
 // program shows has the program's icon as Windows hands it to the title bar
 // and the taskbar button (WM_GETICON), and so does every box.
+// winsock2.h before windows.h, as curl (through the test helpers) needs it;
+// after windows.h gtest and Qt, which include their own parts of it.
+#include <winsock2.h>
 #include <windows.h>
-// After windows.h: gtest and Qt include their own parts of it.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -16,6 +16,7 @@
 #include "tests/app/gui/XWindows.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/LinuxTools.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -45,6 +46,8 @@ Finished runProgramClosing(const WorkingFolder& folder, const std::string& authU
         dup2(err, STDERR_FILENO);
         setenv("RATEDESK_AUTH_URL", authUrl.c_str(), 1);
         setenv("RATEDESK_DATA_DIR", folder.path().c_str(), 1);
+        // The user's own settings file is read beneath the folder's: none here.
+        setenv(test::kConfigVariable, folder.path().c_str(), 1);
         unsetenv("RATEDESK_DATABASE_URL");
         unsetenv("QT_QPA_PLATFORM");
         setenv("QT_XCB_GL_INTEGRATION", "none", 1);  // as in this test process

@@ -18,19 +18,13 @@
 namespace ratedesk {
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kConfigVariable = "APPDATA";
-#else
-constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
-#endif
-
 // A first start: no database when the log opened, one saved at the gate.
 // The login journaled meanwhile goes to it with the saved credential; the
 // settings unchanged, the log stays the one it was.
 TEST(Startup, TheDatabaseSavedAtTheGateTakesTheJournalOver) {
     test::WorkingFolder folder;
     const test::TempFolder config;
-    const test::ScopedEnvironment setConfig(kConfigVariable, config.path().string());
+    const test::ScopedEnvironment setConfig(test::kConfigVariable, config.path().string());
     const test::ScopedEnvironment noAuth("RATEDESK_AUTH_URL", std::nullopt);
     const test::ScopedEnvironment noDatabase("RATEDESK_DATABASE_URL", std::nullopt);
     const test::ScopedEnvironment noCredential("RATEDESK_DATABASE_AUTH", std::nullopt);
