@@ -8,8 +8,10 @@
 // window has the focus as its owner, then none.
 // winsock2.h before windows.h, as curl (through the test helpers) needs it;
 // after windows.h gtest and Qt, which include their own parts of it.
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
+// clang-format on
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -3,8 +3,10 @@
 // and the taskbar button (WM_GETICON), and so does every box.
 // winsock2.h before windows.h, as curl (through the test helpers) needs it;
 // after windows.h gtest and Qt, which include their own parts of it.
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
+// clang-format on
 #include <gtest/gtest.h>
 
 #include <QApplication>
