@@ -6,6 +6,7 @@
 #include <QUiLoader>
 #include <filesystem>
 
+#include "app/forms/DisplayScaling.h"
 #include "app/forms/ProgramFileNames.h"
 #include "app/forms/WindowChrome.h"
 #include "app/system/ProgramFileLookup.h"
@@ -88,7 +89,7 @@ Form loadForm(const QString& fileName, QWidget& parent) {
 Form loadWindowForm(const QString& fileName, QMainWindow& window) {
     Form form = loadForm(fileName, window);
     window.setCentralWidget(&form.root());
-    window.setGeometry(1020, 100, 341, 501);
+    placeOnScreen(window, QRect(1020, 100, 341, 501));
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setAttribute(Qt::WA_TranslucentBackground);
     window.setWindowTitle(form.root().windowTitle());

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <iostream>
 
+#include "app/forms/DisplayScaling.h"
 #include "app/forms/WindowChrome.h"
 
 namespace ratedesk {
@@ -18,6 +19,7 @@ void runWindow(int& argc, char** argv, const std::function<std::unique_ptr<QWidg
                const std::function<void(QWidget&)>& finished) {
     std::unique_ptr<QApplication> ownApplication;
     if (QApplication::instance() == nullptr) {
+        enableDisplayScaling();
         ownApplication = std::make_unique<QApplication>(argc, argv);
     }
     applyToolTipPalette();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/forms/ProgramIcon.h"
+#include "app/gui/PhysicalPixels.h"
 #include "robot/feeding/RateFeedingRobot.h"
 
 namespace ratedesk {
@@ -33,14 +34,20 @@ CoordinateChecker::CoordinateChecker(ScreenSize screen) {
 
     setObjectName(QStringLiteral("coordinateChecker"));
     resize(kSide, kSide);
-    move(kStartX, kStartY);
+    moveToPhysical(*this, place_);
+}
+
+void CoordinateChecker::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    // Qt places a window it shows by its logical place.
+    if (visible) moveToPhysical(*this, place_);
 }
 
 void CoordinateChecker::myclick() {
     const bool even = count % 2 == 0;
-    const PixelPosition at =
+    place_ =
         wholePixel(even ? ScreenPoint{point_3_X, point_3_Y} : ScreenPoint{point_4_X, point_4_Y});
-    move(at.x, at.y);
+    moveToPhysical(*this, place_);
     ++count;
 }
 
@@ -52,11 +59,11 @@ void CoordinateChecker::closeEvent(QCloseEvent* event) {
 void xyz() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         throw std::runtime_error("the coordinate checker needs the desktop program's windows");
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) throw std::runtime_error("the coordinate checker found no screen");
-    const QSize size = screen->geometry().size();
+    if (QGuiApplication::primaryScreen() == nullptr)
+        throw std::runtime_error("the coordinate checker found no screen");
 
-    CoordinateChecker window(ScreenSize{size.width(), size.height()});
+    // The robot's screen: its own pixels, however the display is scaled.
+    CoordinateChecker window(physicalScreenSize());
     window.setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     QObject::connect(&window, &CoordinateChecker::closed, &loop, &QEventLoop::quit);

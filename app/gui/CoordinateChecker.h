@@ -23,6 +23,9 @@ class CoordinateChecker : public QWidget {
 
     void myclick();
 
+    // Showing puts the window at its place in the screen's pixels.
+    void setVisible(bool visible) override;
+
   signals:
     void closed();
 
@@ -35,6 +38,7 @@ class CoordinateChecker : public QWidget {
     double point_4_X;
     double point_4_Y;
     int count = 0;
+    PixelPosition place_{kStartX, kStartY};
     QPushButton button_;
     QVBoxLayout layout_;
 };

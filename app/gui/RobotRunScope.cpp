@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/gui/PhysicalPixels.h"
+
 namespace ratedesk {
 
 namespace {
@@ -104,7 +106,11 @@ void RobotRunScope::moveClear(const QPoint& point3, const QPoint& point4) {
     if (window == nullptr || !window->isVisible()) return;
     const QScreen* screen = window->screen();
     if (screen == nullptr) return;
-    const QPoint points[] = {point3, point4};
+    // The robot's points are the screen's own pixels.
+    const auto logical = [screen](const QPoint& p) {
+        return logicalPoint(*screen, PixelPosition{p.x(), p.y()});
+    };
+    const QPoint points[] = {logical(point3), logical(point4)};
     const QRect frame = window->frameGeometry();
     const int keepInSight = inSight_.isNull()
                                 ? frame.height()

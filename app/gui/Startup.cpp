@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/forms/DisplayScaling.h"
 #include "app/forms/FormLoader.h"
 #include "app/forms/ProgramIcon.h"
 #include "app/forms/WindowLoop.h"
@@ -73,6 +74,7 @@ void takeSavedSettings(std::unique_ptr<JobLog>& log, Settings& settings) {
 int auth(int& argc, char** argv) {
     if (!mayHaveADisplay()) endForWantOfADisplay();
     qInstallMessageHandler(endOnFatalMessage);
+    enableDisplayScaling();
     // One application object for both event loops.
     QApplication application(argc, argv);
     qInstallMessageHandler(nullptr);

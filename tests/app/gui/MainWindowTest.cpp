@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/forms/DisplayScaling.h"
 #include "app/forms/FormLoader.h"
 #include "app/gui/DeliveryLine.h"
 #include "app/gui/DesktopTools.h"
@@ -97,7 +99,14 @@ class MainWindow : public test::WindowTest {
 TEST_F(MainWindow, StartsFramelessAtItsPlaceWithBothFramesHiddenAndEveryTooltip) {
     Window window(env);
     window.show();
-    EXPECT_EQ(window.geometry(), QRect(1020, 100, 341, 501));
+    // At its place where it fits on the screen (the X server's 1920x1080),
+    // else moved inside (Qt's offscreen screen under wine, 800x600).
+    const QRect place(1020, 100, 341, 501);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.geometry(), QRect(placeInside(place, available), place.size()));
+    if (available.contains(place)) {
+        EXPECT_EQ(window.pos(), place.topLeft());
+    }
     EXPECT_EQ(window.windowFlags() & ~Qt::WindowType_Mask, Qt::FramelessWindowHint);
     EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_FALSE(frame(window, "frame_2").isVisible());

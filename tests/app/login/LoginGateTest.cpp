@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/forms/DisplayScaling.h"
 #include "app/forms/FormLoader.h"
 #include "app/joblog/JobLog.h"
 #include "app/login/UI.h"
@@ -72,7 +75,14 @@ TEST_F(LoginGate, StartsFramelessAtItsPlaceWithAHiddenPasswordAndNoMessage) {
     FakeAuth service;
     LoginEnvironment env = environment(service.baseUrl());
     UI gate(env);
-    EXPECT_EQ(gate.geometry(), QRect(1020, 100, 341, 501));
+    // At its place where it fits on the screen (the X server's 1920x1080),
+    // else moved inside (Qt's offscreen screen under wine, 800x600).
+    const QRect place(1020, 100, 341, 501);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(gate.geometry(), QRect(placeInside(place, available), place.size()));
+    if (available.contains(place)) {
+        EXPECT_EQ(gate.pos(), place.topLeft());
+    }
     EXPECT_EQ(gate.windowFlags() & ~Qt::WindowType_Mask, Qt::FramelessWindowHint);
     EXPECT_TRUE(gate.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(gate.findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
