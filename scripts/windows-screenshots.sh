@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Retakes docs/wine-login-window.png and docs/wine-main-window.png: the
 # Windows program as wine draws it with Qt's windows platform, on an X
-# server of its own, signing in against the sign-in stand-in; and the
+# server of its own, signing in against the sign-in stand-in; the
 # installer's pages (docs/installer-welcome.png, -folder, -files, -finish),
-# taken by the test of an upgrade over the running program. Not part of the
-# test run.
+# taken by the test of an upgrade over the running program; and
+# docs/wine-150-*.png, the windows at a display scale of 150 %. Not part of
+# the test run.
 # Usage: bash scripts/windows-screenshots.sh [BUILD_DIR]   (default build-windows, built already)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,3 +31,19 @@ version=${version%-setup.exe}
 sh "$fixture" run "$state/display" DISPLAY : bash "$root/tests/windows/upgrade_test.sh" "$setup" "$version" \
   "$build/tests/windows/installer_driver.exe" "$runner" "$state/upgrade" "$root/docs"
 echo "wrote docs/wine-login-window.png, docs/wine-main-window.png and docs/installer-*.png"
+
+# At 150 % (LogPixels 144) on a 1920x1080 screen: the gate, the main window
+# and a box, drawn at the screen's pixels.
+sh "$fixture" start "$state/wide" Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp
+trap 'WINEPREFIX=$build/wine-prefix-shots /usr/lib/wine/wineserver -k 2>/dev/null || true
+      WINEPREFIX=$build/wine-prefix-shots-150 /usr/lib/wine/wineserver -k 2>/dev/null || true
+      sh "$fixture" stop "$state/auth"; sh "$fixture" stop "$state/display"; sh "$fixture" stop "$state/wide"
+      rm -rf "$state"' EXIT
+runner150=$state/wine-run-150
+sed "s|$build/wine-prefix-display|$build/wine-prefix-shots-150|" "$build/wine-run-display" >"$runner150"
+chmod +x "$runner150"
+sh "$fixture" run "$state/wide" DISPLAY : sh "$root/tests/windows/make_prefix.sh" "$runner150" \
+  "$build/wine-prefix-shots-150" /usr/lib/wine/wineserver --fonts
+sh "$fixture" run "$state/wide" DISPLAY : sh "$root/tests/windows/display_scale_test.sh" 144 "$runner150" \
+  "$build/tests/windows/display_scale_wine_tests.exe" --screenshots "Z:$root/docs"
+echo "wrote docs/wine-150-login-window.png, docs/wine-150-main-window.png and docs/wine-150-error-box.png"

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -183,6 +184,14 @@ TEST(SendInputUnderWine, TheWindowReceivesExactlyWhatTheDryRunPlans) {
     if (screen() == ScreenSize{1366, 768}) {
         EXPECT_EQ(expected,
                   test::feedingLines("click 60 287", "click 728 365", test::kTypedTextValues));
+    }
+    // With the display scaled (display_scale_test.sh, on 1920 x 1080), the
+    // points are still the screen's own pixels, not Windows' scaled ones
+    // (1280 x 720 at 150 %).
+    if (std::getenv("RATEDESK_TEST_LOGPIXELS") != nullptr) {
+        EXPECT_EQ(screen(), (ScreenSize{1920, 1080}));
+        EXPECT_EQ(expected,
+                  test::feedingLines("click 84 403", "click 1023 513", test::kTypedTextValues));
     }
     EXPECT_EQ(expected[6], "type ORIGIN: Shanghai (CN)");
     EXPECT_EQ(expected.back(), "type € 1.000,50");
