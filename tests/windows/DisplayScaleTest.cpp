@@ -5,8 +5,12 @@
 // every text of the forms and the boxes shows whole, the windows lie on the
 // screen, and the checker goes to the robot's points in the screen's own
 // pixels. With --screenshots FOLDER it saves the windows instead.
+// winsock2.h before windows.h, as curl (through the test helpers) needs it;
+// after windows.h gtest and Qt, which include their own parts of it.
+// clang-format off
+#include <winsock2.h>
 #include <windows.h>
-// After windows.h: gtest and Qt include their own parts of it.
+// clang-format on
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -221,7 +225,11 @@ int saveScreenshots(const std::filesystem::path& folder) {
     // Drawn by Qt at the screen's pixels, as the window shows (a grab of the
     // screen misses the frameless windows, which Windows composes apart).
     const auto save = [&](QWidget& window, const char* name) {
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            std::cerr << name << ": the window was not shown\n";
+            saved = false;
+            return;
+        }
         QApplication::processEvents();
         const QPixmap shot = window.grab();
         const std::filesystem::path file = folder / name;
