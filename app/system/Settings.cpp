@@ -60,8 +60,13 @@ std::filesystem::path Settings::userFile() {
 std::string Settings::setAheadOfUserFile(std::string_view key) {
     for (const auto& [name, variable] : kOverridden)
         if (key == name && environmentVariable(variable)) return variable;
-    if (const auto first = firstFile(); first && IniFile::read(*first).value(key))
-        return workbook::pathText(*first);
+    if (const auto first = firstFile()) {
+        const IniFile ini = IniFile::read(*first);
+        // Its database address brings its credential along (none, when it
+        // has none).
+        if (ini.value(key) || (key == "joblog/database_auth" && ini.value("joblog/database_url")))
+            return workbook::pathText(*first);
+    }
     return {};
 }
 
@@ -77,8 +82,15 @@ Settings Settings::fromSources(const std::vector<std::filesystem::path>& iniFile
         const auto take = [&](const char* key, std::string& target) {
             if (auto value = ini.value(key)) target = *value;
         };
-        take("joblog/database_url", settings.databaseUrl);
-        take("joblog/database_auth", settings.databaseAuth);
+        // The credential belongs to the address beside it: a file that sets
+        // the database sets both, so that one file's credential never goes
+        // to the database another file names.
+        if (auto url = ini.value("joblog/database_url")) {
+            settings.databaseUrl = *url;
+            settings.databaseAuth = ini.value("joblog/database_auth").value_or("");
+        } else {
+            take("joblog/database_auth", settings.databaseAuth);
+        }
         take("auth/base_url", settings.authBaseUrl);
         if (auto days = ini.value("joblog/history_days")) {
             historyText = *days;

@@ -140,5 +140,49 @@ TEST(Settings, TheFileReadFirstWinsKeyByKeyOverTheUsersOwn) {
     EXPECT_EQ(Settings::load().authBaseUrl, "https://mine.example");
 }
 
+// A database address comes with the credential of its own file: the user's
+// credential is never sent to a database the roll-out names.
+TEST(Settings, ADatabaseAddressTakesOnlyTheCredentialOfItsOwnFile) {
+    const test::TempFolder folder;
+    const auto install = folder.path() / "install";
+    const auto config = folder.path() / "config";
+    std::filesystem::create_directories(install);
+    std::filesystem::create_directories(config / "ratedesk");
+    const auto user = config / "ratedesk" / "ratedesk.ini";
+    std::ofstream(user) << "[joblog]\ndatabase_url=https://mine.example\ndatabase_auth=secret\n";
+    const auto none = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+    struct Case {
+        const char* installFile;
+        const char* url;
+        const char* credential;
+    };
+    for (const Case& c : {
+             Case{"[joblog]\ndatabase_url=https://rollout.example\n", "https://rollout.example",
+                  ""},
+             Case{"[joblog]\ndatabase_url=https://rollout.example\ndatabase_auth=theirs\n",
+                  "https://rollout.example", "theirs"},
+             Case{"[joblog]\ndatabase_auth=theirs\n", "https://mine.example", "theirs"},
+             Case{"[auth]\nbase_url=https://rollout.example\n", "https://mine.example", "secret"},
+         }) {
+        SCOPED_TRACE(c.installFile);
+        std::ofstream(install / "ratedesk.ini", std::ios::trunc) << c.installFile;
+        const Settings settings =
+            Settings::fromSources({install / "ratedesk.ini", user}, none, "/d");
+        EXPECT_EQ(settings.databaseUrl, c.url);
+        EXPECT_EQ(settings.databaseAuth, c.credential);
+    }
+
+    // The dialog shows the credential as set by the file that sets the address.
+    std::ofstream(install / "ratedesk.ini", std::ios::trunc)
+        << "[joblog]\ndatabase_url=https://rollout.example\n";
+    const test::WorkingDirectory inInstall(install);
+    const test::ScopedEnvironment setConfig(kConfigVariable, config.string());
+    const test::ScopedEnvironment noDatabase("RATEDESK_DATABASE_URL", std::nullopt);
+    const test::ScopedEnvironment noCredential("RATEDESK_DATABASE_AUTH", std::nullopt);
+    EXPECT_EQ(Settings::setAheadOfUserFile("joblog/database_auth"),
+              (install / "ratedesk.ini").string());
+    EXPECT_EQ(Settings::load().databaseAuth, "");
+}
+
 }  // namespace
 }  // namespace ratedesk
