@@ -144,10 +144,7 @@ class DialogOwners : public test::WindowTest {
     }
 
     QtDialogs qtDialogs;
-    JobEnvironment qtEnv{.log = *log,
-                         .dialogs = qtDialogs,
-                         .machineId = [] { return std::string("0x1"); },
-                         .now = [] { return std::chrono::system_clock::now(); }};
+    JobEnvironment qtEnv = environmentFor(*log, qtDialogs);
     Window window{qtEnv};
     ForeignWindow elsewhere;
 };

@@ -38,6 +38,7 @@
 #include "app/login/UI.h"
 #include "dialogs/Boxes.h"
 #include "robot/feeding/RateFeedingRobot.h"
+#include "tests/app/gui/ProgramWindows.h"
 #include "tests/app/gui/WindowTest.h"
 #include "tests/support/TextFit.h"
 
@@ -63,11 +64,7 @@ RECT nativeFrame(QWidget& window) {
 
 class DisplayScale : public test::WindowTest {
   protected:
-    LoginEnvironment login{
-        .authBaseUrl = "http://127.0.0.1:9",
-        .log = *log,
-        .machineId = [] { return std::string("0x1"); },
-        .timestampNow = [] { return std::string("2021-01-01 00:00:00.000000"); }};
+    LoginEnvironment login = test::idleGateEnvironment(*log);
 
     // The gate, and the main window in each of its states (home, the
     // tools, the converters).
@@ -217,10 +214,7 @@ int saveScreenshots(const std::filesystem::path& folder) {
     test::WorkingFolder forms;
     const std::unique_ptr<JobLog> log = forms.journalOnlyLog();
     test::ScriptedDialogs dialogs;
-    JobEnvironment jobs{.log = *log,
-                        .dialogs = dialogs,
-                        .machineId = [] { return std::string("0x1"); },
-                        .now = [] { return std::chrono::system_clock::now(); }};
+    JobEnvironment jobs = test::windowJobEnvironment(*log, dialogs);
     bool saved = true;
     // Drawn by Qt at the screen's pixels, as the window shows (a grab of the
     // screen misses the frameless windows, which Windows composes apart).

@@ -21,15 +21,21 @@
 
 namespace ratedesk::test {
 
+// The environment of a window whose jobs are recorded in jobLog and whose
+// dialogs are answered by `asked`: machine id 0x1 and the system clock.
+inline JobEnvironment windowJobEnvironment(JobLog& jobLog, Dialogs& asked) {
+    return JobEnvironment{.log = jobLog,
+                          .dialogs = asked,
+                          .machineId = [] { return std::string("0x1"); },
+                          .now = [] { return std::chrono::system_clock::now(); }};
+}
+
 class WindowTest : public testing::Test {
   protected:
     // The environment of a window whose jobs are recorded in jobLog and
     // whose dialogs are answered by `asked`.
     static JobEnvironment environmentFor(JobLog& jobLog, Dialogs& asked) {
-        return JobEnvironment{.log = jobLog,
-                              .dialogs = asked,
-                              .machineId = [] { return std::string("0x1"); },
-                              .now = [] { return std::chrono::system_clock::now(); }};
+        return windowJobEnvironment(jobLog, asked);
     }
     JobEnvironment environmentFor(JobLog& jobLog) { return environmentFor(jobLog, dialogs); }
 

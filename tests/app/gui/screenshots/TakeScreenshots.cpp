@@ -14,6 +14,7 @@
 #include "app/gui/Window.h"
 #include "app/login/SettingsDialog.h"
 #include "app/login/UI.h"
+#include "tests/app/gui/WindowTest.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -57,10 +58,7 @@ int takeScreenshots(const std::filesystem::path& folder) {
     const std::unique_ptr<JobLog> log = forms.journalOnlyLog();
 
     test::ScriptedDialogs dialogs;
-    JobEnvironment jobs{.log = *log,
-                        .dialogs = dialogs,
-                        .machineId = [] { return std::string("0x1"); },
-                        .now = [] { return std::chrono::system_clock::now(); }};
+    JobEnvironment jobs = test::windowJobEnvironment(*log, dialogs);
     applyToolTipPalette();
     Window window(jobs);
     window.show();
